@@ -1,0 +1,43 @@
+// The configuration text: writing a whole model as a setup file, and the one reader of it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "model/configurationmodel.h"
+
+namespace brevant {
+
+// Where the writer puts its bytes; a failing sink throws.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void Write(const char* data, std::size_t size) = 0;
+};
+
+class StringSink : public ByteSink {
+public:
+    void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
+    std::string bytes;
+};
+
+// The whole model as a setup file: 171 lines, each ended by CR LF, 8-bit characters.
+void WriteConfigurationText(const ConfigurationModel& model, ByteSink& sink);
+
+// Told about every line that the parser skips or uses only in part. line is the 1-based
+// number of the CR-ended line within the text handed to the parser.
+class ParseObserver {
+public:
+    virtual ~ParseObserver() = default;
+    virtual void LineNotUsed(int line, const std::string& what) = 0;
+};
+
+// Reads configuration text into the model; what it cannot use it skips. The text ends at
+// length or at its first zero byte. Only CR-ended lines are read.
+void ParseConfigurationText(ConfigurationModel& model, const char* text, std::size_t length,
+                            ParseObserver* observer = nullptr);
+
+// The logger model codes "01".."09" and their names; nullptr for an unknown code.
+const char* DeviceNameForCode(const std::string& code);
+
+}  // namespace brevant
