@@ -1,0 +1,732 @@
+// The one reader of configuration text: setup files and the logger's replies go through the
+// same path. It never resets the model; what a text does not mention keeps its value.
+#include <array>
+#include <cfloat>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "model/configtext.h"
+
+namespace brevant {
+namespace {
+
+struct DeviceType {
+    const char* code;
+    const char* name;
+};
+
+constexpr std::array<DeviceType, 9> DeviceTypeTable = {{
+    {"01", "Talmar"},
+    {"02", "BrevantGSM"},
+    {"03", "BrevantWXT"},
+    {"04", "Ventoria"},
+    {"05", "Aquarel16"},
+    {"06", "AquarelEWS"},
+    {"07", "CubetaSE"},
+    {"08", "Aquarel17"},
+    {"09", "Palmeta"},
+}};
+
+// The analog ranges in the order of the gain codes 1 to 8.
+constexpr std::array<const char*, 8> GainTable = {"2500", "1250", "625", "312",
+                                                  "156",  "78",   "39",  "19"};
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimLeadingSpace(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    return s.substr(i);
+}
+
+// Drops trailing characters that belong to a unit's set: " sec" turns "60 sec" into "60".
+std::string_view TrimUnit(std::string_view s, std::string_view unitChars) {
+    while (!s.empty() && unitChars.find(s.back()) != std::string_view::npos) s.remove_suffix(1);
+    return s;
+}
+
+struct IntegerRead {
+    int32_t value = 0;
+    bool found = false;    // the text began with a number
+    bool clamped = false;  // beyond the 32-bit range
+};
+
+// A decimal integer from the start of the text after leading white space, up to the first
+// character that does not fit. Saturates at the 32-bit limits, as strtol with a 32-bit long
+// does, instead of wrapping into an arbitrary value. No number reads 0.
+IntegerRead ReadInteger(std::string_view text) {
+    IntegerRead r;
+    text = TrimLeadingSpace(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int64_t magnitude = 0;
+    constexpr int64_t limit = int64_t{1} << 31;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        r.found = true;
+        if (magnitude <= limit) magnitude = magnitude * 10 + (text[i] - '0');
+    }
+    const int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT32_MAX) {
+        r.value = INT32_MAX;
+        r.clamped = true;
+    } else if (value < INT32_MIN) {
+        r.value = INT32_MIN;
+        r.clamped = true;
+    } else {
+        r.value = static_cast<int32_t>(value);
+    }
+    return r;
+}
+
+struct FloatRead {
+    float value = 0.0f;
+    bool found = false;
+    bool clamped = false;  // beyond the float range: saturated, or flushed to zero
+};
+
+// Whether a decimal number that float cannot hold is too large (rather than too small), from
+// the position of its first significant digit and its exponent.
+bool IsHugeDecimal(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == '0') ++i;
+    int64_t magnitude = 0;
+    while (i < s.size() && IsDigit(s[i])) {
+        ++magnitude;
+        ++i;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (magnitude == 0) {
+            while (i < s.size() && s[i] == '0') {
+                --magnitude;
+                ++i;
+            }
+        }
+        while (i < s.size() && IsDigit(s[i])) ++i;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        const IntegerRead exponent = ReadInteger(s.substr(i + 1));
+        magnitude += exponent.value;
+    }
+    return magnitude > 0;
+}
+
+// A number in decimal notation from the start of the text after leading white space. Unlike
+// strtod it never depends on the C locale's decimal point and takes no "inf", "nan" or hex.
+FloatRead ReadFloat(std::string_view text) {
+    FloatRead r;
+    text = TrimLeadingSpace(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const bool startsNumber =
+        i < text.size() &&
+        (IsDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])));
+    if (!startsNumber) return r;
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    float value = 0.0f;
+    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        r.clamped = true;
+        value = IsHugeDecimal(std::string_view(first, static_cast<std::size_t>(end - first)))
+                    ? FLT_MAX
+                    : 0.0f;
+    } else if (ec != std::errc()) {
+        return r;
+    }
+    r.found = true;
+    r.value = negative ? -value : value;
+    return r;
+}
+
+int32_t Flag(std::string_view value) { return value == "0" ? 0 : 1; }
+
+// The running state of one call: the observer, the line being read and the channel number
+// that channel lines carry from one line to the next.
+struct ParseContext {
+    ConfigurationModel& model;
+    ParseObserver* observer;
+    int lineNumber = 0;
+    char channelKind = 0;  // the kind whose number field set channel
+    int channel = 0;       // 1-based; 0 while no usable number is known
+
+    void Append(std::string& out, std::string_view part) const { out.append(part); }
+    void Append(std::string& out, const char* part) const { out.append(part); }
+    void Append(std::string& out, char part) const { out.push_back(part); }
+    void Append(std::string& out, int part) const { out.append(std::to_string(part)); }
+
+    // Builds the text only when someone listens, so that plain parsing pays nothing for it.
+    template <typename... Parts>
+    void Report(const Parts&... parts) const {
+        if (observer == nullptr) return;
+        std::string text;
+        (Append(text, parts), ...);
+        observer->LineNotUsed(lineNumber, text);
+    }
+};
+
+// ---- Channel lines ------------------------------------------------------------------------
+
+enum class FieldOutcome { Used, UnknownKey, NotANumber, OutOfRange, Clamped };
+
+FieldOutcome ApplyPolyOutput(std::string& poly, std::string& output, char key,
+                             std::string_view value) {
+    if (key == 'P') {
+        poly.assign("P").append(value);
+    } else if (key == 'O') {
+        output.assign("O").append(value);
+    } else {
+        return FieldOutcome::UnknownKey;
+    }
+    return FieldOutcome::Used;
+}
+
+FieldOutcome ApplyAnalog(AnalogInput& a, char key, std::string_view value) {
+    switch (key) {
+    case 'M': a.Measure = Flag(value); break;
+    case 'V': a.Vect = Flag(value); break;
+    case 'R': a.Ratio = Flag(value); break;
+    case 'U': a.Polarity = value == "0" ? "BIP" : "UNIP"; break;
+    case 'A': a.Sensor.assign(value); break;
+    case 'G': {
+        const IntegerRead code = ReadInteger(value);
+        if (!code.found) return FieldOutcome::NotANumber;
+        if (code.value < 1 || code.value > 8) return FieldOutcome::OutOfRange;
+        a.Range = GainTable[code.value - 1];
+        break;
+    }
+    default: return ApplyPolyOutput(a.Poly, a.Output, key, value);
+    }
+    return FieldOutcome::Used;
+}
+
+FieldOutcome ApplyDigital(DigitalInput& d, char key, std::string_view value) {
+    switch (key) {
+    case 'M': d.Measure = Flag(value); break;
+    // The writer marks an input without a known type with "F=0": that leaves Type alone.
+    case 'F': if (value == "1") d.Type = "FREQ"; break;
+    case 'C': if (value == "1") d.Type = "COUNT"; break;
+    case 'T': if (value == "1") d.Type = "TIME"; break;
+    case 'A': d.Sensor.assign(value); break;
+    default: return ApplyPolyOutput(d.Poly, d.Output, key, value);
+    }
+    return FieldOutcome::Used;
+}
+
+FieldOutcome ApplyInternal(InternalInput& in, char key, std::string_view value) {
+    switch (key) {
+    case 'B': in.Input1.assign(value); break;
+    case 'C': in.Input2.assign(value); break;
+    case 'A': in.Sensor.assign(value); break;
+    default: return ApplyPolyOutput(in.Poly, in.Output, key, value);
+    }
+    return FieldOutcome::Used;
+}
+
+FieldOutcome ApplySerial(SerialInput& s, char key, std::string_view value) {
+    switch (key) {
+    case 'M': s.Measure = Flag(value); break;
+    case 'C': s.Com.assign("COM").append(value); break;
+    case 'S': s.BaudRate.assign(value); break;
+    case 'B': s.Bits.assign(value); break;
+    case 'P': s.Parity.assign(value); break;
+    case 'T': s.StopBits.assign(value); break;
+    case 'D': s.Driver.assign(value); break;
+    case 'A': s.Address.assign(value); break;
+    default: return FieldOutcome::UnknownKey;
+    }
+    return FieldOutcome::Used;
+}
+
+FieldOutcome ApplyOutput(OutputChannel& o, char key, std::string_view value) {
+    switch (key) {
+    case 'I': o.Input.assign(value); break;
+    case 'L': break;  // the logger's own field: accepted, nothing in the model for it
+    case 'N': o.Min = Flag(value); break;
+    case 'X': o.Max = Flag(value); break;
+    case 'S': o.Sdev = Flag(value); break;
+    case 'V': o.Vect = Flag(value); break;
+    case 'P': o.Poly.assign("P").append(value); break;
+    case 'A': o.Alias.assign(value); break;
+    default: return FieldOutcome::UnknownKey;
+    }
+    return FieldOutcome::Used;
+}
+
+FieldOutcome ApplyWarning(WarningRule& e, char key, std::string_view value) {
+    switch (key) {
+    case 'I': e.Input.assign(value); break;
+    case 'T': e.Type.assign(value); break;
+    case 'L': e.LogInt.assign(value); break;
+    case 'M': e.ModemInt.assign(value); break;
+    case 'A': e.Alarm.assign(value); break;
+    case 'U': e.Units.assign(value); break;
+    case 'B':
+        // T16 comes first; a character other than 0 or 1, or a missing one, changes nothing.
+        for (std::size_t i = 0; i < 16 && i < value.size(); ++i) {
+            if (value[i] == '1') e.T[15 - i] = 1;
+            if (value[i] == '0') e.T[15 - i] = 0;
+        }
+        break;
+    default: return FieldOutcome::UnknownKey;
+    }
+    return FieldOutcome::Used;
+}
+
+FieldOutcome ApplyPolynomial(Polynomial& p, char key, std::string_view value) {
+    float* coefficient = nullptr;
+    switch (key) {
+    case '0': coefficient = &p.A0; break;
+    case '1': coefficient = &p.A1; break;
+    case '2': coefficient = &p.A2; break;
+    case '3': coefficient = &p.A3; break;
+    default: return FieldOutcome::UnknownKey;
+    }
+    const FloatRead r = ReadFloat(value);
+    *coefficient = r.value;  // like atof, text that is no number reads 0
+    if (!r.found) return FieldOutcome::NotANumber;
+    return r.clamped ? FieldOutcome::Clamped : FieldOutcome::Used;
+}
+
+// Channels in use per kind letter; 0 for a letter that starts no channel line.
+int ChannelsInUse(char kind) {
+    switch (kind) {
+    case 'a': return AnalogChannels;
+    case 'd': return DigitalChannels;
+    case 'i': return InternalChannels;
+    case 's': return SerialChannels;
+    case 'o': return OutputChannels;
+    case 'e': return WarningRules;
+    case 'p': return Polynomials;
+    default: return 0;
+    }
+}
+
+FieldOutcome ApplyChannelField(ConfigurationModel& m, char kind, int channel, char key,
+                               std::string_view value) {
+    const std::size_t index = static_cast<std::size_t>(channel - 1);
+    switch (kind) {
+    case 'a': return ApplyAnalog(m.Analog[index], key, value);
+    case 'd': return ApplyDigital(m.Digital[index], key, value);
+    case 'i': return ApplyInternal(m.Internal[index], key, value);
+    case 's': return ApplySerial(m.Serial[index], key, value);
+    case 'o': return ApplyOutput(m.Outputs[index], key, value);
+    case 'e': return ApplyWarning(m.Warnings[index], key, value);
+    default: return ApplyPolynomial(m.Polys[index], key, value);
+    }
+}
+
+// The number field (the kind letter's own) picks the record for the fields after it. A number
+// outside the channels in use stops the fields until a usable one; a field with no number at
+// all keeps the one an earlier line of the same kind set, so that a reply may carry it over.
+// Returns whether it reported the line.
+bool ApplyNumberField(ParseContext& c, char kind, int limit, std::string_view value) {
+    const IntegerRead number = ReadInteger(value);
+    if (!number.found) {
+        if (!value.empty()) {
+            c.Report(kind, ": channel number is not a number");
+            return true;
+        }
+        if (c.channelKind != kind || c.channel == 0) {
+            c.Report(kind, ": no channel number");
+            return true;
+        }
+        return false;
+    }
+    c.channelKind = kind;
+    if (number.value < 1 || number.value > limit) {
+        c.channel = 0;
+        c.Report(kind, ": channel number ", number.value, " out of range 1..", limit);
+        return true;
+    }
+    c.channel = number.value;
+    return false;
+}
+
+void ParseChannelLine(ParseContext& c, std::string_view line) {
+    const char kind = line[0];
+    const int limit = ChannelsInUse(kind);
+    bool channelReported = false;  // one report per line for a missing or unusable number
+    std::size_t start = 0;
+    for (bool first = true;; first = false) {
+        const std::size_t comma = line.find(',', start);
+        std::string_view field =
+            line.substr(start, comma == std::string_view::npos ? std::string_view::npos
+                                                               : comma - start);
+        if (!first) field = TrimLeadingSpace(field);
+
+        if (field.empty()) {
+            c.Report(kind, ": empty field");
+        } else {
+            const char key = field[0];
+            std::size_t valueStart = 1;
+            while (valueStart < field.size() &&
+                   (field[valueStart] == ' ' || field[valueStart] == '=')) {
+                ++valueStart;
+            }
+            const std::string_view value = field.substr(valueStart);
+
+            if (key == kind) {
+                channelReported = ApplyNumberField(c, kind, limit, value) || channelReported;
+            } else if (c.channelKind != kind || c.channel == 0) {
+                if (!channelReported) c.Report(kind, ": no channel number; fields skipped");
+                channelReported = true;
+            } else {
+                switch (ApplyChannelField(c.model, kind, c.channel, key, value)) {
+                case FieldOutcome::Used: break;
+                case FieldOutcome::UnknownKey:
+                    c.Report(kind, ' ', c.channel, ": unknown field key '", key, "'");
+                    break;
+                case FieldOutcome::NotANumber:
+                    c.Report(kind, ' ', c.channel, ": ", key, " is not a number");
+                    break;
+                case FieldOutcome::OutOfRange:
+                    c.Report(kind, ' ', c.channel, ": gain code out of range 1..8");
+                    break;
+                case FieldOutcome::Clamped:
+                    c.Report(kind, ' ', c.channel, ": ", key, " is beyond the float range");
+                    break;
+                }
+            }
+        }
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+}
+
+// ---- Key lines ----------------------------------------------------------------------------
+
+enum class Key {
+    SN, UserName, Name, MeasInterval, MeasDelay, LogInterval, RepInterval, Vref, Serial1,
+    Serial2, DataFormat, RS485Address, RS485, ModemInterval, ModemOnTime, ModemOnDuration,
+    ModemPIN, ModemNumber, APN, IP, Password, EmailFrom, EmailTo, TimeServer, TimeZone, Ftp,
+    SystemOnTime, Version, Time, Date, EWS, SmsCenter, SmsNumber, IPConnect, IPConfig,
+    UserNameConfig, PasswordConfig, UserNameApn, PasswordApn,
+};
+
+struct KeyEntry {
+    std::string_view pattern;  // the key followed by its one blank
+    Key key;
+    std::string_view unitChars;
+};
+
+// Searched in this order. A key that is part of a later one ("Name" in "UserName", "Time" in
+// "ModemOnTime") comes after it, so the longer one wins.
+constexpr std::array<KeyEntry, 39> KeyTable = {{
+    {"SN ", Key::SN, ""},
+    {"UserName ", Key::UserName, ""},
+    {"Name ", Key::Name, ""},
+    {"MeasInterval ", Key::MeasInterval, " sec"},
+    {"MeasDelay ", Key::MeasDelay, " sec"},
+    {"LogInterval ", Key::LogInterval, " sec"},
+    {"RepInterval ", Key::RepInterval, " sec"},
+    {"Vref ", Key::Vref, " mV"},
+    {"Serial1 ", Key::Serial1, " bps"},
+    {"Serial2 ", Key::Serial2, " bps"},
+    {"DataFormat ", Key::DataFormat, ""},
+    {"RS485Address ", Key::RS485Address, ""},
+    {"RS485 ", Key::RS485, ""},
+    {"ModemInterval ", Key::ModemInterval, " hr"},
+    {"ModemOnTime ", Key::ModemOnTime, ""},
+    {"ModemOnDuration ", Key::ModemOnDuration, " min"},
+    {"ModemPIN ", Key::ModemPIN, ""},
+    {"ModemNumber ", Key::ModemNumber, ""},
+    {"APN ", Key::APN, ""},
+    {"IP ", Key::IP, ""},
+    {"Password ", Key::Password, ""},
+    {"EmailFrom ", Key::EmailFrom, ""},
+    {"EmailTo ", Key::EmailTo, ""},
+    {"TimeServer ", Key::TimeServer, ""},
+    {"TimeZone ", Key::TimeZone, ""},
+    {"Ftp ", Key::Ftp, ""},
+    {"SystemOnTime ", Key::SystemOnTime, ""},
+    {"Version ", Key::Version, ""},
+    {"Time ", Key::Time, ""},
+    {"Date ", Key::Date, ""},
+    {"EWS ", Key::EWS, ""},
+    {"SmsCenter ", Key::SmsCenter, ""},
+    {"SmsNumber ", Key::SmsNumber, ""},
+    {"IPConnect ", Key::IPConnect, ""},
+    {"IPConfig ", Key::IPConfig, ""},
+    {"UserNameConfig ", Key::UserNameConfig, ""},
+    {"PasswordConfig ", Key::PasswordConfig, ""},
+    {"UserNameApn ", Key::UserNameApn, ""},
+    {"PasswordApn ", Key::PasswordApn, ""},
+}};
+
+std::string_view KeyName(const KeyEntry& entry) {
+    return entry.pattern.substr(0, entry.pattern.size() - 1);
+}
+
+// The text fields, filled from their value unchanged.
+std::string* TextField(ConfigurationModel& m, Key key) {
+    switch (key) {
+    case Key::SN: return &m.System.SN;
+    case Key::UserName: return &m.Modem.UserName;
+    case Key::Name: return &m.System.Name;
+    case Key::Serial1: return &m.System.Serial1;
+    case Key::Serial2: return &m.System.Serial2;
+    case Key::RS485Address: return &m.System.RS485Address;
+    case Key::ModemPIN: return &m.Modem.ModemPIN;
+    case Key::ModemNumber: return &m.Modem.ModemNumber;
+    case Key::APN: return &m.Modem.APN;
+    case Key::IP: return &m.Modem.IP;
+    case Key::Password: return &m.Modem.Password;
+    case Key::EmailFrom: return &m.Modem.EmailFrom;
+    case Key::EmailTo: return &m.Modem.EmailTo;
+    case Key::TimeServer: return &m.Modem.TimeServer;
+    case Key::SmsCenter: return &m.Modem.SmsCenter;
+    case Key::IPConnect: return &m.Modem.IPConnect;
+    case Key::IPConfig: return &m.Modem.IPConfig;
+    case Key::UserNameConfig: return &m.Modem.UserNameConfig;
+    case Key::PasswordConfig: return &m.Modem.PasswordConfig;
+    case Key::UserNameApn: return &m.Modem.UserNameApn;
+    case Key::PasswordApn: return &m.Modem.PasswordApn;
+    default: return nullptr;
+    }
+}
+
+// Splits "a<sep>b<sep>rest" into its three parts; a missing part is empty.
+void SplitThree(std::string_view value, char separator, std::string& first, std::string& second,
+                std::string& rest) {
+    const std::size_t one = value.find(separator);
+    first.assign(value.substr(0, one));
+    if (one == std::string_view::npos) {
+        second.clear();
+        rest.clear();
+        return;
+    }
+    const std::size_t two = value.find(separator, one + 1);
+    second.assign(value.substr(one + 1, two == std::string_view::npos ? std::string_view::npos
+                                                                       : two - one - 1));
+    if (two == std::string_view::npos) {
+        rest.clear();
+    } else {
+        rest.assign(value.substr(two + 1));
+    }
+}
+
+int32_t ReadNumberField(ParseContext& c, const KeyEntry& entry, std::string_view value,
+                        bool blank) {
+    const IntegerRead r = ReadInteger(value);
+    if (!blank && !r.found) c.Report(KeyName(entry), ": value is not a number");
+    if (r.clamped) c.Report(KeyName(entry), ": value beyond the 32-bit range");
+    return r.value;
+}
+
+float ReadFloatField(ParseContext& c, const KeyEntry& entry, std::string_view value, bool blank) {
+    const FloatRead r = ReadFloat(value);
+    if (!blank && !r.found) c.Report(KeyName(entry), ": value is not a number");
+    if (r.clamped) c.Report(KeyName(entry), ": value beyond the float range");
+    return r.value;
+}
+
+void ApplyModemOnTime(ParseContext& c, std::string_view value, bool blank) {
+    // A part counts only when a ":" follows it, so "6:30" gives hour 6 and minute 0.
+    ModemOnTimeValue& onTime = c.model.Modem.ModemOnTime;
+    const std::size_t one = value.find(':');
+    const std::size_t two =
+        one == std::string_view::npos ? std::string_view::npos : value.find(':', one + 1);
+    int32_t hour = 0;
+    int32_t minute = 0;
+    if (one != std::string_view::npos) {
+        const IntegerRead r = ReadInteger(value.substr(0, one));
+        if (!r.found) c.Report("ModemOnTime: hour is not a number");
+        hour = r.value;
+    }
+    if (two != std::string_view::npos) {
+        const IntegerRead r = ReadInteger(value.substr(one + 1, two - one - 1));
+        if (!r.found) c.Report("ModemOnTime: minute is not a number");
+        minute = r.value;
+    }
+    if (!blank && two == std::string_view::npos) {
+        c.Report("ModemOnTime: expected hour:minute:second; missing parts read as 0");
+    }
+    onTime.Hour = static_cast<uint32_t>(hour);
+    onTime.Minute = static_cast<uint32_t>(minute);
+}
+
+void ApplySmsNumber(ParseContext& c, std::string_view value, bool blank) {
+    const IntegerRead n = ReadInteger(value);
+    if (!n.found) {
+        if (!blank) c.Report("SmsNumber: number is not a number");
+        return;
+    }
+    if (n.value < 1 || n.value > SmsNumberCount) {
+        c.Report("SmsNumber: number ", n.value, " out of range 1..", SmsNumberCount);
+        return;
+    }
+    const std::size_t drop = n.value > 9 ? 2 : 1;
+    value = TrimLeadingSpace(value.substr(drop < value.size() ? drop : value.size()));
+    c.model.Modem.SmsNumbers[static_cast<std::size_t>(n.value - 1)].assign(value);
+}
+
+void ApplyKeyLine(ParseContext& c, const KeyEntry& entry, std::string_view line,
+                  std::size_t keyPosition) {
+    ConfigurationModel& m = c.model;
+    const std::size_t keyLength = entry.pattern.size() - 1;
+    const std::string_view text = TrimLeadingSpace(line.substr(keyPosition + keyLength));
+    const bool blank = text.empty();  // "Name ", "SmsNumber 16 ": rightly in a setup file
+    const std::string_view value = TrimUnit(text, entry.unitChars);
+
+    if (std::string* field = TextField(m, entry.key)) {
+        field->assign(value);
+        if (entry.key == Key::SN) {
+            // The model code is the serial number's fifth and sixth characters.
+            const std::string_view firstSix = value.substr(0, 6);
+            const std::string code(firstSix.substr(firstSix.size() < 2 ? 0 : firstSix.size() - 2));
+            if (const char* name = DeviceNameForCode(code)) m.PcCom.Device = name;
+        }
+        return;
+    }
+
+    switch (entry.key) {
+    case Key::MeasInterval: m.System.MeasInterval = ReadNumberField(c, entry, value, blank); break;
+    case Key::MeasDelay:
+        m.System.MeasDelay = static_cast<uint8_t>(ReadNumberField(c, entry, value, blank) & 0xFF);
+        break;
+    case Key::LogInterval: m.System.LogInterval = ReadNumberField(c, entry, value, blank); break;
+    case Key::RepInterval: m.System.RepInterval = ReadNumberField(c, entry, value, blank); break;
+    case Key::Vref: m.System.Vref = ReadFloatField(c, entry, value, blank); break;
+    case Key::DataFormat:
+        if (value == "0") {
+            m.System.DataFormat = "Default";
+        } else if (value == "1") {
+            m.System.DataFormat = "CSV";
+        } else {
+            m.System.DataFormat.assign(value);
+        }
+        break;
+    case Key::RS485: m.System.RS485 = Flag(value); break;
+    case Key::ModemInterval: m.Modem.ModemInterval = ReadFloatField(c, entry, value, blank); break;
+    case Key::ModemOnTime: ApplyModemOnTime(c, value, blank); break;
+    case Key::ModemOnDuration:
+        m.Modem.ModemOnDuration = static_cast<uint32_t>(ReadNumberField(c, entry, value, blank));
+        break;
+    case Key::TimeZone: m.Modem.TimeZone = ReadNumberField(c, entry, value, blank); break;
+    case Key::Ftp:
+        if (value == "0") {
+            m.Modem.ModemMode = "EMAIL";
+        } else if (value == "1") {
+            m.Modem.ModemMode = "FTP";
+        } else if (!blank) {
+            c.Report("Ftp: value is neither 0 nor 1; left unchanged");
+        }
+        break;
+    case Key::SystemOnTime: break;  // recognised only so that it is not read as a Time line
+    case Key::Version:
+        m.System.Firmware.assign(TrimLeadingSpace(line.substr(keyPosition)));
+        break;
+    case Key::Time:
+        SplitThree(value, ':', m.System.Time.Hour, m.System.Time.Minute, m.System.Time.Second);
+        break;
+    case Key::Date:
+        SplitThree(value, '.', m.System.Date.Day, m.System.Date.Month, m.System.Date.Year);
+        break;
+    case Key::EWS:
+        if (value == "0") {
+            m.System.EWS = 0;
+        } else if (value == "1") {
+            m.System.EWS = 1;
+        } else if (!blank) {
+            c.Report("EWS: value is neither 0 nor 1; left unchanged");
+        }
+        break;
+    case Key::SmsNumber: ApplySmsNumber(c, value, blank); break;
+    default: break;
+    }
+}
+
+void ParseKeyLine(ParseContext& c, std::string_view line) {
+    // A key at the start of the line wins, so that a value holding another key ("Name Lake
+    // SN 3", a password with "IP " in it) keeps its own line kind.
+    for (const KeyEntry& entry : KeyTable) {
+        if (line.substr(0, entry.pattern.size()) == entry.pattern) {
+            ApplyKeyLine(c, entry, line, 0);
+            return;
+        }
+    }
+    // Otherwise the first key of the table found anywhere, as in "Firmware Version 2.1".
+    for (const KeyEntry& entry : KeyTable) {
+        const std::size_t position = line.find(entry.pattern);
+        if (position != std::string_view::npos) {
+            if (entry.key != Key::Version) {
+                c.Report(KeyName(entry), ": text before the key ignored");
+            }
+            ApplyKeyLine(c, entry, line, position);
+            return;
+        }
+    }
+    if (line != "SaveConfig") c.Report("matches no key and no channel kind");
+}
+
+void ParseLine(ParseContext& c, std::string_view line) {
+    if (line.empty()) return;  // the LF of a CR LF pair, among others
+    if (ChannelsInUse(line[0]) != 0) {
+        ParseChannelLine(c, line);
+    } else {
+        ParseKeyLine(c, line);
+    }
+}
+
+// Keeps the character codes 31 to 127: drops LF, tabs and every byte outside ASCII.
+void FilterLine(const char* begin, std::size_t size, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto code = static_cast<unsigned char>(begin[i]);
+        if (code >= 31 && code <= 127) out.push_back(static_cast<char>(code));
+    }
+}
+
+}  // namespace
+
+const char* DeviceNameForCode(const std::string& code) {
+    for (const DeviceType& type : DeviceTypeTable) {
+        if (code == type.code) return type.name;
+    }
+    return nullptr;
+}
+
+void ParseConfigurationText(ConfigurationModel& model, const char* text, std::size_t length,
+                            ParseObserver* observer) {
+    if (text == nullptr) return;
+    if (const void* zero = std::memchr(text, '\0', length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(zero) - text);
+    }
+    ParseContext context{model, observer};
+    std::string line;
+    line.reserve(128);
+    std::size_t start = 0;
+    while (start < length) {
+        const void* cr = std::memchr(text + start, '\r', length - start);
+        if (cr == nullptr) break;
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(cr) - text);
+        ++context.lineNumber;
+        FilterLine(text + start, end - start, line);
+        ParseLine(context, line);
+        start = end + 1;
+    }
+    // Only CR-ended lines count; a rest with no CR is a line cut short, never guessed at.
+    if (observer != nullptr && start < length) {
+        FilterLine(text + start, length - start, line);
+        if (!line.empty()) {
+            ++context.lineNumber;
+            context.Report("no CR at the end of the line");
+        }
+    }
+}
+
+}  // namespace brevant
