@@ -15,7 +15,7 @@ public:
     // A value too long for the logger's 127-byte line is still written whole: a setup file
     // must never lose part of a configuration, and the forms warn before such a value is sent.
     void operator()(const std::string& text) {
-        std::string bytes = ToNarrowText(text);
+        std::string bytes = ToLineBytes(text);
         bytes += "\r\n";
         sink_.Write(bytes.data(), bytes.size());
     }

@@ -1,5 +1,7 @@
 #include "model/narrowtext.h"
 
+#include <algorithm>
+
 namespace brevant {
 
 std::string ToNarrowText(std::string_view utf8) {
@@ -36,6 +38,14 @@ std::string ToNarrowText(std::string_view utf8) {
         i += length;
     }
     return out;
+}
+
+std::string ToLineBytes(std::string_view utf8) {
+    std::string bytes = ToNarrowText(utf8);
+    bytes.erase(std::remove_if(bytes.begin(), bytes.end(),
+                               [](char c) { return static_cast<unsigned char>(c) < 31; }),
+                bytes.end());
+    return bytes;
 }
 
 std::string FromNarrowText(std::string_view bytes) {

@@ -141,6 +141,16 @@ TEST(WriteConfigurationText, TextIsWrittenAsEightBitCharacters) {
     EXPECT_EQ(WrittenLines(m)[1], "Name Sta\xE9tion ?");
 }
 
+TEST(WriteConfigurationText, LineBreaksInsideAValueCannotAddLines) {
+    ConfigurationModel m = Defaults();
+    m.System.Name = "x\rSaveConfig";
+    m.Outputs[0].Alias = "a\r\nEWS 1\t";
+    const std::vector<std::string> lines = WrittenLines(m);
+    ASSERT_EQ(lines.size(), 171u);
+    EXPECT_EQ(lines[1], "Name xSaveConfig");
+    EXPECT_EQ(lines[88], "o 1, I=0, N=0, X=0, S=0, V=0, P=1, A=aEWS 1");
+}
+
 TEST(WriteConfigurationText, LongValuesAreWrittenWhole) {
     ConfigurationModel m = Defaults();
     m.Modem.EmailTo = std::string(200, 'x') + "@example.org";
