@@ -1,0 +1,145 @@
+#include "model/sensorlibrary.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+#include "model/narrowtext.h"
+
+namespace brevant {
+
+namespace {
+
+constexpr std::size_t MaxFields = 12;
+constexpr std::size_t ShortestLine = 5;
+// The longest coefficient field and channel number the catalogue format allows; longer ones are
+// not numbers the file's writers meant, so they are skipped rather than guessed at.
+constexpr std::size_t MaxCoefficientLength = 69;
+constexpr std::size_t MaxChannelNumberLength = 19;
+
+using Fields = std::array<std::string_view, MaxFields>;
+
+// Fields 1..12 left to right; missing ones stay empty, anything after a twelfth ';' is dropped.
+Fields SplitFields(std::string_view line) {
+    Fields fields{};
+    for (std::size_t i = 0; i < MaxFields; ++i) {
+        const std::size_t end = line.find(';');
+        fields[i] = line.substr(0, end);
+        if (end == std::string_view::npos) break;
+        line.remove_prefix(end + 1);
+    }
+    return fields;
+}
+
+bool IsCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Leading white space and an optional sign, as scanf skips and accepts them. Returns the rest
+// with a '-' kept (from_chars takes it) and a '+' dropped (from_chars does not).
+std::string_view SkipBlanksAndPlus(std::string_view text) {
+    while (!text.empty() && IsCSpace(text.front())) text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    return text;
+}
+
+// As "%f" reads: the longest decimal number at the start; the C locale's decimal point never
+// matters. Infinities, NaNs and values beyond a float are not coefficients.
+std::optional<float> ScanCoefficient(std::string_view field) {
+    if (field.size() > MaxCoefficientLength) return std::nullopt;
+    const std::string_view text = SkipBlanksAndPlus(field);
+    const std::size_t digitsAt = !text.empty() && text.front() == '-' ? 1 : 0;
+    if (digitsAt >= text.size()) return std::nullopt;
+    const char first = text[digitsAt];
+    if (first != '.' && (first < '0' || first > '9')) return std::nullopt;
+    float value = 0.0f;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (error != std::errc{} || end == text.data() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// As "%d" reads one channel number; only 1..20 address a Channels flag.
+std::optional<int> ScanChannel(std::string_view item) {
+    if (item.size() > MaxChannelNumberLength) return std::nullopt;
+    const std::string_view text = SkipBlanksAndPlus(item);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end == text.data()) return std::nullopt;
+    if (value < 1 || value > SensorChannelFlags) return std::nullopt;
+    return value;
+}
+
+void SetCoefficient(float& target, std::string_view field) {
+    if (const std::optional<float> value = ScanCoefficient(field)) target = *value;
+}
+
+void SetChannels(SensorDefinition& sensor, std::string_view list) {
+    sensor.Channels.fill(0);
+    while (true) {
+        const std::size_t end = list.find(',');
+        if (const std::optional<int> channel = ScanChannel(list.substr(0, end))) {
+            sensor.Channels[static_cast<std::size_t>(*channel - 1)] = 1;
+        }
+        if (end == std::string_view::npos) break;
+        list.remove_prefix(end + 1);
+    }
+}
+
+void FillAnalog(SensorDefinition& sensor, const Fields& f) {
+    sensor.Polarity = FromNarrowText(f[2]);
+    sensor.Range = FromNarrowText(f[3]);
+    sensor.Ratio = f[4] == "yes" ? 1 : 0;
+    sensor.Vect = f[5] == "yes" ? 1 : 0;
+    SetCoefficient(sensor.A0, f[6]);
+    SetCoefficient(sensor.A1, f[7]);
+    SetCoefficient(sensor.A2, f[8]);
+    SetCoefficient(sensor.A3, f[9]);
+    SetChannels(sensor, f[10]);
+}
+
+void FillDigital(SensorDefinition& sensor, const Fields& f) {
+    if (f[2] == "freq") {
+        sensor.Type = "FREQ";
+    } else if (f[2] == "count") {
+        sensor.Type = "COUNT";
+    } else if (f[2] == "time") {
+        sensor.Type = "TIME";
+    }
+    SetCoefficient(sensor.A0, f[3]);
+    SetCoefficient(sensor.A1, f[4]);
+    SetCoefficient(sensor.A2, f[5]);
+    SetCoefficient(sensor.A3, f[6]);
+    SetChannels(sensor, f[7]);
+}
+
+}  // namespace
+
+void LoadSensorLibrary(ConfigurationModel& model) { LoadSensorLibrary(model, SensorFileName); }
+
+void LoadSensorLibrary(ConfigurationModel& model, const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return;
+
+    std::size_t filled = 0;
+    std::string line;
+    while (filled < model.SensorLibrary.size() && std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() < ShortestLine || line.find('#') != std::string::npos) continue;
+
+        const Fields fields = SplitFields(line);
+        SensorDefinition& sensor = model.SensorLibrary[filled++];
+        sensor.Name = FromNarrowText(fields[0]);
+        sensor.Kind = FromNarrowText(fields[1]);
+        if (fields[1] == "analog") {
+            FillAnalog(sensor, fields);
+        } else if (fields[1] == "digital") {
+            FillDigital(sensor, fields);
+        }
+    }
+}
+
+}  // namespace brevant
