@@ -1,0 +1,92 @@
+#include "cli/filecommands.h"
+
+#include <cstdint>
+#include <iostream>
+#include <utility>
+
+#include "model/configurationmodel.h"
+#include "model/setupfile.h"
+
+namespace brevant::cli {
+
+namespace {
+
+const OptionSpec OutputOption{'o', "output", "FILE",
+                              "write the setup file to FILE (\"-\": standard output)"};
+
+int Save(const ConfigurationModel& model, const std::string& output, CommandContext& context) {
+    FileResult saved;
+    if (output == "-") {
+        context.out.flush();  // the setup file goes straight to the descriptor
+        saved = WriteSetupFileToStandardOutput(model);
+    } else {
+        saved = SaveSetupFile(model, output);
+    }
+    if (!saved) {
+        context.err << ProgramName << ": " << saved.message << "\n";
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
+
+int RunNew(const Arguments& args, CommandContext& context) {
+    const std::string& output = args.Require("output");
+    ConfigurationModel model;
+    NewDocumentConfiguration(model);
+    return Save(model, output, context);
+}
+
+int RunLoad(const Arguments& args, CommandContext& context) {
+    const std::string& output = args.Require("output");
+    ConfigurationModel model;
+    NewDocumentConfiguration(model);
+    // Each file is laid over what the ones before it left, as File Open does in the desktop.
+    for (const std::string& file : args.positional) {
+        if (FileResult opened = OpenSetupFile(model, file); !opened) {
+            context.err << ProgramName << ": " << opened.message << "\n";
+            return ExitFailure;
+        }
+    }
+    return Save(model, output, context);
+}
+
+// Collects what the parser could not use, numbered by the lines of the file.
+class UnusedLines : public ParseObserver {
+public:
+    void LineNotUsed(int line, const std::string& what) override {
+        reports.emplace_back(line, what);
+    }
+    std::vector<std::pair<int, std::string>> reports;
+};
+
+int RunCheck(const Arguments& args, CommandContext& context) {
+    const std::string& file = args.positional.front();
+    ConfigurationModel model;
+    ApplyDefaults(model);
+    UnusedLines unused;
+    if (FileResult opened = OpenSetupFile(model, file, &unused); !opened) {
+        context.err << ProgramName << ": " << opened.message << "\n";
+        return ExitFailure;
+    }
+    for (const auto& [line, what] : unused.reports) {
+        context.out << file << ":" << line << ": " << what << "\n";
+    }
+    return unused.reports.empty() ? ExitSuccess : ExitFindings;
+}
+
+}  // namespace
+
+CommandTable FileCommands() {
+    return {
+        Command{"new", "-o FILE", "write a new document's configuration as a setup file",
+                {OutputOption}, 0, 0, RunNew},
+        Command{"load", "FILE... -o OUT",
+                "open setup files in turn on top of a new document and save the result",
+                {OutputOption}, 1, SIZE_MAX, RunLoad},
+        Command{"check", "FILE",
+                "list the lines of a setup file that are not used in full",
+                {}, 1, 1, RunCheck},
+    };
+}
+
+}  // namespace brevant::cli

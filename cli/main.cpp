@@ -1,0 +1,109 @@
+// brevantsetup-cli: the setup-file and logger commands of BrevantSetup without a desktop.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/filecommands.h"
+#include "cli/options.h"
+
+namespace brevant::cli {
+
+namespace {
+
+const OptionSpec HelpOption{'h', "help", "", "show this help"};
+
+// Every command of the front end; each area adds its table here.
+CommandTable AllCommands() {
+    CommandTable commands = FileCommands();
+    return commands;
+}
+
+void PrintUsage(std::ostream& os, const CommandTable& commands) {
+    os << "Usage: " << ProgramName << " COMMAND [ARGUMENTS]\n"
+       << "       " << ProgramName << " COMMAND --help\n\nCommands:\n";
+    for (const Command& c : commands) {
+        const std::string line = c.name + " " + c.synopsis;
+        os << "  " << line << std::string(line.size() < 24 ? 24 - line.size() : 1, ' ')
+           << c.summary << "\n";
+    }
+    os << "\nExit status: 0 done, 1 check found lines to report, 2 error or bad usage.\n";
+}
+
+void PrintCommandUsage(std::ostream& os, const Command& c) {
+    os << "Usage: " << ProgramName << " " << c.name << " " << c.synopsis << "\n"
+       << c.summary << "\n\nOptions:\n";
+    std::vector<OptionSpec> options = c.options;
+    options.push_back(HelpOption);
+    for (const OptionSpec& o : options) {
+        std::string names = o.shortName != '\0' ? std::string("-") + o.shortName + ", " : "    ";
+        names += "--" + o.longName + (o.valueName.empty() ? "" : " " + o.valueName);
+        os << "  " << names << std::string(names.size() < 24 ? 24 - names.size() : 1, ' ')
+           << o.help << "\n";
+    }
+}
+
+const Command* FindCommand(const CommandTable& commands, const std::string& name) {
+    for (const Command& c : commands) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
+}
+
+int RunCommand(const Command& command, const std::vector<std::string>& args) {
+    std::vector<OptionSpec> options = command.options;
+    options.push_back(HelpOption);
+    Arguments parsed;
+    try {
+        parsed = ParseArguments(args, options);
+        if (parsed.Has("help")) {
+            PrintCommandUsage(std::cout, command);
+            return ExitSuccess;
+        }
+        const std::size_t count = parsed.positional.size();
+        if (count < command.minPositional) throw UsageError("missing argument");
+        if (count > command.maxPositional) {
+            throw UsageError("unexpected argument '" + parsed.positional[command.maxPositional] +
+                             "'");
+        }
+        CommandContext context{std::cout, std::cerr};
+        return command.run(parsed, context);
+    } catch (const UsageError& e) {
+        std::cerr << ProgramName << " " << command.name << ": " << e.what() << "\n";
+        PrintCommandUsage(std::cerr, command);
+        return ExitFailure;
+    }
+}
+
+int Main(const std::vector<std::string>& args) {
+    const CommandTable commands = AllCommands();
+    if (args.empty()) {
+        PrintUsage(std::cerr, commands);
+        return ExitFailure;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintUsage(std::cout, commands);
+        return ExitSuccess;
+    }
+    const Command* command = FindCommand(commands, args[0]);
+    if (command == nullptr) {
+        std::cerr << ProgramName << ": unknown command '" << args[0] << "'\n";
+        PrintUsage(std::cerr, commands);
+        return ExitFailure;
+    }
+    return RunCommand(*command, std::vector<std::string>(args.begin() + 1, args.end()));
+}
+
+}  // namespace
+
+}  // namespace brevant::cli
+
+int main(int argc, char** argv) {
+    try {
+        return brevant::cli::Main(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::cerr << brevant::cli::ProgramName << ": " << e.what() << "\n";
+        return brevant::cli::ExitFailure;
+    }
+}

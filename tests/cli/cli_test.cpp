@@ -1,0 +1,236 @@
+// brevantsetup-cli as a user runs it: the built program in a real temporary folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+}
+
+// The default setup file, written by hand from the line list of the configuration text.
+std::string DefaultFile() { return ReadFile(fs::path(CLI_FIXTURES) / "default.txt"); }
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Runs the program in the test's folder with standard output and error caught in files.
+    Outcome Run(const std::vector<std::string>& args) const {
+        const fs::path outPath = folder_ / ".stdout";
+        const fs::path errPath = folder_ / ".stderr";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::chdir(folder_.c_str()) != 0) ::_exit(127);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            std::vector<char*> argv{const_cast<char*>(BREVANTSETUP_CLI)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(BREVANTSETUP_CLI, argv.data());
+            ::_exit(127);
+        }
+        Outcome outcome;
+        int wait = 0;
+        if (child > 0 && ::waitpid(child, &wait, 0) == child && WIFEXITED(wait)) {
+            outcome.status = WEXITSTATUS(wait);
+        }
+        outcome.out = ReadFile(outPath);
+        outcome.err = ReadFile(errPath);
+        fs::remove(outPath);
+        fs::remove(errPath);
+        return outcome;
+    }
+
+    fs::path In(const std::string& name) const { return folder_ / name; }
+
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(CliTest, NewWritesTheDefaultSetupFileByteForByte) {
+    const Outcome run = Run({"new", "-o", "x.txt"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(In("x.txt")), DefaultFile());
+}
+
+TEST_F(CliTest, LoadLaysEachFileOverTheOnesBeforeIt) {
+    WriteFile(In("first.txt"), "Name First\r\nMeasInterval 60\r\nd 2, C=1\r\n");
+    WriteFile(In("second.txt"), "Name Second\r\nLogInterval 300\r\n");
+    std::string expected = Replaced(DefaultFile(), "Name \r\n", "Name Second\r\n");
+    expected = Replaced(expected, "MeasInterval 0\r\n", "MeasInterval 60\r\n");
+    expected = Replaced(expected, "LogInterval 0\r\n", "LogInterval 300\r\n");
+    expected = Replaced(expected, "d 2, M=0, F=1,", "d 2, M=0, C=1,");
+
+    const Outcome run = Run({"load", "first.txt", "second.txt", "--output", "out.txt"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(In("out.txt")), expected);
+}
+
+TEST_F(CliTest, DashAsOutputWritesTheSetupFileToStandardOutput) {
+    WriteFile(In("a.txt"), "Name Station\r\n");
+
+    const Outcome load = Run({"load", "-o", "-", "a.txt"});
+    const Outcome fresh = Run({"new", "-o-"});
+
+    EXPECT_EQ(load.status, 0) << load.err;
+    EXPECT_EQ(load.out, Replaced(DefaultFile(), "Name \r\n", "Name Station\r\n"));
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(fresh.out, DefaultFile());
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(CliTest, CheckIsCleanOnAFileTheProgramWrote) {
+    ASSERT_EQ(Run({"new", "-o", "x.txt"}).status, 0);
+
+    const Outcome run = Run({"check", "x.txt"});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliTest, CheckListsEveryLineItCannotUseByFileAndLine) {
+    WriteFile(In("bad.txt"),
+              "Name A\r\n"
+              "Bogus\r\n"
+              "a 30, M=1\r\n"
+              "MeasInterval abc\r\n"
+              "Name B\n"
+              "SaveConfig\r\n"
+              "o 2, I=A1, Q=5\r\n"
+              "Name C");
+
+    const Outcome run = Run({"check", "bad.txt"});
+
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out,
+              "bad.txt:2: matches no key and no channel kind\n"
+              "bad.txt:3: a: channel number 30 out of range 1..20\n"
+              "bad.txt:4: MeasInterval: value is not a number\n"
+              "bad.txt:5: no CR at the end of the line\n"
+              "bad.txt:7: o 2: unknown field key 'Q'\n"
+              "bad.txt:8: no line end at the end of the file; ignored\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliTest, HelpListsTheCommandsAndSucceeds) {
+    for (const char* help : {"--help", "-h"}) {
+        const Outcome run = Run({help});
+        EXPECT_EQ(run.status, 0);
+        for (const char* command : {"new -o FILE", "load FILE... -o OUT", "check FILE"}) {
+            EXPECT_NE(run.out.find(command), std::string::npos) << command;
+        }
+    }
+    const Outcome commandHelp = Run({"load", "--help"});
+    EXPECT_EQ(commandHelp.status, 0);
+    EXPECT_NE(commandHelp.out.find("-o, --output FILE"), std::string::npos) << commandHelp.out;
+}
+
+struct ErrorCase {
+    std::vector<std::string> args;
+    std::string stderrStart;  // the program's one-line diagnosis
+    bool usageFollows;
+};
+
+TEST_F(CliTest, ErrorsExitWithStatusTwoAndOneClearLine) {
+    WriteFile(In("good.txt"), "Name Good\r\n");
+    WriteFile(In("plain"), "plain bytes");
+    const std::vector<ErrorCase> cases = {
+        {{"load", "good.txt", "missing.txt", "-o", "out.txt"},
+         "brevantsetup-cli: cannot open 'missing.txt': No such file or directory\n", false},
+        {{"check", "missing.txt"},
+         "brevantsetup-cli: cannot open 'missing.txt': No such file or directory\n", false},
+        {{"check", "."}, "brevantsetup-cli: cannot read '.': Is a directory\n", false},
+        {{"new", "-o", "plain/x.txt"},
+         "brevantsetup-cli: cannot save 'plain/x.txt': Not a directory\n", false},
+        {{}, "Usage: brevantsetup-cli COMMAND", true},
+        {{"frobnicate"}, "brevantsetup-cli: unknown command 'frobnicate'\n", true},
+        {{"new"}, "brevantsetup-cli new: option '--output' is required\n", true},
+        {{"new", "-o"}, "brevantsetup-cli new: option '-o' needs a value\n", true},
+        {{"new", "-x", "-o", "x.txt"}, "brevantsetup-cli new: unknown option '-x'\n", true},
+        {{"new", "-o", "a.txt", "-o", "b.txt"}, "brevantsetup-cli new: option '-o' given twice\n",
+         true},
+        {{"load", "-o", "out.txt"}, "brevantsetup-cli load: missing argument\n", true},
+        {{"check", "good.txt", "plain"}, "brevantsetup-cli check: unexpected argument 'plain'\n",
+         true},
+    };
+
+    for (const ErrorCase& c : cases) {
+        const Outcome run = Run(c.args);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind(c.stderrStart, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find("Usage:") != std::string::npos, c.usageFollows) << run.err;
+    }
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"good.txt", "plain"}));
+}
+
+TEST_F(CliTest, FailedLoadLeavesAnExistingOutputFileAsItWas) {
+    WriteFile(In("out.txt"), "earlier bytes");
+    WriteFile(In("good.txt"), "Name Good\r\n");
+    fs::create_directory(In("folder.txt"));
+
+    const Outcome missingInput = Run({"load", "good.txt", "missing.txt", "-o", "out.txt"});
+    const Outcome outputIsFolder = Run({"load", "good.txt", "-o", "folder.txt"});
+
+    EXPECT_EQ(missingInput.status, 2);
+    EXPECT_EQ(outputIsFolder.status, 2);
+    EXPECT_NE(outputIsFolder.err.find("Is a directory"), std::string::npos) << outputIsFolder.err;
+    EXPECT_EQ(ReadFile(In("out.txt")), "earlier bytes");
+    EXPECT_TRUE(fs::is_empty(In("folder.txt")));
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"folder.txt", "good.txt", "out.txt"}));
+}
+
+}  // namespace
