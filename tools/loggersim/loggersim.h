@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,31 @@ struct LoggedCommand {
 // polynomials, warning rules, SMS numbers and modem settings.
 ConfigurationModel BuiltInConfiguration();
 
+// The logger's own defaults, which "SetDefaultConfig" restores (it keeps the serial number,
+// the firmware and the PC link's speed, so the PC stays connected). A setup file given to the
+// simulator is laid over these.
+ConfigurationModel DefaultConfiguration();
+
+// The serial drivers the logger knows, in the order of its "SerialDriver?" report: each driver
+// (Kind 1) is followed by the values it delivers (Kind 0), numbered from 1.
+std::vector<SerialDriverEntry> SerialDrivers();
+
+// A received command as it may be printed: control bytes escaped ("\r"), PIN and password
+// values masked.
+std::string PrintableCommand(const std::string& text);
+
+// The logger's side of the serial line. In normal mode it prints measurement lines and hears
+// only "Service". In service mode it answers the queries, each reply closed by "\r\nOK":
+//   "?"              SN, Version, Date, Time, SystemOnTime
+//   "SerialDriver?"  a 16-character heading, a column line, then "Number,Kind,Name" lines
+//   "Config1?"       analog inputs          "Config2?"  digital and internal inputs
+//   "Config3?"       serial inputs          "Config4?"  outputs
+//   "Config5?"       polynomials
+//   "EarlyWarning?"  warning rules, "EWS" and the SMS numbers
+//   "Modem?"         the modem lines, "ModemNumber" with its value included
+//   "System?"        Name, the intervals, Vref, Serial1/2, DataFormat, RS485Address, RS485
+// and takes every configuration line the project's parser reads without complaint, with
+// "\r\nOK\r\n"; anything else gets "\r\nERROR\r\n".
 class LoggerSimulator {
 public:
     LoggerSimulator();                                   // starts from BuiltInConfiguration()
@@ -65,6 +91,10 @@ public:
     ConfigurationModel Configuration() const;            // the logger's own, as it stands
     bool InServiceMode() const;
     int LineSpeed() const;                               // the logger's current speed, bps
+
+    // Called on the simulator's thread for every command as it is logged (the program prints
+    // them). Set it before Start.
+    void SetCommandObserver(std::function<void(const LoggedCommand&)> observer);
 
 private:
     struct Impl;
