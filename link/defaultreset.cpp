@@ -1,0 +1,46 @@
+// Tells the logger to restore its own defaults and reads its answer into the model.
+#include "link/operations.h"
+#include "link/operationsteps.h"
+
+namespace brevant {
+
+void ResetToDefaultConfiguration(SharedModel shared, OperationFrontEnd& frontEnd) {
+    detail::OperationSteps op(OperationKind::DefaultReset, shared, frontEnd);
+    op.Progress(3);
+    try {
+        op.OpenPort();
+        op.Progress(10);
+
+        op.Command("\r", "", 100);
+        op.Wait(150);
+        op.Guarded("Exit\r", "", 20);
+        op.Wait(150);
+        op.Progress(20);
+        op.Guarded("Service\r", "Service mode started", 10);
+        op.Progress(50);
+        op.Wait(100);
+        op.EmptyReply();
+
+        // The logger answers with its default configuration's lines, then OK; whatever part
+        // of that arrived is taken, also when the OK did not.
+        op.Guarded("SetDefaultConfig\r", "OK", 100);
+        op.ParseReply();
+        op.Progress(70);
+        op.EmptyReply();
+        op.Progress(90);
+
+        op.Guarded("Exit\r", "", 20);
+        op.Progress(100);
+        op.Wait(100);
+        op.FlushAndClose();
+        op.Progress(0);
+    } catch (const CSerialException& exception) {
+        op.Failed(exception);
+    } catch (const std::exception& exception) {
+        op.Failed(exception);
+    }
+    op.ShowLinkError();
+    op.Finish(BusyDefaultReset);
+}
+
+}  // namespace brevant

@@ -1,0 +1,74 @@
+// Reads the logger's whole configuration into the model, in service mode.
+#include "link/operations.h"
+#include "link/operationsteps.h"
+
+namespace brevant {
+
+void RetrieveConfiguration(SharedModel shared, OperationFrontEnd& frontEnd) {
+    detail::OperationSteps op(OperationKind::Retrieval, shared, frontEnd);
+    {
+        std::lock_guard<std::mutex> hold(shared.lock);
+        ApplyRetrievalReset(shared.model);
+    }
+    op.Progress(3);
+    try {
+        op.OpenPort();
+        op.Progress(5);
+
+        op.Command("\r", "", 100);  // wake-up
+        op.Wait(150);
+        op.Guarded("Exit\r", "", 20);  // leave whatever mode the logger was in
+        op.Wait(150);
+        op.Guarded("Service\r", "Service mode started", 10);
+        op.Progress(10);
+        op.Wait(100);
+        op.EmptyReply();
+
+        op.Guarded("?\r", "OK", 60);
+        op.ParseReply();
+        op.Progress(20);
+        op.EmptyReply();
+
+        op.Wait(100);
+        op.Guarded("SerialDriver?\r", "\r\nOK", 550);
+        {
+            std::lock_guard<std::mutex> hold(shared.lock);
+            ParseSerialDriverList(ReceiveBuffer, shared.model.SerialDriverList);
+        }
+        op.ParseReply();
+        op.Progress(40);
+        op.EmptyReply();
+
+        struct Query { const char* command; int pollLimit; bool settle; int progress; };
+        static const Query queries[] = {
+            {"Config1?\r", 350, false, 47},       {"Config2?\r", 350, false, 54},
+            {"Config3?\r", 350, false, 59},       {"Config4?\r", 350, false, 66},
+            {"Config5?\r", 350, false, 70},       {"EarlyWarning?\r", 350, false, 75},
+            {"Modem?\r", 70, true, 80},           {"System?\r", 70, true, 90},
+        };
+        for (const Query& q : queries) {
+            op.Wait(100);
+            op.Guarded(q.command, "\r\nOK", q.pollLimit);
+            if (q.settle) op.Wait(100);
+            op.ParseReply();
+            op.Progress(q.progress);
+            op.EmptyReply();
+        }
+        op.Progress(95);
+
+        op.Guarded("Exit\r", "", 20);  // back to normal operation
+        op.Progress(100);
+        op.Wait(100);
+
+        op.FlushAndClose();
+        op.Progress(0);
+    } catch (const CSerialException& exception) {
+        op.Failed(exception);
+    } catch (const std::exception& exception) {
+        op.Failed(exception);
+    }
+    op.ShowLinkError();
+    op.Finish(BusyRetrieve);
+}
+
+}  // namespace brevant

@@ -1,0 +1,422 @@
+// The retrieval, the upload and the default reset against the logger simulator on a
+// pseudo-terminal, with real timing, through the same start functions the desktop uses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/operations.h"
+#include "link/serialport.h"
+#include "model/configlines.h"
+#include "model/configtext.h"
+#include "tools/loggersim/loggersim.h"
+
+namespace brevant {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Records what an operation shows, and what BusyFlags held at each moment, so that the order
+// of events (box dismissed before the bit is cleared, completion last) can be checked.
+class RecordingFrontEnd : public OperationFrontEnd {
+public:
+    struct Box {
+        std::string caption, text;
+        uint32_t busyWhileShown;
+    };
+
+    void ShowProgress(int position) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        progress.push_back(position);
+    }
+    void ShowMessageBox(const std::string& caption, const std::string& text) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        boxes.push_back({caption, text, BusyFlags.load()});
+    }
+    void OperationFinished(const OperationOutcome& result) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        outcome = result;
+        busyAtFinish = BusyFlags.load();
+        finished = true;
+        done_.notify_all();
+    }
+
+    bool WaitFinished(std::chrono::seconds limit = 120s) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return done_.wait_for(hold, limit, [&] { return finished; });
+    }
+
+    std::vector<int> progress;
+    std::vector<Box> boxes;
+    OperationOutcome outcome;
+    uint32_t busyAtFinish = 0xFFFFFFFF;
+    bool finished = false;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+};
+
+std::string SetupText(const ConfigurationModel& model) {
+    StringSink sink;
+    WriteConfigurationText(model, sink);
+    return sink.bytes;
+}
+
+std::vector<std::string> LogTexts(const sim::LoggerSimulator& logger) {
+    std::vector<std::string> texts;
+    for (const sim::LoggedCommand& c : logger.CommandLog()) texts.push_back(c.text);
+    return texts;
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class Operations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        logger.Start();
+        setenv("BREVANTSETUP_PORTMAP", ("default=off COM250=" + logger.DevicePath()).c_str(), 1);
+        ApplyDefaults(model);
+        model.PcCom.Port = "COM250";
+        model.PcCom.BaudRate = std::to_string(logger.LineSpeed());
+        ASSERT_EQ(BusyFlags.load(), 0u);
+    }
+    void TearDown() override {
+        LoggerPort.Close();
+        logger.Stop();
+    }
+
+    void Retrieve() {
+        RecordingFrontEnd fe;
+        ASSERT_TRUE(StartRetrieval({model, lock}, fe));
+        ASSERT_TRUE(fe.WaitFinished());
+        ASSERT_TRUE(fe.boxes.empty()) << fe.boxes[0].text;
+    }
+
+    sim::LoggerSimulator logger;
+    ConfigurationModel model;
+    std::mutex lock;
+};
+
+TEST_F(Operations, RetrievalReproducesTheLoggersConfiguration) {
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+
+    EXPECT_TRUE(fe.boxes.empty());
+    EXPECT_EQ(fe.outcome.linkError, LinkOk);
+    EXPECT_EQ(fe.busyAtFinish, 0u);
+    EXPECT_FALSE(LoggerPort.IsOpen());
+    EXPECT_EQ(fe.progress,
+              (std::vector<int>{3, 5, 10, 20, 40, 47, 54, 59, 66, 70, 75, 80, 90, 95, 100, 0}));
+
+    const ConfigurationModel logged = logger.Configuration();
+    EXPECT_EQ(SetupText(model), SetupText(logged));
+    // What the logger reports beyond a setup file's lines.
+    EXPECT_EQ(model.System.SN, logged.System.SN);
+    EXPECT_EQ(model.System.Firmware.rfind("Version", 0), 0u);
+    EXPECT_FALSE(model.PcCom.Device.empty());
+    for (int c = 0; c < AnalogChannels; ++c) EXPECT_EQ(model.Analog[c].Sensor, logged.Analog[c].Sensor);
+    EXPECT_NE(model.SerialDriverList[1].Number, 0);
+    EXPECT_EQ(model.SerialDriverList[1].Kind, 1);
+    EXPECT_FALSE(model.SerialDriverList[1].Name.empty());
+
+    const std::vector<std::string> sent = LogTexts(logger);
+    const std::vector<std::string> queries = {"\r", "Exit\r", "Service\r", "?\r", "SerialDriver?\r",
+                                              "Config1?\r", "Config2?\r", "Config3?\r", "Config4?\r",
+                                              "Config5?\r", "EarlyWarning?\r", "Modem?\r", "System?\r",
+                                              "Exit\r"};
+    EXPECT_EQ(sent, queries);
+    EXPECT_FALSE(logger.InServiceMode());
+}
+
+TEST_F(Operations, UploadSendsTheConfigurationInTheLoggersOrderAndTheLoggerKeepsIt) {
+    // A configuration the logger does not have yet, with the clock typed on the system form.
+    ConfigurationModel sent = logger.Configuration();
+    sent.PcCom = model.PcCom;
+    sent.System.Name = "Upload test";
+    sent.System.MeasInterval = 30;
+    sent.Analog[9].Range = "625";
+    sent.Outputs[4].Alias = "Level";
+    sent.Polys[15] = {1.0f, 2.0f, 0.5f, 0.0f};
+    sent.Modem.SmsNumbers[1] = "+49170000002";
+    sent.Modem.ModemPIN = "4711";
+    sent.System.SetTime = 1;
+    sent.System.Date = {"24", "12", "2026"};
+    sent.System.Time = {"18", "30", "05"};
+    sent.System.EWS = 1;
+    model = sent;
+
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartUpload({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+    EXPECT_TRUE(fe.boxes.empty()) << fe.boxes[0].text;
+    EXPECT_EQ(fe.busyAtFinish, 0u);
+    EXPECT_EQ(model.PcCom.BaudRate, sent.System.Serial1);
+    EXPECT_FALSE(LoggerPort.IsOpen());
+
+    namespace L = configlines;
+    const ConfigurationModel& m = sent;
+    std::vector<std::string> want = {"\r", "Exit\r", "Service\r"};
+    auto line = [&](const std::string& text, const char* end = "\r") { want.push_back(text + end); };
+    line(L::Ews(0));
+    line(L::Name(m.System));
+    line(L::MeasInterval(m.System));
+    line(L::MeasDelay(m.System));
+    line(L::RepInterval(m.System));
+    line(L::LogInterval(m.System));
+    line(L::Serial1(m.System));
+    line(L::DataFormat(m.System));
+    line(L::RS485Address(m.System));
+    line(L::RS485(m.System));
+    line(L::ModemInterval(m.Modem));
+    line(L::ModemOnTime(m.Modem));
+    line(L::ModemOnDuration(m.Modem));
+    line(L::ModemPIN(m.Modem));
+    line("ModemNumber    ");
+    for (const auto& f : {L::APN, L::IP, L::EmailFrom, L::EmailTo, L::UserName, L::Password,
+                          L::TimeServer, L::TimeZone, L::Ftp}) {
+        line(f(m.Modem));
+    }
+    for (int c = 1; c <= 20; ++c) line(L::Analog(m, c));
+    for (int c = 1; c <= 8; ++c) line(L::Digital(m, c));
+    for (int c = 1; c <= 19; ++c) line(L::Internal(m, c));
+    for (int c = 1; c <= 8; ++c) line(L::Serial(m, c));
+    for (int c = 1; c <= 32; ++c) line(L::Output(m, c));
+    for (int c = 1; c <= 16; ++c) line(L::Warning(m, c));
+    for (int c = 16; c >= 1; --c) line(L::Poly(m, c));
+    for (const auto& f : {L::IPConnect, L::IPConfig, L::UserNameConfig, L::PasswordConfig,
+                          L::UserNameApn, L::PasswordApn, L::SmsCenter}) {
+        line(f(m.Modem));
+    }
+    line("EWS 0", "\r\n");
+    for (int n = 1; n <= 16; ++n) line(L::SmsNumber(m.Modem, n));
+    line("Date 24.12.2026", "\r\n");
+    line("Time 18:30:05", "\r\n");
+    line(L::Serial2(m.System));
+    const std::size_t switched = want.size();
+    want.insert(want.end(), {"\r", "SaveConfig\r", "EWS 1\r\n", "\r", "SaveConfig\r", "Exit\r"});
+
+    const std::vector<sim::LoggedCommand> log = logger.CommandLog();
+    EXPECT_EQ(LogTexts(logger), want);
+    for (const sim::LoggedCommand& c : log) {
+        EXPECT_FALSE(c.garbled) << c.text;
+        EXPECT_EQ(c.text.rfind("Vref", 0), std::string::npos);
+    }
+    ASSERT_EQ(log.size(), want.size());
+    EXPECT_EQ(log[switched].lineSpeed, std::stoi(m.System.Serial2));
+
+    ConfigurationModel kept = logger.Configuration();
+    EXPECT_EQ(kept.System.Name, "Upload test");
+    kept.System.Vref = sent.System.Vref;  // never sent: the logger measures its own
+    EXPECT_EQ(SetupText(kept), SetupText(sent));
+    EXPECT_EQ(kept.System.Date.Day, "24");
+}
+
+TEST_F(Operations, RetrieveSendRetrieveGivesTheSameSetupFile) {
+    Retrieve();
+    const std::string first = SetupText(model);
+
+    // As a technician does: open the saved file in a new document and send it.
+    ConfigurationModel fromFile;
+    ApplyDefaults(fromFile);
+    for (std::size_t start = 0, lf; (lf = first.find('\n', start)) != std::string::npos; start = lf + 1) {
+        ParseConfigurationText(fromFile, first.data() + start, lf + 1 - start);
+    }
+    fromFile.PcCom = model.PcCom;
+    model = fromFile;
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartUpload({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+    ASSERT_TRUE(fe.boxes.empty()) << fe.boxes[0].text;
+
+    model.PcCom.BaudRate = std::to_string(logger.LineSpeed());
+    Retrieve();
+    EXPECT_EQ(SetupText(model), first);
+}
+
+TEST_F(Operations, DefaultResetTakesTheLoggersDefaultsIntoTheModel) {
+    model.System.Name = "before the reset";
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartDefaultReset({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+    EXPECT_TRUE(fe.boxes.empty());
+    EXPECT_EQ(fe.busyAtFinish, 0u);
+    EXPECT_EQ(fe.progress, (std::vector<int>{3, 10, 20, 50, 70, 90, 100, 0}));
+    EXPECT_TRUE(Contains(LogTexts(logger), "SetDefaultConfig\r"));
+    EXPECT_EQ(model.System.Name, logger.Configuration().System.Name);
+    EXPECT_NE(model.System.Name, "before the reset");
+    EXPECT_FALSE(LoggerPort.IsOpen());
+}
+
+TEST_F(Operations, SilentLoggerLeavesTheResetModelAndSaysSo) {
+    sim::FaultOptions faults;
+    faults.silent = true;
+    logger.SetFaults(faults);
+    model.System.Name = "kept only until the reset";
+    model.Modem.SmsNumbers[0] = "+49170000001";
+
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+    ASSERT_EQ(fe.boxes.size(), 1u);
+    EXPECT_EQ(fe.boxes[0].caption, "Error Message");
+    EXPECT_EQ(fe.boxes[0].text, "No Response from Datalogger");
+    EXPECT_EQ(fe.boxes[0].busyWhileShown, static_cast<uint32_t>(BusyRetrieve));
+    EXPECT_EQ(fe.busyAtFinish, 0u);
+    EXPECT_EQ(fe.outcome.linkError, LinkNoResponse);
+    EXPECT_FALSE(LoggerPort.IsOpen());
+
+    ConfigurationModel reset = model;
+    ApplyRetrievalReset(reset);
+    EXPECT_EQ(SetupText(model), SetupText(reset));
+    EXPECT_EQ(model.System.Name, "");
+    EXPECT_EQ(model.Modem.SmsNumbers[0], "");
+    // No query goes out once service mode was refused.
+    EXPECT_EQ(LogTexts(logger), (std::vector<std::string>{"\r", "Exit\r", "Service\r", "Service\r", "Service\r"}));
+}
+
+TEST_F(Operations, LoggerThatStopsDuringBlockThreeKeepsWhatArrived) {
+    sim::FaultOptions faults;
+    faults.silentFrom = "Config3?\r";
+    logger.SetFaults(faults);
+    const ConfigurationModel logged = logger.Configuration();
+
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+    ASSERT_EQ(fe.boxes.size(), 1u);
+    EXPECT_EQ(fe.boxes[0].text, "No Response from Datalogger");
+
+    // Blocks 1 and 2 arrived whole; nothing after block 3 was asked for.
+    EXPECT_EQ(configlines::Analog(model, 20), configlines::Analog(logged, 20));
+    EXPECT_EQ(configlines::Digital(model, 8), configlines::Digital(logged, 8));
+    const std::vector<std::string> sent = LogTexts(logger);
+    EXPECT_FALSE(Contains(sent, "Config4?\r"));
+    EXPECT_EQ(sent.back(), "Config3?\r");
+    EXPECT_FALSE(LoggerPort.IsOpen());
+    EXPECT_EQ(fe.progress.back(), 0);
+}
+
+TEST_F(Operations, PortHeldByAnotherProgramIsReportedAfterTheReset) {
+    CSerialPort other;
+    other.Open(logger.DevicePath(), logger.LineSpeed());
+    model.System.Name = "reset before the port is tried";
+
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+    ASSERT_EQ(fe.boxes.size(), 1u);
+    EXPECT_EQ(fe.boxes[0].text, "COM port used by another application");
+    EXPECT_EQ(fe.outcome.linkError, LinkPortInUse);
+    EXPECT_EQ(model.System.Name, "");
+    EXPECT_EQ(fe.busyAtFinish, 0u);
+    EXPECT_TRUE(logger.CommandLog().empty());
+}
+
+TEST_F(Operations, EmptyPortIsACommunicationError) {
+    model.PcCom.Port.clear();
+    for (auto start : {StartRetrieval, StartUpload, StartDefaultReset}) {
+        RecordingFrontEnd fe;
+        ASSERT_TRUE(start({model, lock}, fe));
+        ASSERT_TRUE(fe.WaitFinished());
+        ASSERT_EQ(fe.boxes.size(), 1u);
+        EXPECT_EQ(fe.boxes[0].text, "Communication Error. Check PC baud rate setting, please.");
+        EXPECT_EQ(fe.outcome.linkError, LinkCommunicationError);
+    }
+}
+
+TEST_F(Operations, UnacknowledgedSmsNumberEndsItsBlockAndIsListedAlone) {
+    ConfigurationModel sent = logger.Configuration();
+    sent.PcCom = model.PcCom;
+    model = sent;
+    sim::FaultOptions faults;
+    faults.neverAcknowledge = {"SmsNumber 3 "};
+    logger.SetFaults(faults);
+
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartUpload({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+    ASSERT_EQ(fe.boxes.size(), 1u);
+    EXPECT_EQ(fe.boxes[0].caption, "Commands with no response");
+    EXPECT_EQ(fe.boxes[0].text, configlines::SmsNumber(sent.Modem, 3) + "\r");
+    const std::vector<std::string> log = LogTexts(logger);
+    EXPECT_FALSE(Contains(log, configlines::SmsNumber(sent.Modem, 4) + "\r"));
+    EXPECT_TRUE(Contains(log, "SaveConfig\r"));
+}
+
+TEST_F(Operations, UnacknowledgedSecretsAreListedMasked) {
+    ConfigurationModel sent = logger.Configuration();
+    sent.PcCom = model.PcCom;
+    sent.Modem.ModemPIN = "4711";
+    sent.Modem.Password = "s3cret";
+    model = sent;
+    sim::FaultOptions faults;
+    faults.neverAcknowledge = {"ModemPIN ", "Password ", "MeasInterval "};
+    logger.SetFaults(faults);
+
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartUpload({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+    ASSERT_EQ(fe.boxes.size(), 1u);
+    EXPECT_EQ(fe.boxes[0].text,
+              configlines::MeasInterval(sent.System) + "\rModemPIN ****\rPassword ****\r");
+}
+
+TEST_F(Operations, HangUpDuringAReplyIsACommunicationError) {
+    sim::FaultOptions faults;
+    faults.hangUpDuring = "Config2?\r";
+    logger.SetFaults(faults);
+
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+    ASSERT_EQ(fe.boxes.size(), 1u);
+    EXPECT_EQ(fe.boxes[0].text, "Communication Error. Check PC baud rate setting, please.");
+    EXPECT_EQ(fe.busyAtFinish, 0u);
+}
+
+TEST_F(Operations, AStartIsRefusedWhileAnotherOperationRuns) {
+    RecordingFrontEnd first;
+    ASSERT_TRUE(StartRetrieval({model, lock}, first));
+    RecordingFrontEnd refused;
+    EXPECT_FALSE(StartUpload({model, lock}, refused));
+    EXPECT_FALSE(StartRetrieval({model, lock}, refused));
+    EXPECT_FALSE(StartDefaultReset({model, lock}, refused));
+    EXPECT_EQ(BusyFlags.load(), static_cast<uint32_t>(BusyRetrieve));
+    ASSERT_TRUE(first.WaitFinished());
+    EXPECT_TRUE(refused.boxes.empty());
+    EXPECT_TRUE(refused.progress.empty());
+    EXPECT_FALSE(refused.finished);
+}
+
+TEST_F(Operations, FormsMaySaveIntoTheModelWhileARetrievalRuns) {
+    // What switching forms does during an operation: copy controls into the model under the
+    // lock. Run under ThreadSanitizer, this shows the sharing is free of data races.
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
+    int saves = 0;
+    while (BusyFlags.load() != 0) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            model.Outputs[0].Alias = "typed " + std::to_string(saves++);
+            StringSink sink;
+            WriteConfigurationText(model, sink);  // a File Save at the same time
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(fe.WaitFinished());
+    EXPECT_GT(saves, 10);
+    EXPECT_TRUE(fe.boxes.empty());
+}
+
+}  // namespace
+}  // namespace brevant
