@@ -190,6 +190,7 @@ struct LoggerSimulator::Impl {
     std::chrono::milliseconds measurementInterval{0};
     Clock::time_point nextMeasurement;
     std::vector<LoggedCommand> log;
+    std::atomic<uint64_t> bytesSent{0};
     std::function<void(const LoggedCommand&)> observer;
     long clockOffset = 0;  // seconds between the system clock and the logger's, read as UTC
     std::string devicePath;
@@ -587,6 +588,7 @@ bool LoggerSimulator::Impl::Send(const std::string& bytes, int baud) {
         const ssize_t n = write(master, bytes.data() + sent, due - sent);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
+            bytesSent += static_cast<uint64_t>(n);
             lastProgress = Clock::now();
             continue;
         }
@@ -605,6 +607,8 @@ LoggerSimulator::LoggerSimulator(const ConfigurationModel& initial)
     : impl_(std::make_unique<Impl>(initial)) {}
 
 LoggerSimulator::~LoggerSimulator() { Stop(); }
+
+uint64_t LoggerSimulator::BytesSent() const { return impl_->bytesSent.load(); }
 
 void LoggerSimulator::Start(const std::string& linkPath) {
     Impl& d = *impl_;

@@ -91,6 +91,7 @@ public:
     ConfigurationModel Configuration() const;            // the logger's own, as it stands
     bool InServiceMode() const;
     int LineSpeed() const;                               // the logger's current speed, bps
+    uint64_t BytesSent() const;                          // every byte put on the line so far
 
     // Called on the simulator's thread for every command as it is logged (the program prints
     // them). Set it before Start.
