@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/filecommands.h"
+#include "cli/linkcommands.h"
 #include "cli/options.h"
 
 namespace brevant::cli {
@@ -17,6 +18,8 @@ const OptionSpec HelpOption{'h', "help", "", "show this help"};
 // Every command of the front end; each area adds its table here.
 CommandTable AllCommands() {
     CommandTable commands = FileCommands();
+    const CommandTable link = LinkCommands();
+    commands.insert(commands.end(), link.begin(), link.end());
     return commands;
 }
 
@@ -28,7 +31,10 @@ void PrintUsage(std::ostream& os, const CommandTable& commands) {
         os << "  " << line << std::string(line.size() < 24 ? 24 - line.size() : 1, ' ')
            << c.summary << "\n";
     }
-    os << "\nExit status: 0 done, 1 check found lines to report, 2 error or bad usage.\n";
+    os << "\nExit status: 0 done, 1 check found lines to report, 2 error or bad usage,\n"
+          "3 no response from the logger, 4 no expected response, 5 port used by another\n"
+          "application, 6 communication error, 7 commands the logger did not acknowledge,\n"
+          "8 the operation could not be started.\n";
 }
 
 void PrintCommandUsage(std::ostream& os, const Command& c) {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "model/configtext.h"
+#include "tools/loggersim/loggersim.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -234,3 +237,75 @@ TEST_F(CliTest, FailedLoadLeavesAnExistingOutputFileAsItWas) {
 }
 
 }  // namespace
+
+// The link commands against the logger simulator; the program finds it through the port map.
+class CliLinkTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        logger.Start();
+        setenv("BREVANTSETUP_PORTMAP", ("default=off COM250=" + logger.DevicePath()).c_str(), 1);
+    }
+    void TearDown() override {
+        logger.Stop();
+        unsetenv("BREVANTSETUP_PORTMAP");
+        CliTest::TearDown();
+    }
+
+    std::string LoggerSetupFile() const {
+        brevant::StringSink sink;
+        brevant::WriteConfigurationText(logger.Configuration(), sink);
+        return sink.bytes;
+    }
+
+    brevant::sim::LoggerSimulator logger;
+};
+
+TEST_F(CliLinkTest, PortsListsTheSimulatedLoggersPort) {
+    const Outcome run = Run({"ports"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "COM250\t" + logger.DevicePath() + "\n");
+}
+
+TEST_F(CliLinkTest, RetrieveSavesTheLoggersConfigurationAndSendBringsItBack) {
+    const Outcome retrieved = Run({"retrieve", "--port", "COM250", "-o", "logger.txt"});
+    ASSERT_EQ(retrieved.status, 0) << retrieved.err;
+    EXPECT_EQ(ReadFile(In("logger.txt")), LoggerSetupFile());
+
+    WriteFile(In("change.txt"), Replaced(ReadFile(In("logger.txt")), "MeasInterval 60\r\n",
+                                         "MeasInterval 120\r\n"));
+    const Outcome sent = Run({"send", "change.txt", "--port", "COM250", "--baud", "115200"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(logger.Configuration().System.MeasInterval, 120);
+}
+
+TEST_F(CliLinkTest, FailuresExitWithTheirOwnStatusAndTheLoggersText) {
+    brevant::sim::FaultOptions faults;
+    faults.silent = true;
+    logger.SetFaults(faults);
+    Outcome run = Run({"retrieve", "--port", "COM250", "-o", "nothing.txt"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "Error Message: No Response from Datalogger\n");
+    EXPECT_FALSE(fs::exists(In("nothing.txt")));
+
+    run = Run({"retrieve", "--port", "COM250", "--keep-partial", "-o", "partial.txt"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(fs::exists(In("partial.txt")));
+
+    run = Run({"reset-defaults", "--port", "COM251"});
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.err, "Error Message: Communication Error. Check PC baud rate setting, please.\n");
+
+    run = Run({"retrieve", "--port", "/dev/ttyS0", "-o", "x.txt"});
+    EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(CliLinkTest, UnacknowledgedCommandsAreListedMaskedWithTheirOwnStatus) {
+    brevant::sim::FaultOptions faults;
+    faults.neverAcknowledge = {"ModemPIN "};
+    logger.SetFaults(faults);
+    WriteFile(In("pin.txt"), "ModemPIN 4711\r\n");
+    const Outcome run = Run({"send", "pin.txt", "--port", "COM250"});
+    EXPECT_EQ(run.status, 7);
+    EXPECT_EQ(run.err, "Commands with no response:\n  ModemPIN ****\n");
+}
