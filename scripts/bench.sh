@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode and prints their figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVANT_BUILD_TESTS=OFF >/dev/null
+cmake --build build/bench -j "$(nproc)" --target configtext_bench transact_bench operations_bench
+build/bench/bench/configtext/configtext_bench
+build/bench/bench/link/transact_bench
+build/bench/bench/operations/operations_bench
