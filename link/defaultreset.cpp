@@ -11,10 +11,7 @@ void ResetToDefaultConfiguration(SharedModel shared, OperationFrontEnd& frontEnd
         op.OpenPort();
         op.Progress(10);
 
-        op.Command("\r", "", 100);
-        op.Wait(150);
-        op.Guarded("Exit\r", "", 20);
-        op.Wait(150);
+        op.WakeUp();
         op.Progress(20);
         op.Guarded("Service\r", "Service mode started", 10);
         op.Progress(50);
@@ -29,11 +26,7 @@ void ResetToDefaultConfiguration(SharedModel shared, OperationFrontEnd& frontEnd
         op.EmptyReply();
         op.Progress(90);
 
-        op.Guarded("Exit\r", "", 20);
-        op.Progress(100);
-        op.Wait(100);
-        op.FlushAndClose();
-        op.Progress(0);
+        op.LeaveServiceModeAndClose();
     } catch (const CSerialException& exception) {
         op.Failed(exception);
     } catch (const std::exception& exception) {

@@ -43,6 +43,24 @@ public:
         if (outcome_.linkError == LinkOk) Command(command, expected, pollLimit);
     }
 
+    // Wakes the logger and takes it out of whatever mode it was in (the first step of the
+    // retrieval and of the default reset).
+    void WakeUp() {
+        Command("\r", "", 100);
+        Wait(150);
+        Guarded("Exit\r", "", 20);
+        Wait(150);
+    }
+
+    // Back to normal operation, and the port closed (the last step of the same two).
+    void LeaveServiceModeAndClose() {
+        Guarded("Exit\r", "", 20);
+        Progress(100);
+        Wait(100);
+        FlushAndClose();
+        Progress(0);
+    }
+
     // The whole reply of the last command into the model, as one configuration text.
     void ParseReply() {
         std::lock_guard<std::mutex> hold(shared_.lock);

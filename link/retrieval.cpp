@@ -15,10 +15,7 @@ void RetrieveConfiguration(SharedModel shared, OperationFrontEnd& frontEnd) {
         op.OpenPort();
         op.Progress(5);
 
-        op.Command("\r", "", 100);  // wake-up
-        op.Wait(150);
-        op.Guarded("Exit\r", "", 20);  // leave whatever mode the logger was in
-        op.Wait(150);
+        op.WakeUp();
         op.Guarded("Service\r", "Service mode started", 10);
         op.Progress(10);
         op.Wait(100);
@@ -56,12 +53,7 @@ void RetrieveConfiguration(SharedModel shared, OperationFrontEnd& frontEnd) {
         }
         op.Progress(95);
 
-        op.Guarded("Exit\r", "", 20);  // back to normal operation
-        op.Progress(100);
-        op.Wait(100);
-
-        op.FlushAndClose();
-        op.Progress(0);
+        op.LeaveServiceModeAndClose();
     } catch (const CSerialException& exception) {
         op.Failed(exception);
     } catch (const std::exception& exception) {
