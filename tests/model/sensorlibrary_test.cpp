@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/model/temporarycurrentfolder.h"
+
 namespace brevant {
 
 // Whole-entry comparison, so a value written into the wrong entry or field shows.
@@ -39,27 +41,14 @@ namespace fs = std::filesystem;
 // A fresh folder made the current directory for the test, as the program reads the bare name.
 class SensorLibraryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "sensorlib-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        fs::current_path(folder_);
-        ApplyDefaults(model_);
-    }
-
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
+    void SetUp() override { ApplyDefaults(model_); }
 
     static void WriteSensorFile(const std::string& bytes) {
         std::ofstream file("sensor.ini", std::ios::binary);
         file << bytes;
     }
 
-    fs::path previous_;
-    fs::path folder_;
+    TemporaryCurrentFolder folder_{"sensorlib"};
     ConfigurationModel model_;
 };
 

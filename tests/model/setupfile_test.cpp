@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/model/temporarycurrentfolder.h"
+
 namespace brevant {
 namespace {
 
@@ -35,19 +37,7 @@ public:
 // A fresh folder made the current directory, so "sensor.ini" and relative names land there.
 class SetupFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "setupfile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        fs::current_path(folder_);
-        ApplyDefaults(model_);
-    }
-
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
+    void SetUp() override { ApplyDefaults(model_); }
 
     static void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream file(path, std::ios::binary);
@@ -69,14 +59,13 @@ protected:
 
     std::vector<std::string> FolderEntries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
+        for (const auto& entry : fs::directory_iterator(folder_.path())) {
             names.push_back(entry.path().filename().string());
         }
         return names;
     }
 
-    fs::path previous_;
-    fs::path folder_;
+    TemporaryCurrentFolder folder_{"setupfile"};
     ConfigurationModel model_;
 };
 
