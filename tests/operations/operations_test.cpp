@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -351,6 +352,62 @@ TEST_F(Operations, UnacknowledgedSmsNumberEndsItsBlockAndIsListedAlone) {
     const std::vector<std::string> log = LogTexts(logger);
     EXPECT_FALSE(Contains(log, configlines::SmsNumber(sent.Modem, 4) + "\r"));
     EXPECT_TRUE(Contains(log, "SaveConfig\r"));
+}
+
+TEST_F(Operations, ClockLinesComeFromTheFormOrFromThePcClock) {
+    ConfigurationModel sent = logger.Configuration();
+    sent.PcCom = model.PcCom;
+    sent.PcCom.SetSystemTime = 1;
+    sent.System.SetTime = 1;
+    sent.System.Date = {"", "12", "2026"};  // incomplete: the PC's clock gives the date
+    sent.System.Time = {"7", "05", "09"};
+    model = sent;
+
+    auto today = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return "Date " + std::to_string(local.tm_mday) + "." + std::to_string(local.tm_mon + 1) +
+               "." + std::to_string(local.tm_year + 1900) + "\r";
+    };
+    const std::string before = today();
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartUpload({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+    const std::string after = today();
+
+    const std::vector<std::string> log = LogTexts(logger);
+    const auto date = std::find_if(log.begin(), log.end(),
+                                   [](const std::string& c) { return c.rfind("Date ", 0) == 0; });
+    ASSERT_NE(date, log.end());
+    EXPECT_TRUE(*date == before || *date == after) << *date;
+    ASSERT_NE(date + 1, log.end());
+    EXPECT_EQ(*(date + 1), "Time 7:05:09\r\n");
+    const std::vector<int>& p = fe.progress;
+    const auto at95 = std::find(p.begin(), p.end(), 95);
+    ASSERT_NE(at95, p.end());
+    EXPECT_EQ(std::vector<int>(at95, at95 + 4), (std::vector<int>{95, 96, 97, 98}));
+}
+
+TEST_F(Operations, WithoutAClockSettingNoClockLineIsSent) {
+    ConfigurationModel sent = logger.Configuration();
+    sent.PcCom = model.PcCom;
+    sent.PcCom.SetSystemTime = 0;
+    sent.System.SetTime = 0;
+    model = sent;
+
+    RecordingFrontEnd fe;
+    ASSERT_TRUE(StartUpload({model, lock}, fe));
+    ASSERT_TRUE(fe.WaitFinished());
+    for (const std::string& c : LogTexts(logger)) {
+        EXPECT_NE(c.rfind("Date ", 0), 0u) << c;
+        EXPECT_NE(c.rfind("Time ", 0), 0u) << c;
+    }
+    const std::vector<int>& p = fe.progress;
+    const auto at95 = std::find(p.begin(), p.end(), 95);
+    ASSERT_NE(at95, p.end());
+    ASSERT_NE(at95 + 1, p.end());
+    EXPECT_EQ(*(at95 + 1), 98);
 }
 
 TEST_F(Operations, UnacknowledgedSecretsAreListedMasked) {
