@@ -10,7 +10,7 @@
 
 #include "link/operations.h"
 #include "link/serialport.h"
-#include "link/trace.h"
+#include "base/trace.h"
 #include "link/transact.h"
 #include "model/configtext.h"
 

@@ -1,7 +1,10 @@
 #include "link/portmap.h"
 
+#include "base/comport.h"
+
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace brevant {
@@ -20,17 +23,6 @@ constexpr DeviceFamily BuiltInFamilies[] = {
     {65, "/dev/ttyACM"},
 };
 
-// "COMn" with n a positive decimal number; 0 when the text is anything else.
-int ParsePortName(const std::string& name)
-{
-    if (name.size() < 4 || name.compare(0, 3, "COM") != 0)
-        return 0;
-    const std::string digits = name.substr(3);
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 6)
-        return 0;
-    return std::atoi(digits.c_str());
-}
-
 std::map<int, std::string> CurrentPortMap()
 {
     std::map<int, std::string> overrides;
@@ -47,9 +39,8 @@ std::map<int, std::string> CurrentPortMap()
             const std::size_t equals = entry.find('=');
             if (equals == std::string::npos || equals + 1 == entry.size())
                 continue;
-            const int port = ParsePortName(entry.substr(0, equals));
-            if (port > 0)
-                overrides[port] = entry.substr(equals + 1);
+            if (const std::optional<int> port = ParseComPortName(entry.substr(0, equals)))
+                overrides[*port] = entry.substr(equals + 1);
         }
     }
 

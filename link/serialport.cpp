@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "link/portmap.h"
-#include "link/trace.h"
+#include "base/trace.h"
 
 namespace brevant {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "link/serialport.h"
-#include "link/trace.h"
+#include "base/trace.h"
 
 namespace brevant {
 

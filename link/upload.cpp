@@ -6,7 +6,7 @@
 #include "link/operations.h"
 #include "link/operationsteps.h"
 #include "model/configlines.h"
-#include "model/narrowtext.h"
+#include "base/narrowtext.h"
 
 namespace brevant {
 

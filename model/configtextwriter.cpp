@@ -2,7 +2,7 @@
 
 #include "model/configlines.h"
 #include "model/configtext.h"
-#include "model/narrowtext.h"
+#include "base/narrowtext.h"
 
 namespace brevant {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/narrowtext.h"
+#include "base/narrowtext.h"
 
 namespace brevant {
 

@@ -486,13 +486,14 @@ TEST_F(PortMapTest, BuiltInMapCoversSerialUsbAndAcmDevices)
 TEST_F(PortMapTest, EnvironmentEntriesAddAndOverrideAndAreReadAtEveryLookup)
 {
     ::setenv("BREVANTSETUP_PORTMAP",
-             "COM5=/dev/serial/by-id/usb-x\tCOM250=/dev/pts/7  COM=/a COMx=/b junk COM7= com8=/c",
+             "COM5=/dev/serial/by-id/usb-x\tCOM250=/dev/pts/7  COM=/a COMx=/b junk COM7= com8=/c COM300=/d",
              1);
     EXPECT_EQ(PortDevicePath(5), "/dev/serial/by-id/usb-x");
     EXPECT_EQ(PortDevicePath(250), "/dev/pts/7");
     EXPECT_EQ(PortDevicePath(1), "/dev/ttyS0");
     EXPECT_EQ(PortDevicePath(7), "/dev/ttyS6") << "an empty entry must not change a port";
-    EXPECT_EQ(PortDevicePath(8), "/dev/ttyS7");
+    EXPECT_EQ(PortDevicePath(8), "/c") << "port names are read without regard to case";
+    EXPECT_EQ(PortDevicePath(300), "") << "no port beyond COM255";
     EXPECT_EQ(MappedPortNumbers().size(), 97u);
 
     ::setenv("BREVANTSETUP_PORTMAP", "default=off COM250=/dev/pts/7 COM5=/x", 1);

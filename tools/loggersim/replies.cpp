@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "model/configlines.h"
-#include "model/narrowtext.h"
+#include "base/narrowtext.h"
 #include "tools/loggersim/loggersim.h"
 
 namespace brevant::sim::replies {

@@ -1,4 +1,4 @@
-#include "model/narrowtext.h"
+#include "base/narrowtext.h"
 
 #include <algorithm>
 
