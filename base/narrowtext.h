@@ -6,8 +6,10 @@
 
 namespace brevant {
 
-// UTF-8 in, one byte per character out: ASCII stays, U+0080..U+00FF become that byte,
-// anything else (and any malformed sequence) becomes '?'.
+// UTF-8 in, one byte per character out: ASCII stays, U+0080..U+00FF become that byte, any
+// other character becomes '?'. Malformed UTF-8 (a stray continuation byte, a sequence cut
+// short, an overlong form, an encoded surrogate) gives one '?' for each of its maximal parts,
+// never a character of its own.
 std::string ToNarrowText(std::string_view utf8);
 
 // A configuration line's text as the bytes that go into a setup file or to the logger, without

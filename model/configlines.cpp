@@ -3,16 +3,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/vocabulary.h"
+
 namespace brevant::configlines {
 
 namespace {
 
-const char* Flag(int32_t flag) { return flag == 1 ? "1" : "0"; }
+const char* Flag(int32_t flag) {
+    return flag == 1 ? "1" : "0";
+}
 
 // "P3" gives "3", "O0" gives "0": the model keeps the letter the forms show.
-std::string NumberOf(const std::string& text) { return text.empty() ? std::string() : text.substr(1); }
+std::string NumberOf(const std::string& text) {
+    return text.empty() ? std::string() : text.substr(1);
+}
 
-std::string Int(int32_t value) { return std::to_string(value); }
+std::string Int(int32_t value) {
+    return std::to_string(value);
+}
 
 std::string Field(char key, const std::string& value) {
     std::string f = ", ";
@@ -51,26 +59,48 @@ std::string FormatCoefficient(double value) {
     return text;
 }
 
-std::string Ews(int32_t flag) { return std::string("EWS ") + Flag(flag); }
-std::string Name(const SystemSettings& s) { return "Name " + s.Name; }
-std::string MeasInterval(const SystemSettings& s) { return "MeasInterval " + Int(s.MeasInterval); }
-std::string MeasDelay(const SystemSettings& s) { return "MeasDelay " + Int(s.MeasDelay); }
-std::string LogInterval(const SystemSettings& s) { return "LogInterval " + Int(s.LogInterval); }
-std::string RepInterval(const SystemSettings& s) { return "RepInterval " + Int(s.RepInterval); }
-std::string Vref(const SystemSettings& s) { return "Vref " + FormatFixed3(s.Vref); }
-std::string Serial1(const SystemSettings& s) { return "Serial1 " + s.Serial1; }
-std::string Serial2(const SystemSettings& s) { return "Serial2 " + s.Serial2; }
-
-std::string DataFormat(const SystemSettings& s) {
-    if (s.DataFormat == "Default") return "DataFormat 0";
-    if (s.DataFormat == "CSV") return "DataFormat 1";
-    return "DataFormat " + s.DataFormat;
+std::string Ews(int32_t flag) {
+    return std::string("EWS ") + Flag(flag);
+}
+std::string Name(const SystemSettings& s) {
+    return "Name " + s.Name;
+}
+std::string MeasInterval(const SystemSettings& s) {
+    return "MeasInterval " + Int(s.MeasInterval);
+}
+std::string MeasDelay(const SystemSettings& s) {
+    return "MeasDelay " + Int(s.MeasDelay);
+}
+std::string LogInterval(const SystemSettings& s) {
+    return "LogInterval " + Int(s.LogInterval);
+}
+std::string RepInterval(const SystemSettings& s) {
+    return "RepInterval " + Int(s.RepInterval);
+}
+std::string Vref(const SystemSettings& s) {
+    return "Vref " + FormatFixed3(s.Vref);
+}
+std::string Serial1(const SystemSettings& s) {
+    return "Serial1 " + s.Serial1;
+}
+std::string Serial2(const SystemSettings& s) {
+    return "Serial2 " + s.Serial2;
 }
 
-std::string RS485Address(const SystemSettings& s) { return "RS485Address " + s.RS485Address; }
-std::string RS485(const SystemSettings& s) { return std::string("RS485 ") + Flag(s.RS485); }
+std::string DataFormat(const SystemSettings& s) {
+    return std::string("DataFormat ").append(DataFormatCodeOf(s.DataFormat));
+}
 
-std::string ModemInterval(const ModemSettings& m) { return "ModemInterval " + FormatFixed3(m.ModemInterval); }
+std::string RS485Address(const SystemSettings& s) {
+    return "RS485Address " + s.RS485Address;
+}
+std::string RS485(const SystemSettings& s) {
+    return std::string("RS485 ") + Flag(s.RS485);
+}
+
+std::string ModemInterval(const ModemSettings& m) {
+    return "ModemInterval " + FormatFixed3(m.ModemInterval);
+}
 
 std::string ModemOnTime(const ModemSettings& m) {
     // Written as signed decimals, as the logger's own "%d" does, so any stored value reads back.
@@ -82,32 +112,74 @@ std::string ModemOnDuration(const ModemSettings& m) {
     return "ModemOnDuration " + Int(static_cast<int32_t>(m.ModemOnDuration));
 }
 
-std::string ModemPIN(const ModemSettings& m) { return "ModemPIN " + m.ModemPIN; }
-std::string ModemNumberBlank(int blanks) { return "ModemNumber" + std::string(blanks, ' '); }
-std::string APN(const ModemSettings& m) { return "APN " + m.APN; }
-std::string IP(const ModemSettings& m) { return "IP " + m.IP; }
-std::string EmailFrom(const ModemSettings& m) { return "EmailFrom " + m.EmailFrom; }
-std::string EmailTo(const ModemSettings& m) { return "EmailTo " + m.EmailTo; }
-std::string UserName(const ModemSettings& m) { return "UserName " + m.UserName; }
-std::string Password(const ModemSettings& m) { return "Password " + m.Password; }
-std::string TimeServer(const ModemSettings& m) { return "TimeServer " + m.TimeServer; }
-std::string TimeZone(const ModemSettings& m) { return "TimeZone " + Int(m.TimeZone); }
-std::string Ftp(const ModemSettings& m) { return m.ModemMode == "EMAIL" ? "Ftp 0" : "Ftp 1"; }
-std::string SmsCenter(const ModemSettings& m) { return "SmsCenter " + m.SmsCenter; }
-std::string IPConnect(const ModemSettings& m) { return "IPConnect " + m.IPConnect; }
-std::string IPConfig(const ModemSettings& m) { return "IPConfig " + m.IPConfig; }
-std::string UserNameConfig(const ModemSettings& m) { return "UserNameConfig " + m.UserNameConfig; }
-std::string PasswordConfig(const ModemSettings& m) { return "PasswordConfig " + m.PasswordConfig; }
-std::string UserNameApn(const ModemSettings& m) { return "UserNameApn " + m.UserNameApn; }
-std::string PasswordApn(const ModemSettings& m) { return "PasswordApn " + m.PasswordApn; }
+std::string ModemPIN(const ModemSettings& m) {
+    return "ModemPIN " + m.ModemPIN;
+}
+std::string ModemNumberBlank(int blanks) {
+    return "ModemNumber" + std::string(blanks, ' ');
+}
+std::string APN(const ModemSettings& m) {
+    return "APN " + m.APN;
+}
+std::string IP(const ModemSettings& m) {
+    return "IP " + m.IP;
+}
+std::string EmailFrom(const ModemSettings& m) {
+    return "EmailFrom " + m.EmailFrom;
+}
+std::string EmailTo(const ModemSettings& m) {
+    return "EmailTo " + m.EmailTo;
+}
+std::string UserName(const ModemSettings& m) {
+    return "UserName " + m.UserName;
+}
+std::string Password(const ModemSettings& m) {
+    return "Password " + m.Password;
+}
+std::string TimeServer(const ModemSettings& m) {
+    return "TimeServer " + m.TimeServer;
+}
+std::string TimeZone(const ModemSettings& m) {
+    return "TimeZone " + Int(m.TimeZone);
+}
+std::string Ftp(const ModemSettings& m) {
+    return std::string("Ftp ") + FtpCodeOf(m.ModemMode);
+}
+std::string SmsCenter(const ModemSettings& m) {
+    return "SmsCenter " + m.SmsCenter;
+}
+std::string IPConnect(const ModemSettings& m) {
+    return "IPConnect " + m.IPConnect;
+}
+std::string IPConfig(const ModemSettings& m) {
+    return "IPConfig " + m.IPConfig;
+}
+std::string UserNameConfig(const ModemSettings& m) {
+    return "UserNameConfig " + m.UserNameConfig;
+}
+std::string PasswordConfig(const ModemSettings& m) {
+    return "PasswordConfig " + m.PasswordConfig;
+}
+std::string UserNameApn(const ModemSettings& m) {
+    return "UserNameApn " + m.UserNameApn;
+}
+std::string PasswordApn(const ModemSettings& m) {
+    return "PasswordApn " + m.PasswordApn;
+}
 
 std::string SmsNumber(const ModemSettings& m, int number) {
     return "SmsNumber " + std::to_string(number) + " " + m.SmsNumbers.at(number - 1);
 }
 
-std::string SaveConfig() { return "SaveConfig"; }
-std::string Date(const DateText& d) { return "Date " + d.Day + "." + d.Month + "." + d.Year; }
-std::string Time(const TimeText& t) { return "Time " + t.Hour + ":" + t.Minute + ":" + t.Second; }
+std::string SaveConfig() {
+    return "SaveConfig";
+}
+std::string Date(const DateText& d) {
+    return "Date " + d.Day + "." + d.Month + "." + d.Year;
+}
+std::string Time(const TimeText& t) {
+    return "Time " + t.Hour + ":" + t.Minute + ":" + t.Second;
+}
 
 std::string Analog(const ConfigurationModel& model, int channel) {
     const AnalogInput& a = model.Analog.at(channel - 1);
@@ -115,13 +187,8 @@ std::string Analog(const ConfigurationModel& model, int channel) {
     if (channel <= 8) {  // AIN1..AIN8 always measure 2500 mV and have no range fields
         line += Field('V', Flag(a.Vect));
     } else {
-        static const char* const gains[] = {"2500", "1250", "625", "312", "156", "78", "39", "19"};
-        int gain = 1;
-        for (int g = 0; g < 8; ++g) {
-            if (a.Range == gains[g]) gain = g + 1;
-        }
-        line += Field('U', a.Polarity == "UNIP" ? "1" : "0");
-        line += Field('G', std::to_string(gain));
+        line += Field('U', PolarityCodeOf(a.Polarity));
+        line += Field('G', GainCodeOf(a.Range));
         line += Field('R', Flag(a.Ratio));
     }
     line += Field('P', NumberOf(a.Poly));
@@ -132,10 +199,9 @@ std::string Analog(const ConfigurationModel& model, int channel) {
 std::string Digital(const ConfigurationModel& model, int channel) {
     const DigitalInput& d = model.Digital.at(channel - 1);
     std::string line = ChannelHead('d', channel, 'M', Flag(d.Measure));
-    if (d.Type == "FREQ") line += Field('F', "1");
-    else if (d.Type == "COUNT") line += Field('C', "1");
-    else if (d.Type == "TIME") line += Field('T', "1");
-    else line += Field('F', "0");
+    // One field names the type; a type the logger does not know is sent as "F=0".
+    const char key = DigitalTypeKeyOf(d.Type);
+    line += key != '\0' ? Field(key, "1") : Field('F', "0");
     line += Field('P', NumberOf(d.Poly));
     line += Field('O', NumberOf(d.Output));
     return line;

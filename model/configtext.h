@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/configurationmodel.h"
+#include "model/vocabulary.h"
 
 namespace brevant {
 
@@ -24,8 +25,9 @@ public:
 // The whole model as a setup file: 171 lines, each ended by CR LF, 8-bit characters.
 void WriteConfigurationText(const ConfigurationModel& model, ByteSink& sink);
 
-// Told about every line that the parser skips or uses only in part. line is the 1-based
-// number of the CR-ended line within the text handed to the parser.
+// Told about every line that the parser skips or uses only in part, and about a number, switch,
+// date or time key with no value (read as before, a number as 0, but never written so by this
+// program). line is the 1-based number of the CR-ended line within the text handed to the parser.
 class ParseObserver {
 public:
     virtual ~ParseObserver() = default;
@@ -36,8 +38,5 @@ public:
 // length or at its first zero byte. Only CR-ended lines are read.
 void ParseConfigurationText(ConfigurationModel& model, const char* text, std::size_t length,
                             ParseObserver* observer = nullptr);
-
-// The logger model codes "01".."09" and their names; nullptr for an unknown code.
-const char* DeviceNameForCode(const std::string& code);
 
 }  // namespace brevant

@@ -10,33 +10,17 @@
 #include <system_error>
 
 #include "model/configtext.h"
+#include "model/vocabulary.h"
 
 namespace brevant {
 namespace {
 
-struct DeviceType {
-    const char* code;
-    const char* name;
-};
-
-constexpr std::array<DeviceType, 9> DeviceTypeTable = {{
-    {"01", "Talmar"},
-    {"02", "BrevantGSM"},
-    {"03", "BrevantWXT"},
-    {"04", "Ventoria"},
-    {"05", "Aquarel16"},
-    {"06", "AquarelEWS"},
-    {"07", "CubetaSE"},
-    {"08", "Aquarel17"},
-    {"09", "Palmeta"},
-}};
-
-// The analog ranges in the order of the gain codes 1 to 8.
-constexpr std::array<const char*, 8> GainTable = {"2500", "1250", "625", "312",
-                                                  "156",  "78",   "39",  "19"};
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view TrimLeadingSpace(std::string_view s) {
     std::size_t i = 0;
@@ -152,7 +136,9 @@ FloatRead ReadFloat(std::string_view text) {
     return r;
 }
 
-int32_t Flag(std::string_view value) { return value == "0" ? 0 : 1; }
+int32_t Flag(std::string_view value) {
+    return value == "0" ? 0 : 1;
+}
 
 // The running state of one call: the observer, the line being read and the channel number
 // that channel lines carry from one line to the next.
@@ -196,92 +182,96 @@ FieldOutcome ApplyPolyOutput(std::string& poly, std::string& output, char key,
 
 FieldOutcome ApplyAnalog(AnalogInput& a, char key, std::string_view value) {
     switch (key) {
-    case 'M': a.Measure = Flag(value); break;
-    case 'V': a.Vect = Flag(value); break;
-    case 'R': a.Ratio = Flag(value); break;
-    case 'U': a.Polarity = value == "0" ? "BIP" : "UNIP"; break;
-    case 'A': a.Sensor.assign(value); break;
-    case 'G': {
-        const IntegerRead code = ReadInteger(value);
-        if (!code.found) return FieldOutcome::NotANumber;
-        if (code.value < 1 || code.value > 8) return FieldOutcome::OutOfRange;
-        a.Range = GainTable[code.value - 1];
-        break;
-    }
-    default: return ApplyPolyOutput(a.Poly, a.Output, key, value);
+        case 'M': a.Measure = Flag(value); break;
+        case 'V': a.Vect = Flag(value); break;
+        case 'R': a.Ratio = Flag(value); break;
+        case 'U': a.Polarity = PolarityOfCode(value); break;
+        case 'A': a.Sensor.assign(value); break;
+        case 'G': {
+            const IntegerRead code = ReadInteger(value);
+            if (!code.found) return FieldOutcome::NotANumber;
+            const char* range = RangeOfGainCode(std::to_string(code.value));
+            if (range == nullptr) return FieldOutcome::OutOfRange;
+            a.Range = range;
+            break;
+        }
+        default: return ApplyPolyOutput(a.Poly, a.Output, key, value);
     }
     return FieldOutcome::Used;
 }
 
 FieldOutcome ApplyDigital(DigitalInput& d, char key, std::string_view value) {
     switch (key) {
-    case 'M': d.Measure = Flag(value); break;
-    // The writer marks an input without a known type with "F=0": that leaves Type alone.
-    case 'F': if (value == "1") d.Type = "FREQ"; break;
-    case 'C': if (value == "1") d.Type = "COUNT"; break;
-    case 'T': if (value == "1") d.Type = "TIME"; break;
-    case 'A': d.Sensor.assign(value); break;
-    default: return ApplyPolyOutput(d.Poly, d.Output, key, value);
+        case 'M': d.Measure = Flag(value); break;
+        case 'A': d.Sensor.assign(value); break;
+        default:
+            if (const char* type = DigitalTypeOfKey(key)) {
+                // The writer marks an input without a known type with "F=0": that leaves Type
+                // alone.
+                if (value == "1") d.Type = type;
+                break;
+            }
+            return ApplyPolyOutput(d.Poly, d.Output, key, value);
     }
     return FieldOutcome::Used;
 }
 
 FieldOutcome ApplyInternal(InternalInput& in, char key, std::string_view value) {
     switch (key) {
-    case 'B': in.Input1.assign(value); break;
-    case 'C': in.Input2.assign(value); break;
-    case 'A': in.Sensor.assign(value); break;
-    default: return ApplyPolyOutput(in.Poly, in.Output, key, value);
+        case 'B': in.Input1.assign(value); break;
+        case 'C': in.Input2.assign(value); break;
+        case 'A': in.Sensor.assign(value); break;
+        default: return ApplyPolyOutput(in.Poly, in.Output, key, value);
     }
     return FieldOutcome::Used;
 }
 
 FieldOutcome ApplySerial(SerialInput& s, char key, std::string_view value) {
     switch (key) {
-    case 'M': s.Measure = Flag(value); break;
-    case 'C': s.Com.assign("COM").append(value); break;
-    case 'S': s.BaudRate.assign(value); break;
-    case 'B': s.Bits.assign(value); break;
-    case 'P': s.Parity.assign(value); break;
-    case 'T': s.StopBits.assign(value); break;
-    case 'D': s.Driver.assign(value); break;
-    case 'A': s.Address.assign(value); break;
-    default: return FieldOutcome::UnknownKey;
+        case 'M': s.Measure = Flag(value); break;
+        case 'C': s.Com.assign("COM").append(value); break;
+        case 'S': s.BaudRate.assign(value); break;
+        case 'B': s.Bits.assign(value); break;
+        case 'P': s.Parity.assign(value); break;
+        case 'T': s.StopBits.assign(value); break;
+        case 'D': s.Driver.assign(value); break;
+        case 'A': s.Address.assign(value); break;
+        default: return FieldOutcome::UnknownKey;
     }
     return FieldOutcome::Used;
 }
 
 FieldOutcome ApplyOutput(OutputChannel& o, char key, std::string_view value) {
     switch (key) {
-    case 'I': o.Input.assign(value); break;
-    case 'L': break;  // the logger's own field: accepted, nothing in the model for it
-    case 'N': o.Min = Flag(value); break;
-    case 'X': o.Max = Flag(value); break;
-    case 'S': o.Sdev = Flag(value); break;
-    case 'V': o.Vect = Flag(value); break;
-    case 'P': o.Poly.assign("P").append(value); break;
-    case 'A': o.Alias.assign(value); break;
-    default: return FieldOutcome::UnknownKey;
+        case 'I': o.Input.assign(value); break;
+        case 'L': break;  // the logger's own field: accepted, nothing in the model for it
+        case 'N': o.Min = Flag(value); break;
+        case 'X': o.Max = Flag(value); break;
+        case 'S': o.Sdev = Flag(value); break;
+        case 'V': o.Vect = Flag(value); break;
+        case 'P': o.Poly.assign("P").append(value); break;
+        case 'A': o.Alias.assign(value); break;
+        default: return FieldOutcome::UnknownKey;
     }
     return FieldOutcome::Used;
 }
 
 FieldOutcome ApplyWarning(WarningRule& e, char key, std::string_view value) {
     switch (key) {
-    case 'I': e.Input.assign(value); break;
-    case 'T': e.Type.assign(value); break;
-    case 'L': e.LogInt.assign(value); break;
-    case 'M': e.ModemInt.assign(value); break;
-    case 'A': e.Alarm.assign(value); break;
-    case 'U': e.Units.assign(value); break;
-    case 'B':
-        // T16 comes first; a character other than 0 or 1, or a missing one, changes nothing.
-        for (std::size_t i = 0; i < 16 && i < value.size(); ++i) {
-            if (value[i] == '1') e.T[15 - i] = 1;
-            if (value[i] == '0') e.T[15 - i] = 0;
-        }
-        break;
-    default: return FieldOutcome::UnknownKey;
+        case 'I': e.Input.assign(value); break;
+        case 'T': e.Type.assign(value); break;
+        case 'L': e.LogInt.assign(value); break;
+        case 'M': e.ModemInt.assign(value); break;
+        case 'A': e.Alarm.assign(value); break;
+        case 'U': e.Units.assign(value); break;
+        case 'B':
+            // T16 comes first; a character other than 0 or 1, or a missing one, changes nothing.
+            for (std::size_t i = 0; i < 16 && i < value.size(); ++i) {
+                if (value[i] == '1') e.T[15 - i] = 1;
+                if (value[i] == '0') e.T[15 - i] = 0;
+            }
+            break;
+        default: return FieldOutcome::UnknownKey;
     }
     return FieldOutcome::Used;
 }
@@ -289,11 +279,11 @@ FieldOutcome ApplyWarning(WarningRule& e, char key, std::string_view value) {
 FieldOutcome ApplyPolynomial(Polynomial& p, char key, std::string_view value) {
     float* coefficient = nullptr;
     switch (key) {
-    case '0': coefficient = &p.A0; break;
-    case '1': coefficient = &p.A1; break;
-    case '2': coefficient = &p.A2; break;
-    case '3': coefficient = &p.A3; break;
-    default: return FieldOutcome::UnknownKey;
+        case '0': coefficient = &p.A0; break;
+        case '1': coefficient = &p.A1; break;
+        case '2': coefficient = &p.A2; break;
+        case '3': coefficient = &p.A3; break;
+        default: return FieldOutcome::UnknownKey;
     }
     const FloatRead r = ReadFloat(value);
     *coefficient = r.value;  // like atof, text that is no number reads 0
@@ -304,14 +294,14 @@ FieldOutcome ApplyPolynomial(Polynomial& p, char key, std::string_view value) {
 // Channels in use per kind letter; 0 for a letter that starts no channel line.
 int ChannelsInUse(char kind) {
     switch (kind) {
-    case 'a': return AnalogChannels;
-    case 'd': return DigitalChannels;
-    case 'i': return InternalChannels;
-    case 's': return SerialChannels;
-    case 'o': return OutputChannels;
-    case 'e': return WarningRules;
-    case 'p': return Polynomials;
-    default: return 0;
+        case 'a': return AnalogChannels;
+        case 'd': return DigitalChannels;
+        case 'i': return InternalChannels;
+        case 's': return SerialChannels;
+        case 'o': return OutputChannels;
+        case 'e': return WarningRules;
+        case 'p': return Polynomials;
+        default: return 0;
     }
 }
 
@@ -319,13 +309,13 @@ FieldOutcome ApplyChannelField(ConfigurationModel& m, char kind, int channel, ch
                                std::string_view value) {
     const std::size_t index = static_cast<std::size_t>(channel - 1);
     switch (kind) {
-    case 'a': return ApplyAnalog(m.Analog[index], key, value);
-    case 'd': return ApplyDigital(m.Digital[index], key, value);
-    case 'i': return ApplyInternal(m.Internal[index], key, value);
-    case 's': return ApplySerial(m.Serial[index], key, value);
-    case 'o': return ApplyOutput(m.Outputs[index], key, value);
-    case 'e': return ApplyWarning(m.Warnings[index], key, value);
-    default: return ApplyPolynomial(m.Polys[index], key, value);
+        case 'a': return ApplyAnalog(m.Analog[index], key, value);
+        case 'd': return ApplyDigital(m.Digital[index], key, value);
+        case 'i': return ApplyInternal(m.Internal[index], key, value);
+        case 's': return ApplySerial(m.Serial[index], key, value);
+        case 'o': return ApplyOutput(m.Outputs[index], key, value);
+        case 'e': return ApplyWarning(m.Warnings[index], key, value);
+        default: return ApplyPolynomial(m.Polys[index], key, value);
     }
 }
 
@@ -363,9 +353,8 @@ void ParseChannelLine(ParseContext& c, std::string_view line) {
     std::size_t start = 0;
     for (bool first = true;; first = false) {
         const std::size_t comma = line.find(',', start);
-        std::string_view field =
-            line.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                               : comma - start);
+        std::string_view field = line.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (!first) field = TrimLeadingSpace(field);
 
         if (field.empty()) {
@@ -386,19 +375,19 @@ void ParseChannelLine(ParseContext& c, std::string_view line) {
                 channelReported = true;
             } else {
                 switch (ApplyChannelField(c.model, kind, c.channel, key, value)) {
-                case FieldOutcome::Used: break;
-                case FieldOutcome::UnknownKey:
-                    c.Report(kind, ' ', c.channel, ": unknown field key '", key, "'");
-                    break;
-                case FieldOutcome::NotANumber:
-                    c.Report(kind, ' ', c.channel, ": ", key, " is not a number");
-                    break;
-                case FieldOutcome::OutOfRange:
-                    c.Report(kind, ' ', c.channel, ": gain code out of range 1..8");
-                    break;
-                case FieldOutcome::Clamped:
-                    c.Report(kind, ' ', c.channel, ": ", key, " is beyond the float range");
-                    break;
+                    case FieldOutcome::Used: break;
+                    case FieldOutcome::UnknownKey:
+                        c.Report(kind, ' ', c.channel, ": unknown field key '", key, "'");
+                        break;
+                    case FieldOutcome::NotANumber:
+                        c.Report(kind, ' ', c.channel, ": ", key, " is not a number");
+                        break;
+                    case FieldOutcome::OutOfRange:
+                        c.Report(kind, ' ', c.channel, ": gain code out of range 1..8");
+                        break;
+                    case FieldOutcome::Clamped:
+                        c.Report(kind, ' ', c.channel, ": ", key, " is beyond the float range");
+                        break;
                 }
             }
         }
@@ -410,61 +399,101 @@ void ParseChannelLine(ParseContext& c, std::string_view line) {
 // ---- Key lines ----------------------------------------------------------------------------
 
 enum class Key {
-    SN, UserName, Name, MeasInterval, MeasDelay, LogInterval, RepInterval, Vref, Serial1,
-    Serial2, DataFormat, RS485Address, RS485, ModemInterval, ModemOnTime, ModemOnDuration,
-    ModemPIN, ModemNumber, APN, IP, Password, EmailFrom, EmailTo, TimeServer, TimeZone, Ftp,
-    SystemOnTime, Version, Time, Date, EWS, SmsCenter, SmsNumber, IPConnect, IPConfig,
-    UserNameConfig, PasswordConfig, UserNameApn, PasswordApn,
+    SN,
+    UserName,
+    Name,
+    MeasInterval,
+    MeasDelay,
+    LogInterval,
+    RepInterval,
+    Vref,
+    Serial1,
+    Serial2,
+    DataFormat,
+    RS485Address,
+    RS485,
+    ModemInterval,
+    ModemOnTime,
+    ModemOnDuration,
+    ModemPIN,
+    ModemNumber,
+    APN,
+    IP,
+    Password,
+    EmailFrom,
+    EmailTo,
+    TimeServer,
+    TimeZone,
+    Ftp,
+    SystemOnTime,
+    Version,
+    Time,
+    Date,
+    EWS,
+    SmsCenter,
+    SmsNumber,
+    IPConnect,
+    IPConfig,
+    UserNameConfig,
+    PasswordConfig,
+    UserNameApn,
+    PasswordApn,
 };
+
+// Whether a line of the key may end right after the key. The writer leaves a text key blank
+// when the model's text is empty ("Name ", "ModemNumber   "); a number, a switch, a date or a
+// time always has a value, so a blank one is worth telling the check about.
+enum class Blank { Allowed, Reported };
 
 struct KeyEntry {
     std::string_view pattern;  // the key followed by its one blank
     Key key;
     std::string_view unitChars;
+    Blank blank;
 };
 
 // Searched in this order. A key that is part of a later one ("Name" in "UserName", "Time" in
 // "ModemOnTime") comes after it, so the longer one wins.
 constexpr std::array<KeyEntry, 39> KeyTable = {{
-    {"SN ", Key::SN, ""},
-    {"UserName ", Key::UserName, ""},
-    {"Name ", Key::Name, ""},
-    {"MeasInterval ", Key::MeasInterval, " sec"},
-    {"MeasDelay ", Key::MeasDelay, " sec"},
-    {"LogInterval ", Key::LogInterval, " sec"},
-    {"RepInterval ", Key::RepInterval, " sec"},
-    {"Vref ", Key::Vref, " mV"},
-    {"Serial1 ", Key::Serial1, " bps"},
-    {"Serial2 ", Key::Serial2, " bps"},
-    {"DataFormat ", Key::DataFormat, ""},
-    {"RS485Address ", Key::RS485Address, ""},
-    {"RS485 ", Key::RS485, ""},
-    {"ModemInterval ", Key::ModemInterval, " hr"},
-    {"ModemOnTime ", Key::ModemOnTime, ""},
-    {"ModemOnDuration ", Key::ModemOnDuration, " min"},
-    {"ModemPIN ", Key::ModemPIN, ""},
-    {"ModemNumber ", Key::ModemNumber, ""},
-    {"APN ", Key::APN, ""},
-    {"IP ", Key::IP, ""},
-    {"Password ", Key::Password, ""},
-    {"EmailFrom ", Key::EmailFrom, ""},
-    {"EmailTo ", Key::EmailTo, ""},
-    {"TimeServer ", Key::TimeServer, ""},
-    {"TimeZone ", Key::TimeZone, ""},
-    {"Ftp ", Key::Ftp, ""},
-    {"SystemOnTime ", Key::SystemOnTime, ""},
-    {"Version ", Key::Version, ""},
-    {"Time ", Key::Time, ""},
-    {"Date ", Key::Date, ""},
-    {"EWS ", Key::EWS, ""},
-    {"SmsCenter ", Key::SmsCenter, ""},
-    {"SmsNumber ", Key::SmsNumber, ""},
-    {"IPConnect ", Key::IPConnect, ""},
-    {"IPConfig ", Key::IPConfig, ""},
-    {"UserNameConfig ", Key::UserNameConfig, ""},
-    {"PasswordConfig ", Key::PasswordConfig, ""},
-    {"UserNameApn ", Key::UserNameApn, ""},
-    {"PasswordApn ", Key::PasswordApn, ""},
+    {"SN ", Key::SN, "", Blank::Allowed},
+    {"UserName ", Key::UserName, "", Blank::Allowed},
+    {"Name ", Key::Name, "", Blank::Allowed},
+    {"MeasInterval ", Key::MeasInterval, " sec", Blank::Reported},
+    {"MeasDelay ", Key::MeasDelay, " sec", Blank::Reported},
+    {"LogInterval ", Key::LogInterval, " sec", Blank::Reported},
+    {"RepInterval ", Key::RepInterval, " sec", Blank::Reported},
+    {"Vref ", Key::Vref, " mV", Blank::Reported},
+    {"Serial1 ", Key::Serial1, " bps", Blank::Allowed},
+    {"Serial2 ", Key::Serial2, " bps", Blank::Allowed},
+    {"DataFormat ", Key::DataFormat, "", Blank::Allowed},
+    {"RS485Address ", Key::RS485Address, "", Blank::Allowed},
+    {"RS485 ", Key::RS485, "", Blank::Reported},
+    {"ModemInterval ", Key::ModemInterval, " hr", Blank::Reported},
+    {"ModemOnTime ", Key::ModemOnTime, "", Blank::Reported},
+    {"ModemOnDuration ", Key::ModemOnDuration, " min", Blank::Reported},
+    {"ModemPIN ", Key::ModemPIN, "", Blank::Allowed},
+    {"ModemNumber ", Key::ModemNumber, "", Blank::Allowed},
+    {"APN ", Key::APN, "", Blank::Allowed},
+    {"IP ", Key::IP, "", Blank::Allowed},
+    {"Password ", Key::Password, "", Blank::Allowed},
+    {"EmailFrom ", Key::EmailFrom, "", Blank::Allowed},
+    {"EmailTo ", Key::EmailTo, "", Blank::Allowed},
+    {"TimeServer ", Key::TimeServer, "", Blank::Allowed},
+    {"TimeZone ", Key::TimeZone, "", Blank::Reported},
+    {"Ftp ", Key::Ftp, "", Blank::Reported},
+    {"SystemOnTime ", Key::SystemOnTime, "", Blank::Allowed},
+    {"Version ", Key::Version, "", Blank::Allowed},
+    {"Time ", Key::Time, "", Blank::Reported},
+    {"Date ", Key::Date, "", Blank::Reported},
+    {"EWS ", Key::EWS, "", Blank::Reported},
+    {"SmsCenter ", Key::SmsCenter, "", Blank::Allowed},
+    {"SmsNumber ", Key::SmsNumber, "", Blank::Reported},
+    {"IPConnect ", Key::IPConnect, "", Blank::Allowed},
+    {"IPConfig ", Key::IPConfig, "", Blank::Allowed},
+    {"UserNameConfig ", Key::UserNameConfig, "", Blank::Allowed},
+    {"PasswordConfig ", Key::PasswordConfig, "", Blank::Allowed},
+    {"UserNameApn ", Key::UserNameApn, "", Blank::Allowed},
+    {"PasswordApn ", Key::PasswordApn, "", Blank::Allowed},
 }};
 
 std::string_view KeyName(const KeyEntry& entry) {
@@ -474,28 +503,28 @@ std::string_view KeyName(const KeyEntry& entry) {
 // The text fields, filled from their value unchanged.
 std::string* TextField(ConfigurationModel& m, Key key) {
     switch (key) {
-    case Key::SN: return &m.System.SN;
-    case Key::UserName: return &m.Modem.UserName;
-    case Key::Name: return &m.System.Name;
-    case Key::Serial1: return &m.System.Serial1;
-    case Key::Serial2: return &m.System.Serial2;
-    case Key::RS485Address: return &m.System.RS485Address;
-    case Key::ModemPIN: return &m.Modem.ModemPIN;
-    case Key::ModemNumber: return &m.Modem.ModemNumber;
-    case Key::APN: return &m.Modem.APN;
-    case Key::IP: return &m.Modem.IP;
-    case Key::Password: return &m.Modem.Password;
-    case Key::EmailFrom: return &m.Modem.EmailFrom;
-    case Key::EmailTo: return &m.Modem.EmailTo;
-    case Key::TimeServer: return &m.Modem.TimeServer;
-    case Key::SmsCenter: return &m.Modem.SmsCenter;
-    case Key::IPConnect: return &m.Modem.IPConnect;
-    case Key::IPConfig: return &m.Modem.IPConfig;
-    case Key::UserNameConfig: return &m.Modem.UserNameConfig;
-    case Key::PasswordConfig: return &m.Modem.PasswordConfig;
-    case Key::UserNameApn: return &m.Modem.UserNameApn;
-    case Key::PasswordApn: return &m.Modem.PasswordApn;
-    default: return nullptr;
+        case Key::SN: return &m.System.SN;
+        case Key::UserName: return &m.Modem.UserName;
+        case Key::Name: return &m.System.Name;
+        case Key::Serial1: return &m.System.Serial1;
+        case Key::Serial2: return &m.System.Serial2;
+        case Key::RS485Address: return &m.System.RS485Address;
+        case Key::ModemPIN: return &m.Modem.ModemPIN;
+        case Key::ModemNumber: return &m.Modem.ModemNumber;
+        case Key::APN: return &m.Modem.APN;
+        case Key::IP: return &m.Modem.IP;
+        case Key::Password: return &m.Modem.Password;
+        case Key::EmailFrom: return &m.Modem.EmailFrom;
+        case Key::EmailTo: return &m.Modem.EmailTo;
+        case Key::TimeServer: return &m.Modem.TimeServer;
+        case Key::SmsCenter: return &m.Modem.SmsCenter;
+        case Key::IPConnect: return &m.Modem.IPConnect;
+        case Key::IPConfig: return &m.Modem.IPConfig;
+        case Key::UserNameConfig: return &m.Modem.UserNameConfig;
+        case Key::PasswordConfig: return &m.Modem.PasswordConfig;
+        case Key::UserNameApn: return &m.Modem.UserNameApn;
+        case Key::PasswordApn: return &m.Modem.PasswordApn;
+        default: return nullptr;
     }
 }
 
@@ -510,8 +539,8 @@ void SplitThree(std::string_view value, char separator, std::string& first, std:
         return;
     }
     const std::size_t two = value.find(separator, one + 1);
-    second.assign(value.substr(one + 1, two == std::string_view::npos ? std::string_view::npos
-                                                                       : two - one - 1));
+    second.assign(value.substr(
+        one + 1, two == std::string_view::npos ? std::string_view::npos : two - one - 1));
     if (two == std::string_view::npos) {
         rest.clear();
     } else {
@@ -579,8 +608,11 @@ void ApplyKeyLine(ParseContext& c, const KeyEntry& entry, std::string_view line,
     ConfigurationModel& m = c.model;
     const std::size_t keyLength = entry.pattern.size() - 1;
     const std::string_view text = TrimLeadingSpace(line.substr(keyPosition + keyLength));
-    const bool blank = text.empty();  // "Name ", "SmsNumber 16 ": rightly in a setup file
+    const bool blank = text.empty();
     const std::string_view value = TrimUnit(text, entry.unitChars);
+    // Only reported: the blank value is still read as below (a number as 0), as the logger's
+    // own reading of the line would.
+    if (blank && entry.blank == Blank::Reported) c.Report(KeyName(entry), ": no value");
 
     if (std::string* field = TextField(m, entry.key)) {
         field->assign(value);
@@ -594,59 +626,59 @@ void ApplyKeyLine(ParseContext& c, const KeyEntry& entry, std::string_view line,
     }
 
     switch (entry.key) {
-    case Key::MeasInterval: m.System.MeasInterval = ReadNumberField(c, entry, value, blank); break;
-    case Key::MeasDelay:
-        m.System.MeasDelay = static_cast<uint8_t>(ReadNumberField(c, entry, value, blank) & 0xFF);
-        break;
-    case Key::LogInterval: m.System.LogInterval = ReadNumberField(c, entry, value, blank); break;
-    case Key::RepInterval: m.System.RepInterval = ReadNumberField(c, entry, value, blank); break;
-    case Key::Vref: m.System.Vref = ReadFloatField(c, entry, value, blank); break;
-    case Key::DataFormat:
-        if (value == "0") {
-            m.System.DataFormat = "Default";
-        } else if (value == "1") {
-            m.System.DataFormat = "CSV";
-        } else {
-            m.System.DataFormat.assign(value);
-        }
-        break;
-    case Key::RS485: m.System.RS485 = Flag(value); break;
-    case Key::ModemInterval: m.Modem.ModemInterval = ReadFloatField(c, entry, value, blank); break;
-    case Key::ModemOnTime: ApplyModemOnTime(c, value, blank); break;
-    case Key::ModemOnDuration:
-        m.Modem.ModemOnDuration = static_cast<uint32_t>(ReadNumberField(c, entry, value, blank));
-        break;
-    case Key::TimeZone: m.Modem.TimeZone = ReadNumberField(c, entry, value, blank); break;
-    case Key::Ftp:
-        if (value == "0") {
-            m.Modem.ModemMode = "EMAIL";
-        } else if (value == "1") {
-            m.Modem.ModemMode = "FTP";
-        } else if (!blank) {
-            c.Report("Ftp: value is neither 0 nor 1; left unchanged");
-        }
-        break;
-    case Key::SystemOnTime: break;  // recognised only so that it is not read as a Time line
-    case Key::Version:
-        m.System.Firmware.assign(TrimLeadingSpace(line.substr(keyPosition)));
-        break;
-    case Key::Time:
-        SplitThree(value, ':', m.System.Time.Hour, m.System.Time.Minute, m.System.Time.Second);
-        break;
-    case Key::Date:
-        SplitThree(value, '.', m.System.Date.Day, m.System.Date.Month, m.System.Date.Year);
-        break;
-    case Key::EWS:
-        if (value == "0") {
-            m.System.EWS = 0;
-        } else if (value == "1") {
-            m.System.EWS = 1;
-        } else if (!blank) {
-            c.Report("EWS: value is neither 0 nor 1; left unchanged");
-        }
-        break;
-    case Key::SmsNumber: ApplySmsNumber(c, value, blank); break;
-    default: break;
+        case Key::MeasInterval:
+            m.System.MeasInterval = ReadNumberField(c, entry, value, blank);
+            break;
+        case Key::MeasDelay:
+            m.System.MeasDelay =
+                static_cast<uint8_t>(ReadNumberField(c, entry, value, blank) & 0xFF);
+            break;
+        case Key::LogInterval:
+            m.System.LogInterval = ReadNumberField(c, entry, value, blank);
+            break;
+        case Key::RepInterval:
+            m.System.RepInterval = ReadNumberField(c, entry, value, blank);
+            break;
+        case Key::Vref: m.System.Vref = ReadFloatField(c, entry, value, blank); break;
+        case Key::DataFormat: m.System.DataFormat.assign(DataFormatOfCode(value)); break;
+        case Key::RS485: m.System.RS485 = Flag(value); break;
+        case Key::ModemInterval:
+            m.Modem.ModemInterval = ReadFloatField(c, entry, value, blank);
+            break;
+        case Key::ModemOnTime: ApplyModemOnTime(c, value, blank); break;
+        case Key::ModemOnDuration:
+            m.Modem.ModemOnDuration =
+                static_cast<uint32_t>(ReadNumberField(c, entry, value, blank));
+            break;
+        case Key::TimeZone: m.Modem.TimeZone = ReadNumberField(c, entry, value, blank); break;
+        case Key::Ftp:
+            if (const char* mode = ModemModeOfFtpCode(value)) {
+                m.Modem.ModemMode = mode;
+            } else if (!blank) {
+                c.Report("Ftp: value is neither 0 nor 1; left unchanged");
+            }
+            break;
+        case Key::SystemOnTime: break;  // recognised only so that it is not read as a Time line
+        case Key::Version:
+            m.System.Firmware.assign(TrimLeadingSpace(line.substr(keyPosition)));
+            break;
+        case Key::Time:
+            SplitThree(value, ':', m.System.Time.Hour, m.System.Time.Minute, m.System.Time.Second);
+            break;
+        case Key::Date:
+            SplitThree(value, '.', m.System.Date.Day, m.System.Date.Month, m.System.Date.Year);
+            break;
+        case Key::EWS:
+            if (value == "0") {
+                m.System.EWS = 0;
+            } else if (value == "1") {
+                m.System.EWS = 1;
+            } else if (!blank) {
+                c.Report("EWS: value is neither 0 nor 1; left unchanged");
+            }
+            break;
+        case Key::SmsNumber: ApplySmsNumber(c, value, blank); break;
+        default: break;
     }
 }
 
@@ -692,13 +724,6 @@ void FilterLine(const char* begin, std::size_t size, std::string& out) {
 }
 
 }  // namespace
-
-const char* DeviceNameForCode(const std::string& code) {
-    for (const DeviceType& type : DeviceTypeTable) {
-        if (code == type.code) return type.name;
-    }
-    return nullptr;
-}
 
 void ParseConfigurationText(ConfigurationModel& model, const char* text, std::size_t length,
                             ParseObserver* observer) {

@@ -2,12 +2,23 @@
 
 namespace brevant {
 
-const std::array<const char*, InternalChannels> InternalInputNames = {
-    "V3V",  "VRTC", "VPOWER", "VOUT", "VMAIN", "PA",  "GSM",  "RG10M",    "RG1H",    "RG6H",
-    "RG24H", "A-B", "IIN13",  "IIN14", "TD",   "QNH", "ACCU", "SUM1_24H", "SUM2_24H",
-};
-
 namespace {
+
+// Defaults that are values of a set are taken from it; a text the set does not hold would not
+// compile.
+constexpr const char* DefaultRange = Member(AnalogRanges, "2500");
+constexpr const char* DefaultPolarity = Member(Polarities, "BIP");
+constexpr const char* DefaultDigitalType = Member(DigitalTypes, "FREQ");
+constexpr const char* DefaultSerialPort = Member(SerialInputPorts, "COM1");
+constexpr const char* DefaultSerialBaudRate = Member(SerialInputBaudRates, "115200");
+constexpr const char* DefaultDataBits = Member(SerialDataBits, "8");
+constexpr const char* DefaultParity = Member(SerialParities, "None");
+constexpr const char* DefaultStopBits = Member(SerialStopBits, "1");
+constexpr const char* DefaultWarningType = Member(WarningTypes, "NONE");
+constexpr const char* DefaultLoggerBaudRate = Member(LoggerBaudRates, "115200");
+constexpr const char* DefaultDataFormat = Member(DataFormats, "Default");
+constexpr const char* DefaultModemMode = Member(ModemModes, "EMAIL");
+constexpr const char* DefaultPcBaudRate = Member(PcBaudRates, "115200");
 
 // The steps both resets share; the retrieval reset then changes a few of them.
 void ResetChannels(ConfigurationModel& m, bool keepInternalNames) {
@@ -15,15 +26,15 @@ void ResetChannels(ConfigurationModel& m, bool keepInternalNames) {
         a.Measure = 0;
         a.Ratio = 0;
         a.Vect = 0;
-        a.Range = "2500";
-        a.Polarity = "BIP";
+        a.Range = DefaultRange;
+        a.Polarity = DefaultPolarity;
         a.Sensor.clear();
         a.Poly = "P1";
         a.Output = "O0";
     }
     for (DigitalInput& d : m.Digital) {
         d.Measure = 0;
-        d.Type = "FREQ";
+        d.Type = DefaultDigitalType;
         d.Sensor.clear();
         d.Poly = "P1";
         d.Output = "O0";
@@ -40,11 +51,11 @@ void ResetChannels(ConfigurationModel& m, bool keepInternalNames) {
     }
     for (SerialInput& s : m.Serial) {
         s.Measure = 0;
-        s.Com = "COM1";
-        s.BaudRate = "115200";
-        s.Bits = "8";
-        s.Parity = "None";
-        s.StopBits = "1";
+        s.Com = DefaultSerialPort;
+        s.BaudRate = DefaultSerialBaudRate;
+        s.Bits = DefaultDataBits;
+        s.Parity = DefaultParity;
+        s.StopBits = DefaultStopBits;
         s.Driver.clear();
         s.Address.clear();
     }
@@ -59,7 +70,7 @@ void ResetChannels(ConfigurationModel& m, bool keepInternalNames) {
     }
     for (WarningRule& e : m.Warnings) {  // T1..T16 stay
         e.Input = "0";
-        e.Type = "NONE";
+        e.Type = DefaultWarningType;
         e.LogInt.clear();
         e.ModemInt.clear();
         e.Alarm.clear();
@@ -71,8 +82,8 @@ void ClearSensorLibrary(ConfigurationModel& m) {
     for (SensorDefinition& s : m.SensorLibrary) {  // Type and Vect stay
         s.Kind.clear();
         s.Name.clear();
-        s.Polarity = "BIP";
-        s.Range = "2500";
+        s.Polarity = DefaultPolarity;
+        s.Range = DefaultRange;
         s.Ratio = 0;
         s.A0 = s.A1 = s.A2 = s.A3 = 0.0f;
         s.Channels.fill(0);
@@ -99,19 +110,19 @@ void ResetTexts(ConfigurationModel& m, bool keepRS485Address) {
     SystemSettings& s = m.System;
     s.Name.clear();
     s.SN.clear();
-    s.Serial1 = "115200";
-    s.Serial2 = "115200";
-    s.DataFormat = "Default";
+    s.Serial1 = DefaultLoggerBaudRate;
+    s.Serial2 = DefaultLoggerBaudRate;
+    s.DataFormat = DefaultDataFormat;
     if (!keepRS485Address) s.RS485Address.clear();
 
     ModemSettings& md = m.Modem;
-    for (std::string* text : {&md.ModemPIN, &md.ModemNumber, &md.APN, &md.IP, &md.EmailFrom,
-                              &md.EmailTo, &md.UserName, &md.Password, &md.TimeServer,
-                              &md.SmsCenter, &md.IPConnect, &md.IPConfig, &md.UserNameConfig,
-                              &md.PasswordConfig, &md.UserNameApn, &md.PasswordApn}) {
+    for (std::string* text :
+         {&md.ModemPIN, &md.ModemNumber, &md.APN, &md.IP, &md.EmailFrom, &md.EmailTo, &md.UserName,
+          &md.Password, &md.TimeServer, &md.SmsCenter, &md.IPConnect, &md.IPConfig,
+          &md.UserNameConfig, &md.PasswordConfig, &md.UserNameApn, &md.PasswordApn}) {
         text->clear();
     }
-    md.ModemMode = "EMAIL";
+    md.ModemMode = DefaultModemMode;
 }
 
 }  // namespace
@@ -124,7 +135,7 @@ void ApplyDefaults(ConfigurationModel& m) {
     ResetNumbers(m);
     ResetTexts(m, false);
     m.PcCom.Port.clear();
-    m.PcCom.BaudRate = "115200";
+    m.PcCom.BaudRate = DefaultPcBaudRate;
     m.PcCom.SetSystemTime = 0;
 }
 

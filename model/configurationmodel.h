@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/vocabulary.h"
+
 namespace brevant {
 
 // Channels in use; the storage capacities are the array sizes below.
@@ -197,8 +199,7 @@ struct ConfigurationModel {
     std::array<int32_t, PortTableSize> AvailablePorts{};  // indexed by COM port number
 };
 
-// The fixed names of the internal quantities IIN1 to IIN19.
-extern const std::array<const char*, InternalChannels> InternalInputNames;
+static_assert(InternalInputNames.size() == InternalChannels, "one name per internal input");
 
 // Resets the model for a new document. Leaves Date, Time, Firmware, EWS, Device, the SMS
 // numbers, every rule's T1..T16, the sensors' Type and Vect, the serial-driver list and the

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/narrowtext.h"
+#include "model/vocabulary.h"
 
 namespace brevant {
 
@@ -38,11 +39,15 @@ bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Leading white space and an optional sign, as scanf skips and accepts them. Returns the rest
-// with a '-' kept (from_chars takes it) and a '+' dropped (from_chars does not).
-std::string_view SkipBlanksAndPlus(std::string_view text) {
+// Leading white space and one optional sign, as scanf skips and accepts them. Returns the rest
+// with a '-' kept (from_chars takes it) and a '+' dropped (from_chars does not); nothing when a
+// second sign follows the first, which no reader of signed decimals takes ("+-2.5").
+std::optional<std::string_view> SkipBlanksAndPlus(std::string_view text) {
     while (!text.empty() && IsCSpace(text.front())) text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+    }
     return text;
 }
 
@@ -50,7 +55,9 @@ std::string_view SkipBlanksAndPlus(std::string_view text) {
 // matters. Infinities, NaNs and values beyond a float are not coefficients.
 std::optional<float> ScanCoefficient(std::string_view field) {
     if (field.size() > MaxCoefficientLength) return std::nullopt;
-    const std::string_view text = SkipBlanksAndPlus(field);
+    const std::optional<std::string_view> signedText = SkipBlanksAndPlus(field);
+    if (!signedText) return std::nullopt;
+    const std::string_view text = *signedText;
     const std::size_t digitsAt = !text.empty() && text.front() == '-' ? 1 : 0;
     if (digitsAt >= text.size()) return std::nullopt;
     const char first = text[digitsAt];
@@ -65,7 +72,9 @@ std::optional<float> ScanCoefficient(std::string_view field) {
 // As "%d" reads one channel number; only 1..20 address a Channels flag.
 std::optional<int> ScanChannel(std::string_view item) {
     if (item.size() > MaxChannelNumberLength) return std::nullopt;
-    const std::string_view text = SkipBlanksAndPlus(item);
+    const std::optional<std::string_view> signedText = SkipBlanksAndPlus(item);
+    if (!signedText) return std::nullopt;
+    const std::string_view text = *signedText;
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end == text.data()) return std::nullopt;
@@ -102,13 +111,7 @@ void FillAnalog(SensorDefinition& sensor, const Fields& f) {
 }
 
 void FillDigital(SensorDefinition& sensor, const Fields& f) {
-    if (f[2] == "freq") {
-        sensor.Type = "FREQ";
-    } else if (f[2] == "count") {
-        sensor.Type = "COUNT";
-    } else if (f[2] == "time") {
-        sensor.Type = "TIME";
-    }
+    if (const char* type = DigitalTypeOfSensorWord(f[2])) sensor.Type = type;
     SetCoefficient(sensor.A0, f[3]);
     SetCoefficient(sensor.A1, f[4]);
     SetCoefficient(sensor.A2, f[5]);
@@ -118,7 +121,9 @@ void FillDigital(SensorDefinition& sensor, const Fields& f) {
 
 }  // namespace
 
-void LoadSensorLibrary(ConfigurationModel& model) { LoadSensorLibrary(model, SensorFileName); }
+void LoadSensorLibrary(ConfigurationModel& model) {
+    LoadSensorLibrary(model, SensorFileName);
+}
 
 void LoadSensorLibrary(ConfigurationModel& model, const std::string& path) {
     std::ifstream file(path, std::ios::binary);

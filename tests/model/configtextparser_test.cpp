@@ -68,26 +68,29 @@ std::vector<std::string> Dump(const ConfigurationModel& m) {
     };
     for (std::size_t i = 0; i < m.Analog.size(); ++i) add("Analog", i, AnalogText(m.Analog[i]));
     for (std::size_t i = 0; i < m.Digital.size(); ++i) add("Digital", i, DigitalText(m.Digital[i]));
-    for (std::size_t i = 0; i < m.Internal.size(); ++i) add("Internal", i, InternalText(m.Internal[i]));
+    for (std::size_t i = 0; i < m.Internal.size(); ++i)
+        add("Internal", i, InternalText(m.Internal[i]));
     for (std::size_t i = 0; i < m.Serial.size(); ++i) add("Serial", i, SerialText(m.Serial[i]));
     for (std::size_t i = 0; i < m.Outputs.size(); ++i) add("Outputs", i, OutputText(m.Outputs[i]));
-    for (std::size_t i = 0; i < m.Warnings.size(); ++i) add("Warnings", i, WarningText(m.Warnings[i]));
+    for (std::size_t i = 0; i < m.Warnings.size(); ++i)
+        add("Warnings", i, WarningText(m.Warnings[i]));
     for (std::size_t i = 0; i < m.Polys.size(); ++i) add("Polys", i, PolyText(m.Polys[i]));
-    for (std::size_t i = 0; i < m.Modem.SmsNumbers.size(); ++i) add("Sms", i, m.Modem.SmsNumbers[i]);
+    for (std::size_t i = 0; i < m.Modem.SmsNumbers.size(); ++i)
+        add("Sms", i, m.Modem.SmsNumbers[i]);
     const SystemSettings& s = m.System;
     std::ostringstream sys;
     sys << s.Name << '|' << s.SN << '|' << s.Firmware << '|' << s.MeasInterval << '|'
         << int(s.MeasDelay) << '|' << s.LogInterval << '|' << s.RepInterval << '|' << Num(s.Vref)
         << '|' << s.Serial1 << '|' << s.Serial2 << '|' << s.DataFormat << '|' << s.RS485 << '|'
         << s.RS485Address << '|' << s.EWS << '|' << s.Date.Day << '.' << s.Date.Month << '.'
-        << s.Date.Year << '|' << s.Time.Hour << ':' << s.Time.Minute << ':' << s.Time.Second
-        << '|' << s.SetTime;
+        << s.Date.Year << '|' << s.Time.Hour << ':' << s.Time.Minute << ':' << s.Time.Second << '|'
+        << s.SetTime;
     out.push_back("System " + sys.str());
     const ModemSettings& d = m.Modem;
     std::ostringstream modem;
-    modem << Num(d.ModemInterval) << '|' << d.ModemOnTime.Hour << ':' << d.ModemOnTime.Minute
-          << '|' << d.ModemOnDuration << '|' << d.ModemPIN << '|' << d.ModemNumber << '|' << d.APN
-          << '|' << d.IP << '|' << d.EmailFrom << '|' << d.EmailTo << '|' << d.UserName << '|'
+    modem << Num(d.ModemInterval) << '|' << d.ModemOnTime.Hour << ':' << d.ModemOnTime.Minute << '|'
+          << d.ModemOnDuration << '|' << d.ModemPIN << '|' << d.ModemNumber << '|' << d.APN << '|'
+          << d.IP << '|' << d.EmailFrom << '|' << d.EmailTo << '|' << d.UserName << '|'
           << d.Password << '|' << d.TimeServer << '|' << d.TimeZone << '|' << d.ModemMode << '|'
           << d.SmsCenter << '|' << d.IPConnect << '|' << d.IPConfig << '|' << d.UserNameConfig
           << '|' << d.PasswordConfig << '|' << d.UserNameApn << '|' << d.PasswordApn;
@@ -134,7 +137,9 @@ struct FieldCase {
     std::string expected;
 };
 
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class KeyLineTest : public ParserTest, public ::testing::WithParamInterface<FieldCase> {};
 
@@ -158,14 +163,24 @@ std::string DateOf(const ConfigurationModel& m) {
 INSTANTIATE_TEST_SUITE_P(
     Parser, KeyLineTest,
     ::testing::Values(
-        FieldCase{"MeasInterval 60 sec\r", [](auto& m) { return std::to_string(m.System.MeasInterval); }, "60"},
-        FieldCase{"MeasInterval 5\rMeasInterval abc\r", [](auto& m) { return std::to_string(m.System.MeasInterval); }, "0"},
-        FieldCase{"MeasInterval 99999999999\r", [](auto& m) { return std::to_string(m.System.MeasInterval); }, "2147483647"},
-        FieldCase{"MeasInterval -99999999999\r", [](auto& m) { return std::to_string(m.System.MeasInterval); }, "-2147483648"},
-        FieldCase{"MeasInterval 42abc\r", [](auto& m) { return std::to_string(m.System.MeasInterval); }, "42"},
-        FieldCase{"MeasDelay 300 sec\r", [](auto& m) { return std::to_string(m.System.MeasDelay); }, "44"},
-        FieldCase{"LogInterval +900\r", [](auto& m) { return std::to_string(m.System.LogInterval); }, "900"},
-        FieldCase{"RepInterval 45 sec\r", [](auto& m) { return std::to_string(m.System.RepInterval); }, "45"},
+        FieldCase{"MeasInterval 60 sec\r",
+                  [](auto& m) { return std::to_string(m.System.MeasInterval); }, "60"},
+        FieldCase{"MeasInterval 5\rMeasInterval abc\r",
+                  [](auto& m) { return std::to_string(m.System.MeasInterval); }, "0"},
+        FieldCase{"MeasInterval 5\rMeasInterval \r",
+                  [](auto& m) { return std::to_string(m.System.MeasInterval); }, "0"},
+        FieldCase{"MeasInterval 99999999999\r",
+                  [](auto& m) { return std::to_string(m.System.MeasInterval); }, "2147483647"},
+        FieldCase{"MeasInterval -99999999999\r",
+                  [](auto& m) { return std::to_string(m.System.MeasInterval); }, "-2147483648"},
+        FieldCase{"MeasInterval 42abc\r",
+                  [](auto& m) { return std::to_string(m.System.MeasInterval); }, "42"},
+        FieldCase{"MeasDelay 300 sec\r", [](auto& m) { return std::to_string(m.System.MeasDelay); },
+                  "44"},
+        FieldCase{"LogInterval +900\r",
+                  [](auto& m) { return std::to_string(m.System.LogInterval); }, "900"},
+        FieldCase{"RepInterval 45 sec\r",
+                  [](auto& m) { return std::to_string(m.System.RepInterval); }, "45"},
         FieldCase{"Vref 2500.000 mV\r", [](auto& m) { return Num(m.System.Vref); }, "2500"},
         FieldCase{"Vref 2499.5\r", [](auto& m) { return Num(m.System.Vref); }, "2499.5"},
         // A comma is never a decimal point, whatever the C locale says.
@@ -179,24 +194,35 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"DataFormat 0\r", [](auto& m) { return m.System.DataFormat; }, "Default"},
         FieldCase{"DataFormat 1\r", [](auto& m) { return m.System.DataFormat; }, "CSV"},
         FieldCase{"DataFormat 3\r", [](auto& m) { return m.System.DataFormat; }, "3"},
-        FieldCase{"RS485 1\rRS485 0\r", [](auto& m) { return std::to_string(m.System.RS485); }, "0"},
+        FieldCase{"RS485 1\rRS485 0\r", [](auto& m) { return std::to_string(m.System.RS485); },
+                  "0"},
         FieldCase{"RS485 \r", [](auto& m) { return std::to_string(m.System.RS485); }, "1"},
-        FieldCase{"RS485Address 12\r", [](auto& m) { return m.System.RS485Address + "|" + std::to_string(m.System.RS485); }, "12|0"},
-        FieldCase{"ModemInterval 1.5 hr\r", [](auto& m) { return Num(m.Modem.ModemInterval); }, "1.5"},
+        FieldCase{
+            "RS485Address 12\r",
+            [](auto& m) { return m.System.RS485Address + "|" + std::to_string(m.System.RS485); },
+            "12|0"},
+        FieldCase{"ModemInterval 1.5 hr\r", [](auto& m) { return Num(m.Modem.ModemInterval); },
+                  "1.5"},
         FieldCase{"ModemOnTime 06:30:00\r", OnTime, "6:30"},
         FieldCase{"ModemOnTime 6:30\r", OnTime, "6:0"},
         FieldCase{"ModemOnTime 6:5:00\r", OnTime, "6:5"},
         FieldCase{"ModemOnTime 9\r", OnTime, "0:0"},
-        FieldCase{"ModemOnDuration 15 min\r", [](auto& m) { return std::to_string(m.Modem.ModemOnDuration); }, "15"},
+        FieldCase{"ModemOnDuration 15 min\r",
+                  [](auto& m) { return std::to_string(m.Modem.ModemOnDuration); }, "15"},
         FieldCase{"ModemPIN 1234\r", [](auto& m) { return m.Modem.ModemPIN; }, "1234"},
-        FieldCase{"ModemNumber +4917\rModemNumber   \r", [](auto& m) { return m.Modem.ModemNumber; }, ""},
-        FieldCase{"APN internet.example\r", [](auto& m) { return m.Modem.APN; }, "internet.example"},
-        FieldCase{"IPConnect 1\r", [](auto& m) { return m.Modem.IPConnect + "|" + m.Modem.IP; }, "1|"},
+        FieldCase{"ModemNumber +4917\rModemNumber   \r",
+                  [](auto& m) { return m.Modem.ModemNumber; }, ""},
+        FieldCase{"APN internet.example\r", [](auto& m) { return m.Modem.APN; },
+                  "internet.example"},
+        FieldCase{"IPConnect 1\r", [](auto& m) { return m.Modem.IPConnect + "|" + m.Modem.IP; },
+                  "1|"},
         FieldCase{"IP 10.0.0.1\r", [](auto& m) { return m.Modem.IP; }, "10.0.0.1"},
         FieldCase{"Password   s3cret \r", [](auto& m) { return m.Modem.Password; }, "s3cret "},
-        FieldCase{"EmailFrom a@b.example\r", [](auto& m) { return m.Modem.EmailFrom; }, "a@b.example"},
+        FieldCase{"EmailFrom a@b.example\r", [](auto& m) { return m.Modem.EmailFrom; },
+                  "a@b.example"},
         FieldCase{"EmailTo c@d.example\r", [](auto& m) { return m.Modem.EmailTo; }, "c@d.example"},
-        FieldCase{"TimeServer ntp.example\r", [](auto& m) { return m.Modem.TimeServer; }, "ntp.example"},
+        FieldCase{"TimeServer ntp.example\r", [](auto& m) { return m.Modem.TimeServer; },
+                  "ntp.example"},
         FieldCase{"TimeZone -5\r", [](auto& m) { return std::to_string(m.Modem.TimeZone); }, "-5"},
         FieldCase{"Ftp 1\r", [](auto& m) { return m.Modem.ModemMode; }, "FTP"},
         FieldCase{"Ftp 1\rFtp 0\r", [](auto& m) { return m.Modem.ModemMode; }, "EMAIL"},
@@ -208,24 +234,40 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"ModemOnTime 6:5:00\r", TimeOf, "||"},
         FieldCase{"Time 12:34\r", TimeOf, "12|34|"},
         FieldCase{"Date 05.06.2024\r", DateOf, "05|06|2024"},
-        FieldCase{"Logger Version 2.1 (build 7)\r", [](auto& m) { return m.System.Firmware; }, "Version 2.1 (build 7)"},
-        FieldCase{"UserName tech\r", [](auto& m) { return m.Modem.UserName + "|" + m.System.Name; }, "tech|"},
+        FieldCase{"Logger Version 2.1 (build 7)\r", [](auto& m) { return m.System.Firmware; },
+                  "Version 2.1 (build 7)"},
+        FieldCase{"UserName tech\r", [](auto& m) { return m.Modem.UserName + "|" + m.System.Name; },
+                  "tech|"},
         FieldCase{"Name  Station 7\r", [](auto& m) { return m.System.Name; }, "Station 7"},
-        FieldCase{"Name Stra\xDF" "e\t1\xE2\x82\xAC\r", [](auto& m) { return m.System.Name; }, "Strae1"},
-        FieldCase{"Name \x1F" "a\x7F\x80\x1E\r", [](auto& m) { return m.System.Name; }, "\x1F" "a\x7F"},
+        FieldCase{"Name Stra\xDF"
+                  "e\t1\xE2\x82\xAC\r",
+                  [](auto& m) { return m.System.Name; }, "Strae1"},
+        FieldCase{"Name \x1F"
+                  "a\x7F\x80\x1E\r",
+                  [](auto& m) { return m.System.Name; },
+                  "\x1F"
+                  "a\x7F"},
         // A value that holds another key stays with the key its line begins with.
-        FieldCase{"Name Lake SN 3\r", [](auto& m) { return m.System.Name + "|" + m.System.SN; }, "Lake SN 3|"},
-        FieldCase{"Password a IP b Name c\r", [](auto& m) { return m.Modem.Password + "|" + m.Modem.IP + "|" + m.System.Name; }, "a IP b Name c||"},
+        FieldCase{"Name Lake SN 3\r", [](auto& m) { return m.System.Name + "|" + m.System.SN; },
+                  "Lake SN 3|"},
+        FieldCase{"Password a IP b Name c\r",
+                  [](auto& m) { return m.Modem.Password + "|" + m.Modem.IP + "|" + m.System.Name; },
+                  "a IP b Name c||"},
         // Text before a key is dropped; the value still follows the key.
         FieldCase{" Name Station\r", [](auto& m) { return m.System.Name; }, "Station"},
         FieldCase{"SmsCenter +4917\r", [](auto& m) { return m.Modem.SmsCenter; }, "+4917"},
         FieldCase{"SmsNumber 12 0123\r", [](auto& m) { return m.Modem.SmsNumbers[11]; }, "0123"},
-        FieldCase{"SmsNumber 3 +49 170 1\rSmsNumber 3 \r", [](auto& m) { return m.Modem.SmsNumbers[2]; }, ""},
-        FieldCase{"SmsNumber 3 +49 170 1\r", [](auto& m) { return m.Modem.SmsNumbers[2]; }, "+49 170 1"},
-        FieldCase{"SmsNumber 16 x\rSmsNumber 16\r", [](auto& m) { return m.Modem.SmsNumbers[15]; }, ""},
+        FieldCase{"SmsNumber 3 +49 170 1\rSmsNumber 3 \r",
+                  [](auto& m) { return m.Modem.SmsNumbers[2]; }, ""},
+        FieldCase{"SmsNumber 3 +49 170 1\r", [](auto& m) { return m.Modem.SmsNumbers[2]; },
+                  "+49 170 1"},
+        FieldCase{"SmsNumber 16 x\rSmsNumber 16\r", [](auto& m) { return m.Modem.SmsNumbers[15]; },
+                  ""},
         FieldCase{"IPConfig 2\r", [](auto& m) { return m.Modem.IPConfig; }, "2"},
-        FieldCase{"UserNameConfig uc\r", [](auto& m) { return m.Modem.UserNameConfig + "|" + m.Modem.UserName; }, "uc|"},
-        FieldCase{"PasswordConfig pc\r", [](auto& m) { return m.Modem.PasswordConfig + "|" + m.Modem.Password; }, "pc|"},
+        FieldCase{"UserNameConfig uc\r",
+                  [](auto& m) { return m.Modem.UserNameConfig + "|" + m.Modem.UserName; }, "uc|"},
+        FieldCase{"PasswordConfig pc\r",
+                  [](auto& m) { return m.Modem.PasswordConfig + "|" + m.Modem.Password; }, "pc|"},
         FieldCase{"UserNameApn ua\r", [](auto& m) { return m.Modem.UserNameApn; }, "ua"},
         FieldCase{"PasswordApn pa\r", [](auto& m) { return m.Modem.PasswordApn; }, "pa"}));
 
@@ -249,8 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Parser, SerialNumberTest,
                                            DeviceCase{"99990199", "Talmar"},
                                            DeviceCase{"123409", "Palmeta"},
                                            DeviceCase{"1203", "BrevantWXT"},  // shorter: its end
-                                           DeviceCase{"7", "before"},
-                                           DeviceCase{"", "before"}));
+                                           DeviceCase{"7", "before"}, DeviceCase{"", "before"}));
 
 TEST(DeviceTypeTable, NamesTheNineCodesAndNothingElse) {
     const char* names[] = {"Talmar",     "BrevantGSM", "BrevantWXT", "Ventoria", "Aquarel16",
@@ -279,7 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FieldCase{"a 10, M=1, G=4\r", [](auto& m) { return AnalogText(m.Analog[9]); },
                   "M=1 R=0 V=0 G=312 U=BIP A= P=P1 O=O0"},
-        FieldCase{"a 9, M=1, U=1, G=8, R=1, P=3, O=7, A=PT100\r", [](auto& m) { return AnalogText(m.Analog[8]); },
+        FieldCase{"a 9, M=1, U=1, G=8, R=1, P=3, O=7, A=PT100\r",
+                  [](auto& m) { return AnalogText(m.Analog[8]); },
                   "M=1 R=1 V=0 G=19 U=UNIP A=PT100 P=P3 O=O7"},
         FieldCase{"a 3, M=1\ra 3, M=0\r", [](auto& m) { return AnalogText(m.Analog[2]); },
                   "M=0 R=0 V=0 G=2500 U=BIP A= P=P1 O=O0"},
@@ -294,30 +336,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "M=0 T=TIME A= P=P1 O=O0"},
         FieldCase{"d 2, C=1\r", [](auto& m) { return DigitalText(m.Digital[1]); },
                   "M=0 T=COUNT A= P=P1 O=O0"},
-        FieldCase{"d 8, M=1, T=1, C=2, P=4, O=12, A=Rain\r", [](auto& m) { return DigitalText(m.Digital[7]); },
+        FieldCase{"d 8, M=1, T=1, C=2, P=4, O=12, A=Rain\r",
+                  [](auto& m) { return DigitalText(m.Digital[7]); },
                   "M=1 T=TIME A=Rain P=P4 O=O12"},
-        FieldCase{"i 19, B=O5, C=O6, P=2, O=9, A=QNH2\r", [](auto& m) { return InternalText(m.Internal[18]); },
+        FieldCase{"i 19, B=O5, C=O6, P=2, O=9, A=QNH2\r",
+                  [](auto& m) { return InternalText(m.Internal[18]); },
                   "B=O5 C=O6 A=QNH2 P=P2 O=O9"},
-        FieldCase{"s 8, M=1, C=2, S=9600, B=7, P=Even, T=2, D=SDI12, A=0\r", [](auto& m) { return SerialText(m.Serial[7]); },
+        FieldCase{"s 8, M=1, C=2, S=9600, B=7, P=Even, T=2, D=SDI12, A=0\r",
+                  [](auto& m) { return SerialText(m.Serial[7]); },
                   "M=1 C=COM2 S=9600 B=7 P=Even T=2 D=SDI12 A=0"},
         FieldCase{"s 1, C=\r", [](auto& m) { return SerialText(m.Serial[0]); },
                   "M=0 C=COM S=115200 B=8 P=None T=1 D= A="},
         FieldCase{"o 2, A=North,East\r", [](auto& m) { return OutputText(m.Outputs[1]); },
                   "I=0 N=0 X=0 S=0 V=0 P=P1 A=North"},
-        FieldCase{"o 32, I=S1_Wind, L=3, N=1, X=1, S=1, V=1, P=16, A=Gust\r", [](auto& m) { return OutputText(m.Outputs[31]); },
+        FieldCase{"o 32, I=S1_Wind, L=3, N=1, X=1, S=1, V=1, P=16, A=Gust\r",
+                  [](auto& m) { return OutputText(m.Outputs[31]); },
                   "I=S1_Wind N=1 X=1 S=1 V=1 P=P16 A=Gust"},
         FieldCase{"o 1, A=Nord\xE9st\r", [](auto& m) { return OutputText(m.Outputs[0]); },
                   "I=0 N=0 X=0 S=0 V=0 P=P1 A=Nordst"},
-        FieldCase{"e 4, B=1010101010101010\re 4, B=0000000000000011\r", [](auto& m) { return WarningText(m.Warnings[3]); },
+        FieldCase{"e 4, B=1010101010101010\re 4, B=0000000000000011\r",
+                  [](auto& m) { return WarningText(m.Warnings[3]); },
                   "I=0 T=NONE L= M= A= U= B=0000000000000011"},
-        FieldCase{"e 4, B=0000000000000011\re 4, B=11\r", [](auto& m) { return WarningText(m.Warnings[3]); },
+        FieldCase{"e 4, B=0000000000000011\re 4, B=11\r",
+                  [](auto& m) { return WarningText(m.Warnings[3]); },
                   "I=0 T=NONE L= M= A= U= B=1100000000000011"},
-        FieldCase{"e 5, B=1111111111111111\re 5, B=x0y0\r", [](auto& m) { return WarningText(m.Warnings[4]); },
+        FieldCase{"e 5, B=1111111111111111\re 5, B=x0y0\r",
+                  [](auto& m) { return WarningText(m.Warnings[4]); },
                   "I=0 T=NONE L= M= A= U= B=1010111111111111"},
         FieldCase{"e 16, I=O12, T=MORE10M, L=5, M=60, A=Flood, U=cm, B=11111111111111110000\r",
                   [](auto& m) { return WarningText(m.Warnings[15]); },
                   "I=O12 T=MORE10M L=5 M=60 A=Flood U=cm B=1111111111111111"},
-        FieldCase{"p 3, 0=1.5, 1=-2e-008, 2=1234568, 3=1.234568e+007\r", [](auto& m) { return PolyText(m.Polys[2]); },
+        FieldCase{"p 3, 0=1.5, 1=-2e-008, 2=1234568, 3=1.234568e+007\r",
+                  [](auto& m) { return PolyText(m.Polys[2]); },
                   "0=1.5 1=-2e-08 2=1234568 3=1.234568e+07"},
         FieldCase{"p 16, 0=5, 1=.25\rp 16, 0=abc\r", [](auto& m) { return PolyText(m.Polys[15]); },
                   "0=0 1=0.25 2=0 3=0"}));
@@ -343,9 +393,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "s 16, M=1\r", "o 33, I=A1\r", "o 64, I=A1\r", "e 17, B=1111111111111111\r",
                       "p 17, 0=5\r", "p 0, 0=5\r", "a 10, G=0\r", "a 10, G=9\r", "a 10, G=x\r",
                       "a 10, G=-1\r", "a, M=1\r", "a x, M=1\r", "aM=1\r", "a 25, M=1\ra, M=1\r",
-                      "SmsNumber 0 x\r", "SmsNumber 17 x\r", "SmsNumber -1 x\r",
-                      "SmsNumber x\r", "SmsNumber 99999999999 x\r", "OK\r", "Config1?\r",
-                      "ok\r", "SaveConfig\r", "\r\n\r\n", "EWS 1", "EWS 1\n"));
+                      "SmsNumber 0 x\r", "SmsNumber 17 x\r", "SmsNumber -1 x\r", "SmsNumber x\r",
+                      "SmsNumber 99999999999 x\r", "OK\r", "Config1?\r", "ok\r", "SaveConfig\r",
+                      "\r\n\r\n", "EWS 1", "EWS 1\n"));
 
 TEST_F(ParserTest, GoodNumberFieldAfterABadOneAddressesItsRecord) {
     Parse("a 25, M=1, a 5, M=1, G=3, a 0, M=1\r");
@@ -390,21 +440,22 @@ TEST_F(ParserTest, NullTextChangesNothing) {
 // ---- Text as the logger sends it ----------------------------------------------------------
 
 TEST_F(ParserTest, LoggerRepliesWithEchoUnitsAndOkFillTheModel) {
-    Parse("System?\r\n"
-          "SN 20110512\r\n"
-          "Firmware Version 3.02 2019-04-01\r\n"
-          "Name Lake Bled\r\n"
-          "MeasInterval 60 sec\r\n"
-          "MeasDelay 5 sec\r\n"
-          "LogInterval 600 sec\r\n"
-          "Vref 2498.750 mV\r\n"
-          "Serial1 9600 bps\r\n"
-          "SystemOnTime 00:12:01\r\n"
-          "Date 24.12.2023\r\n"
-          "Time 23:59:58\r\n"
-          "ModemInterval 0.500 hr\r\n"
-          "ModemOnDuration 10 min\r\n"
-          "OK");
+    Parse(
+        "System?\r\n"
+        "SN 20110512\r\n"
+        "Firmware Version 3.02 2019-04-01\r\n"
+        "Name Lake Bled\r\n"
+        "MeasInterval 60 sec\r\n"
+        "MeasDelay 5 sec\r\n"
+        "LogInterval 600 sec\r\n"
+        "Vref 2498.750 mV\r\n"
+        "Serial1 9600 bps\r\n"
+        "SystemOnTime 00:12:01\r\n"
+        "Date 24.12.2023\r\n"
+        "Time 23:59:58\r\n"
+        "ModemInterval 0.500 hr\r\n"
+        "ModemOnDuration 10 min\r\n"
+        "OK");
     EXPECT_EQ(model.System.SN, "20110512");
     EXPECT_EQ(model.PcCom.Device, "Aquarel16");
     EXPECT_EQ(model.System.Firmware, "Version 3.02 2019-04-01");
@@ -421,14 +472,15 @@ TEST_F(ParserTest, LoggerRepliesWithEchoUnitsAndOkFillTheModel) {
 }
 
 TEST_F(ParserTest, MultiLineReplyCarriesTheChannelNumberToLinesWithoutOne) {
-    Parse("Config1?\r\n"
-          "a 12, M=1, U=1\r\n"
-          "a, G=3, R=1\r\n"  // no number of its own: still AIN12
-          "a 13, M=1\r\n"
-          "a 30, M=1\r\n"    // a bad number is not replaced by the one before
-          "a, G=5\r\n"
-          "d, M=1\r\n"       // a number of another kind is not borrowed
-          "OK");
+    Parse(
+        "Config1?\r\n"
+        "a 12, M=1, U=1\r\n"
+        "a, G=3, R=1\r\n"  // no number of its own: still AIN12
+        "a 13, M=1\r\n"
+        "a 30, M=1\r\n"  // a bad number is not replaced by the one before
+        "a, G=5\r\n"
+        "d, M=1\r\n"  // a number of another kind is not borrowed
+        "OK");
     EXPECT_EQ(AnalogText(model.Analog[11]), "M=1 R=1 V=0 G=625 U=UNIP A= P=P1 O=O0");
     EXPECT_EQ(AnalogText(model.Analog[12]), "M=1 R=0 V=0 G=2500 U=BIP A= P=P1 O=O0");
     for (const DigitalInput& d : model.Digital) EXPECT_EQ(d.Measure, 0);
@@ -447,7 +499,9 @@ struct ReportCase {
     std::vector<std::pair<int, std::string>> expected;  // line and a part of its text
 };
 
-void PrintTo(const ReportCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text);
+}
 
 class ObserverTest : public ParserTest, public ::testing::WithParamInterface<ReportCase> {};
 
@@ -466,17 +520,31 @@ TEST_P(ObserverTest, ReportsEachUnusedLineWithItsNumber) {
 INSTANTIATE_TEST_SUITE_P(
     Parser, ObserverTest,
     ::testing::Values(
-        // Lines that a setup file rightly holds.
-        ReportCase{"SaveConfig\r\nName \r\nSmsNumber 16 \r\nModemNumber   \r\nEWS \r\n"
-                   "MeasInterval \r\nFtp \r\nModemOnTime \r\nSmsNumber \r\n\r\n", {}},
+        // Lines that a setup file rightly holds: text keys the writer leaves blank.
+        ReportCase{"SaveConfig\r\nName \r\nSmsNumber 16 \r\nModemNumber   \r\n"
+                   "RS485Address \r\nPasswordApn \r\n\r\n",
+                   {}},
+        // A number, switch, date or time is never written blank: each such line is told once.
+        ReportCase{"MeasInterval \r\nMeasDelay  \r\nVref \r\nRS485 \r\nModemOnTime \r\n"
+                   "TimeZone \r\nFtp \r\nEWS \r\nSmsNumber \r\nDate \r\nTime \r\n",
+                   {{1, "MeasInterval: no value"},
+                    {2, "MeasDelay: no value"},
+                    {3, "Vref: no value"},
+                    {4, "RS485: no value"},
+                    {5, "ModemOnTime: no value"},
+                    {6, "TimeZone: no value"},
+                    {7, "Ftp: no value"},
+                    {8, "EWS: no value"},
+                    {9, "SmsNumber: no value"},
+                    {10, "Date: no value"},
+                    {11, "Time: no value"}}},
         ReportCase{"d 2, M=0, F=0, P=1, O=0\r\no 1, I=0, L=2\r\n", {}},
         ReportCase{"Name a\r\nBogus line\r\nEWS 0\r\nOK\r\n", {{2, "no key"}, {4, "no key"}}},
         ReportCase{"o 2, A=North,East\r\n", {{1, "'E'"}}},
         ReportCase{"a 9, M=1, Q=2, A=x,\r\n", {{1, "'Q'"}, {1, "empty field"}}},
         ReportCase{"a 21, M=1, G=3\r\n", {{1, "out of range"}}},
         ReportCase{"a, M=1\r\n", {{1, "no channel number"}}},
-        ReportCase{"a x, M=1\r\n", {{1, "not a number"}}},
-        ReportCase{"a 12, M=1\ra, G=3\r", {}},
+        ReportCase{"a x, M=1\r\n", {{1, "not a number"}}}, ReportCase{"a 12, M=1\ra, G=3\r", {}},
         ReportCase{"a 10, G=9\r\na 10, G=x\r\n", {{1, "gain code"}, {2, "G is not a number"}}},
         ReportCase{"SmsNumber 17 x\r\nSmsNumber x\r\n", {{1, "out of range"}, {2, "not a number"}}},
         ReportCase{"MeasInterval abc\r\nVref x mV\r\n", {{1, "MeasInterval"}, {2, "Vref"}}},
@@ -484,8 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"p 1, 0=x, 1=1e99\r\n", {{1, "0 is not a number"}, {1, "1 is beyond"}}},
         ReportCase{"EWS 2\r\nFtp x\r\n", {{1, "EWS"}, {2, "Ftp"}}},
         ReportCase{"ModemOnTime 6:30\r\n", {{1, "ModemOnTime"}}},
-        ReportCase{"xx Name Station\r\n", {{1, "Name"}}},
-        ReportCase{"Logger Version 2\r\n", {}},
+        ReportCase{"xx Name Station\r\n", {{1, "Name"}}}, ReportCase{"Logger Version 2\r\n", {}},
         ReportCase{"EWS 0\r\nEWS 1", {{2, "no CR at the end of the line"}}},
         ReportCase{"EWS 0\r\n", {}}));
 

@@ -14,7 +14,8 @@ std::vector<std::string> WrittenLines(const ConfigurationModel& m) {
     WriteConfigurationText(m, sink);
     std::vector<std::string> lines;
     std::size_t start = 0;
-    for (std::size_t end; (end = sink.bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    for (std::size_t end; (end = sink.bytes.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
         lines.push_back(sink.bytes.substr(start, end - start));
     }
     EXPECT_EQ(start, sink.bytes.size()) << "every line ends in CR LF";
@@ -30,13 +31,39 @@ ConfigurationModel Defaults() {
 TEST(WriteConfigurationText, DefaultModelGivesTheFixedLineOrder) {
     const std::vector<std::string> lines = WrittenLines(Defaults());
     ASSERT_EQ(lines.size(), 171u);
-    const std::vector<std::string> head = {
-        "EWS 0", "Name ", "MeasInterval 0", "MeasDelay 0", "LogInterval 0", "RepInterval 0",
-        "Vref 2500.000", "Serial1 115200", "Serial2 115200", "DataFormat 0", "RS485Address ",
-        "RS485 0", "ModemInterval 0.000", "ModemOnTime 0:0:00", "ModemOnDuration 0", "ModemPIN ",
-        "ModemNumber   ", "APN ", "IP ", "EmailFrom ", "EmailTo ", "UserName ", "Password ",
-        "TimeServer ", "TimeZone 0", "Ftp 0", "SmsCenter ", "IPConnect ", "IPConfig ",
-        "UserNameConfig ", "PasswordConfig ", "UserNameApn ", "PasswordApn "};
+    const std::vector<std::string> head = {"EWS 0",
+                                           "Name ",
+                                           "MeasInterval 0",
+                                           "MeasDelay 0",
+                                           "LogInterval 0",
+                                           "RepInterval 0",
+                                           "Vref 2500.000",
+                                           "Serial1 115200",
+                                           "Serial2 115200",
+                                           "DataFormat 0",
+                                           "RS485Address ",
+                                           "RS485 0",
+                                           "ModemInterval 0.000",
+                                           "ModemOnTime 0:0:00",
+                                           "ModemOnDuration 0",
+                                           "ModemPIN ",
+                                           "ModemNumber   ",
+                                           "APN ",
+                                           "IP ",
+                                           "EmailFrom ",
+                                           "EmailTo ",
+                                           "UserName ",
+                                           "Password ",
+                                           "TimeServer ",
+                                           "TimeZone 0",
+                                           "Ftp 0",
+                                           "SmsCenter ",
+                                           "IPConnect ",
+                                           "IPConfig ",
+                                           "UserNameConfig ",
+                                           "PasswordConfig ",
+                                           "UserNameApn ",
+                                           "PasswordApn "};
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + head.size()), head);
 
     // Channel blocks follow in their fixed order, each channel in use written once.
@@ -84,7 +111,9 @@ TEST(ConfigLines, ValueEncodings) {
     m.Modem.ModemMode = "FTP";
     m.Internal[4].Input1 = "O5";
 
-    struct Case { std::string got, want; };
+    struct Case {
+        std::string got, want;
+    };
     const Case cases[] = {
         {configlines::ModemOnTime(m.Modem), "ModemOnTime 6:5:00"},
         {configlines::Analog(m, 10), "a 10, M=0, U=0, G=2, R=0, P=1, O=0"},
@@ -116,7 +145,11 @@ TEST(ConfigLines, FlagsOtherThanOneAreWrittenAsZero) {
 }
 
 TEST(ConfigLines, NumberFormats) {
-    struct Case { double value; const char* coefficient; const char* fixed; };
+    struct Case {
+        double value;
+        const char* coefficient;
+        const char* fixed;
+    };
     const Case cases[] = {
         {0.0, "0", "0.000"},
         {0.5, "0.5", "0.500"},

@@ -186,7 +186,7 @@ ConfigurationModel RichModel() {
         e.Units = c % 2 ? "cm" : "mm/h";
         for (int t = 0; t < 16; ++t) e.T[t] = (t + c) % 3 == 0 ? 1 : 0;
     }
-    const float coefficients[] = {0.5f,  -3.25f, 1e-8f,    123456.7f, -0.001234567f,
+    const float coefficients[] = {0.5f,  -3.25f,   1e-8f,      123456.7f,    -0.001234567f,
                                   1e20f, 2.5e-30f, 9999999.0f, 3.402823e38f, -7.0f};
     for (int c = 0; c < Polynomials; ++c) {
         Polynomial& p = m.Polys[c];
@@ -303,13 +303,15 @@ TEST(RoundTrip, ValuesOutsideTheTextsLimitsComeBackInTheirDocumentedForm) {
     m.Outputs[0].Input = "A3_Temperature";
     m.Outputs[1].Input = "D2_Rain gauge";
     m.Outputs[2].Input = "S2_Level_max";
-    m.System.Name = "  Lake";                   // key-line values lose leading blanks
-    m.Modem.APN = "Stra\xC3\x9F" "e\tnet";      // U+00DF and a tab: outside 31..127
-    m.Outputs[3].Alias = "Nord\xC3\xA9st";      // channel-line texts too
-    m.Polys[0].A0 = 1234567.8f;                 // seven significant digits
+    m.System.Name = "  Lake";  // key-line values lose leading blanks
+    m.Modem.APN =
+        "Stra\xC3\x9F"
+        "e\tnet";                           // U+00DF and a tab: outside 31..127
+    m.Outputs[3].Alias = "Nord\xC3\xA9st";  // channel-line texts too
+    m.Polys[0].A0 = 1234567.8f;             // seven significant digits
     m.Polys[0].A1 = 12345678.0f;
     m.Polys[0].A2 = 0.1234567891f;
-    m.System.Vref = 2500.1234f;                 // three decimals
+    m.System.Vref = 2500.1234f;  // three decimals
     m.Modem.ModemInterval = 0.1234f;
 
     const ConfigurationModel back = ReadIntoDefaults(Write(m));

@@ -11,23 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "tests/model/temporarycurrentfolder.h"
+#include "tests/support/temporaryfolder.h"
 
 namespace brevant {
 
 // Whole-entry comparison, so a value written into the wrong entry or field shows.
 bool operator==(const SensorDefinition& a, const SensorDefinition& b) {
-    return a.Kind == b.Kind && a.Name == b.Name && a.Polarity == b.Polarity &&
-           a.Range == b.Range && a.Type == b.Type && a.Ratio == b.Ratio && a.Vect == b.Vect &&
-           a.A0 == b.A0 && a.A1 == b.A1 && a.A2 == b.A2 && a.A3 == b.A3 &&
-           a.Channels == b.Channels;
+    return a.Kind == b.Kind && a.Name == b.Name && a.Polarity == b.Polarity && a.Range == b.Range &&
+           a.Type == b.Type && a.Ratio == b.Ratio && a.Vect == b.Vect && a.A0 == b.A0 &&
+           a.A1 == b.A1 && a.A2 == b.A2 && a.A3 == b.A3 && a.Channels == b.Channels;
 }
 
 void PrintTo(const SensorDefinition& s, std::ostream* os) {
     *os << "{Name=" << s.Name << " Kind=" << s.Kind << " Polarity=" << s.Polarity
-        << " Range=" << s.Range << " Type=" << s.Type << " Ratio=" << s.Ratio
-        << " Vect=" << s.Vect << " A=" << s.A0 << "," << s.A1 << "," << s.A2 << "," << s.A3
-        << " Channels=";
+        << " Range=" << s.Range << " Type=" << s.Type << " Ratio=" << s.Ratio << " Vect=" << s.Vect
+        << " A=" << s.A0 << "," << s.A1 << "," << s.A2 << "," << s.A3 << " Channels=";
     for (std::size_t k = 0; k < s.Channels.size(); ++k) {
         if (s.Channels[k] != 0) *os << k + 1 << " ";
     }
@@ -48,7 +46,7 @@ protected:
         file << bytes;
     }
 
-    TemporaryCurrentFolder folder_{"sensorlib"};
+    test::TemporaryCurrentFolder folder_{"sensorlib"};
     ConfigurationModel model_;
 };
 
@@ -66,8 +64,7 @@ struct LoadCase {
     std::vector<Fill> entries;  // the changes each filled entry shows, in library order
 };
 
-class SensorFileCases : public SensorLibraryTest,
-                        public ::testing::WithParamInterface<LoadCase> {};
+class SensorFileCases : public SensorLibraryTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(SensorFileCases, FillsEntriesInFileOrderAndLeavesTheRestCleared) {
     const LoadCase& c = GetParam();
@@ -107,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                      s.Channels = ChannelsOf({1, 2});
                  }}},
         LoadCase{"CommentShortAndEmptyLinesTakeNoEntry",
-                 "# analog sensors\nabc\n\nWind # gust;digital;freq;0;1;0;0;1\n" + PT100Line +
-                     "\n",
+                 "# analog sensors\nabc\n\nWind # gust;digital;freq;0;1;0;0;1\n" + PT100Line + "\n",
                  {PT100}},
         LoadCase{"EveryAnalogFieldSignsExponentsAndTrailingComma",
                  "Level;analog;unipolar;1250mV;yes;yes;+0.5;1e-3;-2.5E+2; 7;1, 20,\n",
@@ -132,9 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                       s.Kind = "Analog";
                   },
                   PT100}},
-        LoadCase{"LineWithoutSeparatorTakesAnEntryOfNoKind", "Station\n",
-                 {[](SensorDefinition& s) { s.Name = "Station"; }}},
-        LoadCase{"MissingFieldsAreEmptyAndNumbersKeepTheirValue", "Short;analog\n",
+        LoadCase{"LineWithoutSeparatorTakesAnEntryOfNoKind", "Station\n", {[](SensorDefinition& s) {
+                     s.Name = "Station";
+                 }}},
+        LoadCase{"MissingFieldsAreEmptyAndNumbersKeepTheirValue",
+                 "Short;analog\n",
                  {[](SensorDefinition& s) {
                      s.Name = "Short";
                      s.Kind = "analog";
@@ -186,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SensorLibraryTest, SixtySensorLinesFillExactlyFiftyEntries) {
     std::string file;
-    for (int n = 1; n <= 60; ++n) file += "Sensor" + std::to_string(n) + ";digital;freq;0;1;0;0;1\n";
+    for (int n = 1; n <= 60; ++n)
+        file += "Sensor" + std::to_string(n) + ";digital;freq;0;1;0;0;1\n";
     WriteSensorFile(file);
 
     LoadSensorLibrary(model_);
@@ -210,8 +209,9 @@ TEST_F(SensorLibraryTest, WithoutSensorFileTheLibraryStaysCleared) {
 
 TEST_F(SensorLibraryTest, CoefficientThatIsNoNumberIsSkippedAndKeepsTheOldValue) {
     for (SensorDefinition& s : model_.SensorLibrary) s.A0 = s.A1 = s.A2 = s.A3 = 9.5f;
-    WriteSensorFile("Bad;digital;count;abc;;nan;1e99;1\n"
-                    "Odd;analog;bip;2500mV;no;no;inf;-;.;2.5x;2\n");
+    WriteSensorFile(
+        "Bad;digital;count;abc;;nan;1e99;1\n"
+        "Odd;analog;bip;2500mV;no;no;inf;-;.;2.5x;2\n");
 
     LoadSensorLibrary(model_);
 
@@ -228,6 +228,28 @@ TEST_F(SensorLibraryTest, CoefficientThatIsNoNumberIsSkippedAndKeepsTheOldValue)
     EXPECT_EQ(odd.A2, 9.5f);
     EXPECT_EQ(odd.A3, 2.5f);  // "%f" takes the number at the start
     EXPECT_EQ(odd.Channels, ChannelsOf({2}));
+}
+
+TEST_F(SensorLibraryTest, NumberWithASecondSignIsSkippedLikeAnyUnreadableValue) {
+    for (SensorDefinition& s : model_.SensorLibrary) s.A0 = s.A1 = s.A2 = s.A3 = 9.5f;
+    WriteSensorFile(
+        "Probe;analog;bipolar;2500mV;no;no;+-2.5;-+2.5;++2.5;+2.5;+-3,+4,--5\n"
+        "Gauge;digital;count;+-1;-1;+1; -1;+-2,2\n");
+
+    LoadSensorLibrary(model_);
+
+    const SensorDefinition& probe = model_.SensorLibrary[0];
+    EXPECT_EQ(probe.A0, 9.5f);
+    EXPECT_EQ(probe.A1, 9.5f);
+    EXPECT_EQ(probe.A2, 9.5f);
+    EXPECT_EQ(probe.A3, 2.5f);
+    EXPECT_EQ(probe.Channels, ChannelsOf({4}));
+    const SensorDefinition& gauge = model_.SensorLibrary[1];
+    EXPECT_EQ(gauge.A0, 9.5f);
+    EXPECT_EQ(gauge.A1, -1.0f);
+    EXPECT_EQ(gauge.A2, 1.0f);
+    EXPECT_EQ(gauge.A3, -1.0f);
+    EXPECT_EQ(gauge.Channels, ChannelsOf({2}));
 }
 
 TEST_F(SensorLibraryTest, OverlongNumbersAreSkippedAtTheirLimitAndLongTextsKeptWhole) {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/model/temporarycurrentfolder.h"
+#include "tests/support/temporaryfolder.h"
 
 namespace brevant {
 namespace {
@@ -65,7 +65,7 @@ protected:
         return names;
     }
 
-    TemporaryCurrentFolder folder_{"setupfile"};
+    test::TemporaryCurrentFolder folder_{"setupfile"};
     ConfigurationModel model_;
 };
 
@@ -240,15 +240,204 @@ TEST_F(SetupFileTest, SaveThatFailsWhileWritingKeepsTheOldFileByteForByte) {
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"station.txt"});
 }
 
+// A new document's setup file as the logger and the program know it, written out by hand
+// rather than by the writer under test.
+const std::vector<std::string> NewDocumentLines = {
+    "EWS 0",
+    "Name ",
+    "MeasInterval 0",
+    "MeasDelay 0",
+    "LogInterval 0",
+    "RepInterval 0",
+    "Vref 2500.000",
+    "Serial1 115200",
+    "Serial2 115200",
+    "DataFormat 0",
+    "RS485Address ",
+    "RS485 0",
+    "ModemInterval 0.000",
+    "ModemOnTime 0:0:00",
+    "ModemOnDuration 0",
+    "ModemPIN ",
+    "ModemNumber   ",
+    "APN ",
+    "IP ",
+    "EmailFrom ",
+    "EmailTo ",
+    "UserName ",
+    "Password ",
+    "TimeServer ",
+    "TimeZone 0",
+    "Ftp 0",
+    "SmsCenter ",
+    "IPConnect ",
+    "IPConfig ",
+    "UserNameConfig ",
+    "PasswordConfig ",
+    "UserNameApn ",
+    "PasswordApn ",
+    "a 1, M=0, V=0, P=1, O=0",
+    "a 2, M=0, V=0, P=1, O=0",
+    "a 3, M=0, V=0, P=1, O=0",
+    "a 4, M=0, V=0, P=1, O=0",
+    "a 5, M=0, V=0, P=1, O=0",
+    "a 6, M=0, V=0, P=1, O=0",
+    "a 7, M=0, V=0, P=1, O=0",
+    "a 8, M=0, V=0, P=1, O=0",
+    "a 9, M=0, U=0, G=1, R=0, P=1, O=0",
+    "a 10, M=0, U=0, G=1, R=0, P=1, O=0",
+    "a 11, M=0, U=0, G=1, R=0, P=1, O=0",
+    "a 12, M=0, U=0, G=1, R=0, P=1, O=0",
+    "a 13, M=0, U=0, G=1, R=0, P=1, O=0",
+    "a 14, M=0, U=0, G=1, R=0, P=1, O=0",
+    "a 15, M=0, U=0, G=1, R=0, P=1, O=0",
+    "a 16, M=0, U=0, G=1, R=0, P=1, O=0",
+    "a 17, M=0, U=0, G=1, R=0, P=1, O=0",
+    "a 18, M=0, U=0, G=1, R=0, P=1, O=0",
+    "a 19, M=0, U=0, G=1, R=0, P=1, O=0",
+    "a 20, M=0, U=0, G=1, R=0, P=1, O=0",
+    "d 1, M=0, F=1, P=1, O=0",
+    "d 2, M=0, F=1, P=1, O=0",
+    "d 3, M=0, F=1, P=1, O=0",
+    "d 4, M=0, F=1, P=1, O=0",
+    "d 5, M=0, F=1, P=1, O=0",
+    "d 6, M=0, F=1, P=1, O=0",
+    "d 7, M=0, F=1, P=1, O=0",
+    "d 8, M=0, F=1, P=1, O=0",
+    "i 1, B=0, C=0, P=1, O=0",
+    "i 2, B=0, C=0, P=1, O=0",
+    "i 3, B=0, C=0, P=1, O=0",
+    "i 4, B=0, C=0, P=1, O=0",
+    "i 5, B=0, C=0, P=1, O=0",
+    "i 6, B=0, C=0, P=1, O=0",
+    "i 7, B=0, C=0, P=1, O=0",
+    "i 8, B=0, C=0, P=1, O=0",
+    "i 9, B=0, C=0, P=1, O=0",
+    "i 10, B=0, C=0, P=1, O=0",
+    "i 11, B=0, C=0, P=1, O=0",
+    "i 12, B=0, C=0, P=1, O=0",
+    "i 13, B=0, C=0, P=1, O=0",
+    "i 14, B=0, C=0, P=1, O=0",
+    "i 15, B=0, C=0, P=1, O=0",
+    "i 16, B=0, C=0, P=1, O=0",
+    "i 17, B=0, C=0, P=1, O=0",
+    "i 18, B=0, C=0, P=1, O=0",
+    "i 19, B=0, C=0, P=1, O=0",
+    "s 1, M=0, C=1, S=115200, B=8, P=None, T=1, D=, A=",
+    "s 2, M=0, C=1, S=115200, B=8, P=None, T=1, D=, A=",
+    "s 3, M=0, C=1, S=115200, B=8, P=None, T=1, D=, A=",
+    "s 4, M=0, C=1, S=115200, B=8, P=None, T=1, D=, A=",
+    "s 5, M=0, C=1, S=115200, B=8, P=None, T=1, D=, A=",
+    "s 6, M=0, C=1, S=115200, B=8, P=None, T=1, D=, A=",
+    "s 7, M=0, C=1, S=115200, B=8, P=None, T=1, D=, A=",
+    "s 8, M=0, C=1, S=115200, B=8, P=None, T=1, D=, A=",
+    "o 1, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 2, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 3, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 4, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 5, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 6, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 7, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 8, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 9, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 10, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 11, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 12, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 13, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 14, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 15, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 16, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 17, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 18, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 19, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 20, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 21, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 22, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 23, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 24, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 25, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 26, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 27, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 28, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 29, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 30, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 31, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "o 32, I=0, N=0, X=0, S=0, V=0, P=1, A=",
+    "e 1, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 2, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 3, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 4, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 5, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 6, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 7, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 8, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 9, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 10, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 11, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 12, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 13, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 14, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 15, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "e 16, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000000",
+    "p 1, 0=0, 1=1, 2=0, 3=0",
+    "p 2, 0=0, 1=0, 2=0, 3=0",
+    "p 3, 0=0, 1=0, 2=0, 3=0",
+    "p 4, 0=0, 1=0, 2=0, 3=0",
+    "p 5, 0=0, 1=0, 2=0, 3=0",
+    "p 6, 0=0, 1=0, 2=0, 3=0",
+    "p 7, 0=0, 1=0, 2=0, 3=0",
+    "p 8, 0=0, 1=0, 2=0, 3=0",
+    "p 9, 0=0, 1=0, 2=0, 3=0",
+    "p 10, 0=0, 1=0, 2=0, 3=0",
+    "p 11, 0=0, 1=0, 2=0, 3=0",
+    "p 12, 0=0, 1=0, 2=0, 3=0",
+    "p 13, 0=0, 1=0, 2=0, 3=0",
+    "p 14, 0=0, 1=0, 2=0, 3=0",
+    "p 15, 0=0, 1=0, 2=0, 3=0",
+    "p 16, 0=0, 1=0, 2=0, 3=0",
+    "SmsNumber 1 ",
+    "SmsNumber 2 ",
+    "SmsNumber 3 ",
+    "SmsNumber 4 ",
+    "SmsNumber 5 ",
+    "SmsNumber 6 ",
+    "SmsNumber 7 ",
+    "SmsNumber 8 ",
+    "SmsNumber 9 ",
+    "SmsNumber 10 ",
+    "SmsNumber 11 ",
+    "SmsNumber 12 ",
+    "SmsNumber 13 ",
+    "SmsNumber 14 ",
+    "SmsNumber 15 ",
+    "SmsNumber 16 ",
+    "SaveConfig",
+    "EWS 0",
+    "SaveConfig",
+};
+
 TEST_F(SetupFileTest, NewDocumentResetsTheModelAndLoadsTheSensorFile) {
     model_ = RichModel();
     WriteFile("sensor.ini", "Rain;digital;count;0;0.2;0;0;1,2\r\n");
 
     NewDocumentConfiguration(model_);
 
-    ConfigurationModel defaults = RichModel();
-    ApplyDefaults(defaults);
-    EXPECT_EQ(WrittenText(model_), WrittenText(defaults));
+    // What a new document keeps of the rich model shows in three lines of the file.
+    std::vector<std::string> expected = NewDocumentLines;
+    ASSERT_EQ(expected.size(), 171u);
+    expected[123] = "e 4, I=0, T=NONE, L=, M=, A=, U=, B=0000000000000001";
+    expected[163] = "SmsNumber 12 0123";
+    expected[169] = "EWS 1";
+    const std::string written = WrittenText(model_);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = written.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        lines.push_back(written.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), expected.size()) << written;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    }
     EXPECT_EQ(model_.System.EWS, 1);  // survives a new document
     EXPECT_EQ(model_.SensorLibrary[0].Name, "Rain");
     EXPECT_EQ(model_.SensorLibrary[0].Type, "COUNT");

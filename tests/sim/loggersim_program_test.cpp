@@ -121,7 +121,8 @@ TEST(LoggerSimProgramTest, ServesASetupFileOnItsLinkAndPrintsCommandsWithSecrets
         ASSERT_FALSE(terminal.ReadUntil("OK\r\n").empty());
         terminal.Send("System?\r");
         const std::string system = terminal.ReadUntil("OK\r\n");
-        EXPECT_NE(system.find("Name FileStation\r\nMeasInterval 30 sec\r\n"), std::string::npos) << system;
+        EXPECT_NE(system.find("Name FileStation\r\nMeasInterval 30 sec\r\n"), std::string::npos)
+            << system;
         terminal.Send("PasswordConfig hush-4321\r");
         EXPECT_EQ(terminal.ReadUntil("OK\r\n"), "\r\nOK\r\n");
     }
@@ -151,6 +152,34 @@ TEST(LoggerSimProgramTest, OptionsAreCheckedAndExplained) {
         Program program(c.args);
         EXPECT_EQ(program.Wait(), c.status);
         EXPECT_NE(program.output.find(c.says), std::string::npos) << program.output;
+    }
+}
+
+// A count beyond an int once wrapped: 4294967296 gave 0, so "--stop-after" answered nothing
+// and "--slow-baud" switched the pacing off instead of failing.
+TEST(LoggerSimProgramTest, CountsBeyondAnIntAreRefusedNotWrapped) {
+    const struct {
+        const char* option;
+        const char* value;
+        const char* says;
+    } cases[] = {
+        {"--stop-after", "4294967296", "--stop-after needs a count"},
+        {"--slow-baud", "4294967296", "--slow-baud needs a rate above 0"},
+        {"--answer-on-attempt", "4294967297", "--answer-on-attempt needs a count above 0"},
+        {"--driver-lines", "-1", "--driver-lines needs a count"},
+        {"--measure-interval", "9223372036854775807", "--measure-interval needs milliseconds"},
+        {"--com", "COM4294967297", "--com needs a port name"},
+        {"--com", "COM+7", "--com needs a port name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.value);
+        Program program({c.option, c.value});
+        // A wrapped count would start the logger instead: wait for the refusal, not the end.
+        if (!program.WaitForOutput(c.says)) {
+            ADD_FAILURE() << program.output;
+            continue;
+        }
+        EXPECT_EQ(program.Wait(), 2);
     }
 }
 

@@ -96,10 +96,12 @@ struct QueryCase {
 TEST_F(LoggerSimTest, EachQueryReportsItsShareOfTheConfigurationClosedByOK) {
     const QueryCase cases[] = {
         {"?\r", {"SN 22110517", "Version 3.14.2 2023-11-02"}},
-        {"SerialDriver?\r", {"SerialDriverList", "1,1,WEATHER_STATION", "2,0,TA", "8,1,RADAR_LEVEL"}},
+        {"SerialDriver?\r",
+         {"SerialDriverList", "1,1,WEATHER_STATION", "2,0,TA", "8,1,RADAR_LEVEL"}},
         {"Config1?\r",
          {"a 1, M=1, V=0, P=2, O=1, A=PT100", "a 3, M=1, V=1, P=4, O=3, A=WindVane",
-          "a 9, M=1, U=1, G=2, R=1, P=5, O=4, A=Barometer", "a 20, M=0, U=0, G=1, R=0, P=1, O=0, A="}},
+          "a 9, M=1, U=1, G=2, R=1, P=5, O=4, A=Barometer",
+          "a 20, M=0, U=0, G=1, R=0, P=1, O=0, A="}},
         {"Config2?\r",
          {"d 1, M=1, C=1, P=7, O=6, A=Rain", "d 3, M=1, T=1, P=1, O=8, A=Sunshine",
           "i 12, B=O1, C=O2, P=1, O=10, A=A-B", "i 19, B=0, C=0, P=1, O=0, A=SUM2_24H"}},
@@ -107,17 +109,20 @@ TEST_F(LoggerSimTest, EachQueryReportsItsShareOfTheConfigurationClosedByOK) {
          {"s 1, M=1, C=2, S=19200, B=8, P=None, T=1, D=WEATHER_STATION, A=0",
           "s 8, M=0, C=1, S=115200, B=8, P=None, T=1, D=NONE, A="}},
         {"Config4?\r",
-         {"o 1, I=A1, N=1, X=1, S=0, V=0, P=1, A=AirTemp", "o 12, I=S1_TA, N=0, X=0, S=0, V=0, P=1, A=AirTempWS",
+         {"o 1, I=A1, N=1, X=1, S=0, V=0, P=1, A=AirTemp",
+          "o 12, I=S1_TA, N=0, X=0, S=0, V=0, P=1, A=AirTempWS",
           "o 32, I=0, N=0, X=0, S=0, V=0, P=1, A="}},
-        {"Config5?\r", {"p 2, 0=-245.9, 1=0.2357, 2=0, 3=0", "p 9, 0=-0.05, 1=1, 2=0.001, 3=1e-008",
-                        "p 16, 0=0, 1=0, 2=0, 3=0"}},
+        {"Config5?\r",
+         {"p 2, 0=-245.9, 1=0.2357, 2=0, 3=0", "p 9, 0=-0.05, 1=1, 2=0.001, 3=1e-008",
+          "p 16, 0=0, 1=0, 2=0, 3=0"}},
         {"EarlyWarning?\r",
          {"e 1, I=O5, T=MORE, L=60, M=300, A=2.5, U=m, B=0000000000000011",
           "e 4, I=O5, T=MORE10M, L=120, M=600, A=1.8, U=m, B=1000000000000010", "EWS 1",
           "SmsNumber 1 +15550101", "SmsNumber 16 "}},
         {"Modem?\r",
-         {"ModemInterval 1.000 hr", "ModemOnTime 6:30:00", "ModemOnDuration 10 min", "ModemPIN 1234",
-          "ModemNumber +15550199", "Ftp 1", "TimeZone 1", "PasswordApn sample-apn-pw"}},
+         {"ModemInterval 1.000 hr", "ModemOnTime 6:30:00", "ModemOnDuration 10 min",
+          "ModemPIN 1234", "ModemNumber +15550199", "Ftp 1", "TimeZone 1",
+          "PasswordApn sample-apn-pw"}},
         {"System?\r",
          {"Name Millbrook Weir", "MeasInterval 60 sec", "MeasDelay 5 sec", "LogInterval 600 sec",
           "RepInterval 3600 sec", "Vref 2500.000 mV", "Serial1 9600 bps", "Serial2 115200 bps",
@@ -130,7 +135,8 @@ TEST_F(LoggerSimTest, EachQueryReportsItsShareOfTheConfigurationClosedByOK) {
         ASSERT_GE(reply.size(), Ok.size());
         EXPECT_EQ(reply.substr(reply.size() - Ok.size()), Ok);
         for (const char* line : c.lines) {
-            EXPECT_NE(("\n" + reply).find("\n" + std::string(line) + "\r\n"), std::string::npos) << line;
+            EXPECT_NE(("\n" + reply).find("\n" + std::string(line) + "\r\n"), std::string::npos)
+                << line;
         }
     }
 }
@@ -139,7 +145,8 @@ TEST_F(LoggerSimTest, EachQueryReportsItsShareOfTheConfigurationClosedByOK) {
 bool HasShape(const std::string& text, const std::string& shape) {
     if (text.size() != shape.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) {
+        if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                            : text[i] != shape[i]) {
             return false;
         }
     }
@@ -149,7 +156,8 @@ bool HasShape(const std::string& text, const std::string& shape) {
 std::vector<std::string> Split(const std::string& text, const std::string& separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size()) {
+    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos;
+         start = at + separator.size()) {
         parts.push_back(text.substr(start, at - start));
     }
     parts.push_back(text.substr(start));
@@ -191,8 +199,9 @@ TEST_F(LoggerSimTest, RetrievalOfEveryQueryReproducesTheLoggerConfiguration) {
     ConfigurationModel retrieved;
     ApplyDefaults(retrieved);
     ApplyRetrievalReset(retrieved);
-    for (const char* query : {"?\r", "SerialDriver?\r", "Config1?\r", "Config2?\r", "Config3?\r",
-                              "Config4?\r", "Config5?\r", "EarlyWarning?\r", "Modem?\r", "System?\r"}) {
+    for (const char* query :
+         {"?\r", "SerialDriver?\r", "Config1?\r", "Config2?\r", "Config3?\r", "Config4?\r",
+          "Config5?\r", "EarlyWarning?\r", "Modem?\r", "System?\r"}) {
         const std::string reply = Ask(query);
         ASSERT_FALSE(reply.empty()) << query;
         ParseConfigurationText(retrieved, reply.data(), reply.size());
@@ -202,8 +211,10 @@ TEST_F(LoggerSimTest, RetrievalOfEveryQueryReproducesTheLoggerConfiguration) {
     EXPECT_EQ(retrieved.System.SN, logger_.System.SN);
     EXPECT_EQ(retrieved.System.Firmware, logger_.System.Firmware);
     EXPECT_EQ(retrieved.Modem.ModemNumber, logger_.Modem.ModemNumber);
-    for (int c = 0; c < AnalogChannels; ++c) EXPECT_EQ(retrieved.Analog[c].Sensor, logger_.Analog[c].Sensor);
-    for (int c = 0; c < DigitalChannels; ++c) EXPECT_EQ(retrieved.Digital[c].Sensor, logger_.Digital[c].Sensor);
+    for (int c = 0; c < AnalogChannels; ++c)
+        EXPECT_EQ(retrieved.Analog[c].Sensor, logger_.Analog[c].Sensor);
+    for (int c = 0; c < DigitalChannels; ++c)
+        EXPECT_EQ(retrieved.Digital[c].Sensor, logger_.Digital[c].Sensor);
     for (int c = 0; c < InternalChannels; ++c) {
         EXPECT_EQ(retrieved.Internal[c].Sensor, logger_.Internal[c].Sensor);
     }
@@ -212,9 +223,10 @@ TEST_F(LoggerSimTest, RetrievalOfEveryQueryReproducesTheLoggerConfiguration) {
 
 TEST_F(LoggerSimTest, ConfigurationLinesAreAppliedAndAcknowledged) {
     EnterServiceMode();
-    const std::string lines[] = {"MeasInterval 120\r", "a 11, M=1, G=3\r", "SmsNumber 12 0123\r\n",
-                                 "EWS 0\r\n", "ModemPIN 9876\r", "o 16, I=S2_DISTANCE, N=1, A=Gap\r",
-                                 "ModemNumber    \r", "SaveConfig\r"};
+    const std::string lines[] = {"MeasInterval 120\r",    "a 11, M=1, G=3\r",
+                                 "SmsNumber 12 0123\r\n", "EWS 0\r\n",
+                                 "ModemPIN 9876\r",       "o 16, I=S2_DISTANCE, N=1, A=Gap\r",
+                                 "ModemNumber    \r",     "SaveConfig\r"};
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         EXPECT_EQ(Ask(line), Ok);
@@ -394,13 +406,22 @@ FaultOptions Faults(void (*set)(FaultOptions&)) {
 
 TEST_F(LoggerSimTest, FaultsDecideWhichCommandsAreAnswered) {
     const AnswerCase cases[] = {
-        {"silent", Faults([](FaultOptions& f) { f.silent = true; }), {"SaveConfig\r", "Service\r"}, 0},
-        {"stop after two", Faults([](FaultOptions& f) { f.stopAfterCommands = 2; }),
-         {"SaveConfig\r", "SaveConfig\r", "SaveConfig\r", "Name X\r"}, 2},
-        {"never acknowledge SMS 3", Faults([](FaultOptions& f) { f.neverAcknowledge = {"SmsNumber 3 "}; }),
-         {"SmsNumber 2 +1\r", "SmsNumber 3 +2\r", "SmsNumber 4 +3\r"}, 2},
-        {"second attempt", Faults([](FaultOptions& f) { f.answerOnAttempt = 2; }),
-         {"MeasInterval 61\r", "SaveConfig\r", "SaveConfig\r", "MeasInterval 62\r"}, 1},
+        {"silent",
+         Faults([](FaultOptions& f) { f.silent = true; }),
+         {"SaveConfig\r", "Service\r"},
+         0},
+        {"stop after two",
+         Faults([](FaultOptions& f) { f.stopAfterCommands = 2; }),
+         {"SaveConfig\r", "SaveConfig\r", "SaveConfig\r", "Name X\r"},
+         2},
+        {"never acknowledge SMS 3",
+         Faults([](FaultOptions& f) { f.neverAcknowledge = {"SmsNumber 3 "}; }),
+         {"SmsNumber 2 +1\r", "SmsNumber 3 +2\r", "SmsNumber 4 +3\r"},
+         2},
+        {"second attempt",
+         Faults([](FaultOptions& f) { f.answerOnAttempt = 2; }),
+         {"MeasInterval 61\r", "SaveConfig\r", "SaveConfig\r", "MeasInterval 62\r"},
+         1},
     };
     EnterServiceMode();
     for (const AnswerCase& c : cases) {

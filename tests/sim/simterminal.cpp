@@ -15,15 +15,15 @@ namespace {
 
 speed_t SpeedConstant(int baud) {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: throw std::invalid_argument("unsupported test speed");
+        case 1200: return B1200;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        default: throw std::invalid_argument("unsupported test speed");
     }
 }
 
@@ -41,7 +41,8 @@ Terminal::~Terminal() {
 
 void Terminal::SetSpeed(int baud) {
     termios settings{};
-    if (tcgetattr(fd_, &settings) != 0) throw std::system_error(errno, std::generic_category(), "tcgetattr");
+    if (tcgetattr(fd_, &settings) != 0)
+        throw std::system_error(errno, std::generic_category(), "tcgetattr");
     cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;
     cfsetspeed(&settings, SpeedConstant(baud));

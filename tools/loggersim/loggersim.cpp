@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -24,6 +25,7 @@
 
 #include "model/configlines.h"
 #include "model/configtext.h"
+#include "model/vocabulary.h"
 #include "tools/loggersim/replies.h"
 
 namespace brevant::sim {
@@ -53,11 +55,10 @@ const struct {
     int rate;
     speed_t constant;
 } SpeedTable[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},
-    {150, B150},       {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
 int RateOf(speed_t constant) {
@@ -74,22 +75,8 @@ speed_t ConstantOf(int rate) {
     return B0;
 }
 
-// The rates a logger's serial ports take.
-bool IsLoggerRate(const std::string& text, int& rate) {
-    static const char* const rates[] = {"300",   "1200",  "2400",  "9600",
-                                        "19200", "38400", "57600", "115200"};
-    for (const char* r : rates) {
-        if (text == r) {
-            rate = std::atoi(r);
-            return true;
-        }
-    }
-    return false;
-}
-
 int SpeedFromConfiguration(const ConfigurationModel& model) {
-    int rate = 0;
-    return IsLoggerRate(model.System.Serial2, rate) ? rate : 115200;
+    return LoggerBaudRate(model.System.Serial2).value_or(115200);
 }
 
 // Reads "12", "05" or "2024": digits only, at most maxDigits of them.
@@ -143,10 +130,10 @@ struct FaultState {
 
 // What the thread does for one command once its effect is decided.
 struct Response {
-    std::string reply;      // may be empty: nothing to say
-    int newLineSpeed = 0;   // > 0: switch to it after the reply
-    bool partial = false;   // send part of the reply only
-    bool hangUp = false;    // close the line after the partial reply
+    std::string reply;     // may be empty: nothing to say
+    int newLineSpeed = 0;  // > 0: switch to it after the reply
+    bool partial = false;  // send part of the reply only
+    bool hangUp = false;   // close the line after the partial reply
 };
 
 }  // namespace
@@ -172,7 +159,9 @@ std::string PrintableCommand(const std::string& text) {
 
 struct LoggerSimulator::Impl {
     explicit Impl(const ConfigurationModel& initial)
-        : config(initial), lineSpeed(SpeedFromConfiguration(initial)), random(std::random_device{}()) {
+        : config(initial),
+          lineSpeed(SpeedFromConfiguration(initial)),
+          random(std::random_device{}()) {
         std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
@@ -231,7 +220,8 @@ std::string LoggerSimulator::Impl::OpenTerminal(int speed) {
     master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (master < 0) throw std::system_error(errno, std::generic_category(), "posix_openpt");
     char name[128];
-    if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
+    if (grantpt(master) != 0 || unlockpt(master) != 0 ||
+        ptsname_r(master, name, sizeof name) != 0) {
         const int error = errno;
         CloseTerminal();
         throw std::system_error(error, std::generic_category(), "preparing the pseudo-terminal");
@@ -291,7 +281,8 @@ void LoggerSimulator::Impl::Serve() {
             }
         }
         pollfd p{master, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+        const int ready = poll(
+            &p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         if (ready > 0 && (p.revents & POLLIN)) {
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n > 0) {
@@ -428,7 +419,8 @@ Response LoggerSimulator::Impl::Execute(const std::string& text, const FaultOpti
     if (replies::QueryFor(text, query)) {
         std::vector<std::string> lines;
         if (query == replies::Query::General) {
-            const auto on = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - startedAt);
+            const auto on =
+                std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - startedAt);
             lines = replies::GeneralLines(config, LoggerClock(), on.count());
         } else if (query == replies::Query::SerialDriver) {
             lines = replies::DriverReportLines(f.driverLines);
@@ -439,7 +431,8 @@ Response LoggerSimulator::Impl::Execute(const std::string& text, const FaultOpti
                 std::size_t size = replies::Reply(lines).size();
                 for (int n = 1; size <= OversizedReplyBytes; ++n) {
                     char line[80];
-                    std::snprintf(line, sizeof line, "------ %04d ----------------------------------------------", n);
+                    std::snprintf(line, sizeof line,
+                                  "------ %04d ----------------------------------------------", n);
                     lines.emplace_back(line);
                     size += std::strlen(line) + 2;
                 }
@@ -473,20 +466,20 @@ Response LoggerSimulator::Impl::ConfigurationLine(const std::string& text) {
     Response r;
     r.reply = Refusal;
     // What the logger reports about itself cannot be set from outside.
-    if (StartsWith(text, "SN ") || StartsWith(text, "Version") || StartsWith(text, "SystemOnTime")) {
+    if (StartsWith(text, "SN ") || StartsWith(text, "Version") ||
+        StartsWith(text, "SystemOnTime")) {
         return r;
     }
     ConfigurationModel updated = config;
     CountingObserver complaints;
     ParseConfigurationText(updated, text.data(), text.size(), &complaints);
     if (complaints.complaints > 0) return r;
-    int rate = 0;
-    if (updated.System.Serial1 != config.System.Serial1 && !IsLoggerRate(updated.System.Serial1, rate)) {
-        return r;
-    }
+    const std::string& serial1 = updated.System.Serial1;
+    if (serial1 != config.System.Serial1 && !LoggerBaudRate(serial1)) return r;
     if (StartsWith(text, "Serial2")) {
-        if (!IsLoggerRate(updated.System.Serial2, rate)) return r;
-        r.newLineSpeed = rate;  // the reply still goes out at the old speed
+        const std::optional<int> rate = LoggerBaudRate(updated.System.Serial2);
+        if (!rate) return r;
+        r.newLineSpeed = *rate;  // the reply still goes out at the old speed
     }
     config = std::move(updated);
     r.reply = Ack;
@@ -606,9 +599,13 @@ LoggerSimulator::LoggerSimulator() : LoggerSimulator(BuiltInConfiguration()) {}
 LoggerSimulator::LoggerSimulator(const ConfigurationModel& initial)
     : impl_(std::make_unique<Impl>(initial)) {}
 
-LoggerSimulator::~LoggerSimulator() { Stop(); }
+LoggerSimulator::~LoggerSimulator() {
+    Stop();
+}
 
-uint64_t LoggerSimulator::BytesSent() const { return impl_->bytesSent.load(); }
+uint64_t LoggerSimulator::BytesSent() const {
+    return impl_->bytesSent.load();
+}
 
 void LoggerSimulator::Start(const std::string& linkPath) {
     Impl& d = *impl_;

@@ -14,18 +14,19 @@
 namespace brevant::sim {
 
 struct FaultOptions {
-    bool silent = false;                  // answers nothing at all
-    int stopAfterCommands = -1;           // >= 0: answers that many commands, then nothing
-    std::string silentFrom;               // on this command (e.g. "Config3?\r") send part of the
-                                          // reply, without its closing OK, then answer nothing
-    std::vector<std::string> neverAcknowledge;  // command prefixes (e.g. "SmsNumber 3 ") never answered
-    bool echo = false;                    // echoes every command before its reply
-    bool noise = false;                   // bursts of control and 8-bit bytes inside replies
-    bool oversizedReply = false;          // replies to the configuration queries exceed 10000 bytes
-    int driverLines = -1;                 // >= 0: the serial-driver report holds this many lines
-    int slowBaud = 0;                     // > 0: reply bytes paced as at this rate (10 bits a byte)
-    std::string hangUpDuring;             // close the line in the middle of this command's reply
-    int answerOnAttempt = 1;              // a command is answered only the Nth time it comes in a row
+    bool silent = false;         // answers nothing at all
+    int stopAfterCommands = -1;  // >= 0: answers that many commands, then nothing
+    std::string silentFrom;      // on this command (e.g. "Config3?\r") send part of the
+                                 // reply, without its closing OK, then answer nothing
+    std::vector<std::string>
+        neverAcknowledge;         // command prefixes (e.g. "SmsNumber 3 ") never answered
+    bool echo = false;            // echoes every command before its reply
+    bool noise = false;           // bursts of control and 8-bit bytes inside replies
+    bool oversizedReply = false;  // replies to the configuration queries exceed 10000 bytes
+    int driverLines = -1;         // >= 0: the serial-driver report holds this many lines
+    int slowBaud = 0;             // > 0: reply bytes paced as at this rate (10 bits a byte)
+    std::string hangUpDuring;     // close the line in the middle of this command's reply
+    int answerOnAttempt = 1;      // a command is answered only the Nth time it comes in a row
 };
 
 struct LoggedCommand {
@@ -67,9 +68,9 @@ std::string PrintableCommand(const std::string& text);
 // "\r\nOK\r\n"; anything else gets "\r\nERROR\r\n".
 class LoggerSimulator {
 public:
-    LoggerSimulator();                                   // starts from BuiltInConfiguration()
+    LoggerSimulator();  // starts from BuiltInConfiguration()
     explicit LoggerSimulator(const ConfigurationModel& initial);
-    ~LoggerSimulator();                                  // Stop()
+    ~LoggerSimulator();  // Stop()
     LoggerSimulator(const LoggerSimulator&) = delete;
     LoggerSimulator& operator=(const LoggerSimulator&) = delete;
 
@@ -77,21 +78,21 @@ public:
     // device is also reachable by that path (a symbolic link the simulator removes on Stop).
     void Start(const std::string& linkPath = "");
     void Stop();
-    std::string DevicePath() const;                      // the terminal device, e.g. /dev/pts/7
+    std::string DevicePath() const;  // the terminal device, e.g. /dev/pts/7
 
-    void SetFaults(const FaultOptions& faults);          // takes effect with the next command
+    void SetFaults(const FaultOptions& faults);  // takes effect with the next command
     void SetMeasurementInterval(std::chrono::milliseconds interval);  // normal-mode lines
-    void HangUp();                                       // closes its side now
+    void HangUp();                                                    // closes its side now
 
     std::vector<LoggedCommand> CommandLog() const;
     void ClearCommandLog();
     // Waits until a command with this exact text was received; false at the deadline.
     bool WaitForCommand(const std::string& text, std::chrono::milliseconds timeout) const;
 
-    ConfigurationModel Configuration() const;            // the logger's own, as it stands
+    ConfigurationModel Configuration() const;  // the logger's own, as it stands
     bool InServiceMode() const;
-    int LineSpeed() const;                               // the logger's current speed, bps
-    uint64_t BytesSent() const;                          // every byte put on the line so far
+    int LineSpeed() const;       // the logger's current speed, bps
+    uint64_t BytesSent() const;  // every byte put on the line so far
 
     // Called on the simulator's thread for every command as it is logged (the program prints
     // them). Set it before Start.

@@ -4,15 +4,16 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "base/numbers.h"
 #include "model/setupfile.h"
 #include "tools/loggersim/loggersim.h"
 
@@ -60,7 +61,7 @@ struct Options {
     std::string setupFile;
     std::string link;
     std::string com = "COM250";
-    long measureIntervalMs = 5000;
+    int measureIntervalMs = 5000;
     FaultOptions faults;
 };
 
@@ -84,16 +85,20 @@ std::string CommandArgument(const std::string& text) {
     return command;
 }
 
-bool ParseCount(const std::string& text, long& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && value >= 0;
+// A count the simulator keeps as an int: a value beyond it is refused, never wrapped (so
+// 4294967296 cannot turn into 0, "answer nothing").
+bool ParseCount(const std::string& text, int& value) {
+    const std::optional<int> number = brevant::ParseDecimal<int>(text);
+    if (!number || *number < 0) return false;
+    value = *number;
+    return true;
 }
 
+// "COM" and digits only: the name is printed into the port map as it was given.
 bool ValidComName(const std::string& text) {
-    long number = 0;
-    return text.size() > 3 && text.compare(0, 3, "COM") == 0 && ParseCount(text.substr(3), number) &&
-           number >= 1 && number <= 255;
+    int number = 0;
+    return text.size() > 3 && text.compare(0, 3, "COM") == 0 && text[3] >= '0' && text[3] <= '9' &&
+           ParseCount(text.substr(3), number) && number >= 1 && number <= 255;
 }
 
 // Returns 0 to go on, otherwise the exit status.
@@ -110,12 +115,12 @@ int ParseOptions(int argc, char** argv, Options& options) {
             out = argv[++i];
             return true;
         };
-        auto count = [&](long& out) {
+        auto count = [&](int& out) {
             std::string text;
             return value(text) && ParseCount(text, out);
         };
         std::string text;
-        long number = 0;
+        int number = 0;
         if (arg == "-h" || arg == "--help") {
             std::cout << Usage;
             return -1;
@@ -128,12 +133,13 @@ int ParseOptions(int argc, char** argv, Options& options) {
                 return fail("--com needs a port name COM1 to COM255");
             }
         } else if (arg == "--measure-interval") {
-            if (!count(options.measureIntervalMs)) return fail("--measure-interval needs milliseconds");
+            if (!count(options.measureIntervalMs))
+                return fail("--measure-interval needs milliseconds");
         } else if (arg == "--silent") {
             options.faults.silent = true;
         } else if (arg == "--stop-after") {
             if (!count(number)) return fail("--stop-after needs a count");
-            options.faults.stopAfterCommands = static_cast<int>(number);
+            options.faults.stopAfterCommands = number;
         } else if (arg == "--silent-from") {
             if (!value(text)) return fail("--silent-from needs a command");
             options.faults.silentFrom = CommandArgument(text);
@@ -148,16 +154,17 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.faults.oversizedReply = true;
         } else if (arg == "--driver-lines") {
             if (!count(number)) return fail("--driver-lines needs a count");
-            options.faults.driverLines = static_cast<int>(number);
+            options.faults.driverLines = number;
         } else if (arg == "--slow-baud") {
             if (!count(number) || number == 0) return fail("--slow-baud needs a rate above 0");
-            options.faults.slowBaud = static_cast<int>(number);
+            options.faults.slowBaud = number;
         } else if (arg == "--hang-up-during") {
             if (!value(text)) return fail("--hang-up-during needs a command");
             options.faults.hangUpDuring = CommandArgument(text);
         } else if (arg == "--answer-on-attempt") {
-            if (!count(number) || number == 0) return fail("--answer-on-attempt needs a count above 0");
-            options.faults.answerOnAttempt = static_cast<int>(number);
+            if (!count(number) || number == 0)
+                return fail("--answer-on-attempt needs a count above 0");
+            options.faults.answerOnAttempt = number;
         } else if (!arg.empty() && arg[0] == '-') {
             return fail("unknown option " + arg);
         } else if (options.setupFile.empty()) {
@@ -173,7 +180,8 @@ std::string ClockText() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[32];
@@ -186,7 +194,8 @@ std::string ClockText() {
 
 int main(int argc, char** argv) {
     Options options;
-    if (const int status = ParseOptions(argc, argv, options); status != 0) return status < 0 ? 0 : status;
+    if (const int status = ParseOptions(argc, argv, options); status != 0)
+        return status < 0 ? 0 : status;
 
     brevant::ConfigurationModel initial = brevant::sim::BuiltInConfiguration();
     if (!options.setupFile.empty()) {
@@ -218,7 +227,8 @@ int main(int argc, char** argv) {
     try {
         logger.Start(options.link);
     } catch (const std::exception& e) {
-        std::cerr << "brevantsetup-loggersim: cannot open the logger's device: " << e.what() << "\n";
+        std::cerr << "brevantsetup-loggersim: cannot open the logger's device: " << e.what()
+                  << "\n";
         return 1;
     }
 

@@ -82,24 +82,24 @@ struct Profile {
 Profile ProfileFor(const OutputChannel& output) {
     // Serial references name their quantity ("S1_TA"); the alias says what the rest measure.
     const std::size_t underscore = output.Input.find('_');
-    const std::string value =
-        output.Input.rfind('S', 0) == 0 && underscore != std::string::npos
-            ? output.Input.substr(underscore + 1)
-            : std::string();
+    const std::string value = output.Input.rfind('S', 0) == 0 && underscore != std::string::npos
+                                  ? output.Input.substr(underscore + 1)
+                                  : std::string();
     static const struct {
         const char* name;
         Profile profile;
     } byValue[] = {
-        {"TA", {15.0, 6.0, 2, false}},     {"RH", {65.0, 20.0, 1, true}},
-        {"PA", {1013.0, 5.0, 1, true}},    {"WS", {4.0, 3.0, 1, true}},
-        {"WD", {180.0, 120.0, 0, true}},   {"RAIN", {0.4, 0.4, 1, true}},
-        {"LEVEL", {1.25, 0.3, 3, false}},  {"DISTANCE", {3.75, 0.3, 3, true}},
+        {"TA", {15.0, 6.0, 2, false}},    {"RH", {65.0, 20.0, 1, true}},
+        {"PA", {1013.0, 5.0, 1, true}},   {"WS", {4.0, 3.0, 1, true}},
+        {"WD", {180.0, 120.0, 0, true}},  {"RAIN", {0.4, 0.4, 1, true}},
+        {"LEVEL", {1.25, 0.3, 3, false}}, {"DISTANCE", {3.75, 0.3, 3, true}},
     };
     for (const auto& entry : byValue) {
         if (value == entry.name) return entry.profile;
     }
     std::string alias;
-    for (char c : output.Alias) alias += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : output.Alias)
+        alias += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     static const struct {
         const char* keyword;
         Profile profile;
@@ -130,11 +130,11 @@ bool QueryFor(const std::string& command, Query& query) {
         const char* text;
         Query query;
     } queries[] = {
-        {"?\r", Query::General},          {"SerialDriver?\r", Query::SerialDriver},
-        {"Config1?\r", Query::Config1},   {"Config2?\r", Query::Config2},
-        {"Config3?\r", Query::Config3},   {"Config4?\r", Query::Config4},
-        {"Config5?\r", Query::Config5},   {"EarlyWarning?\r", Query::EarlyWarning},
-        {"Modem?\r", Query::Modem},       {"System?\r", Query::System},
+        {"?\r", Query::General},        {"SerialDriver?\r", Query::SerialDriver},
+        {"Config1?\r", Query::Config1}, {"Config2?\r", Query::Config2},
+        {"Config3?\r", Query::Config3}, {"Config4?\r", Query::Config4},
+        {"Config5?\r", Query::Config5}, {"EarlyWarning?\r", Query::EarlyWarning},
+        {"Modem?\r", Query::Modem},     {"System?\r", Query::System},
     };
     for (const auto& q : queries) {
         if (command == q.text) {
@@ -152,38 +152,38 @@ bool IsConfigurationQuery(Query query) {
 std::vector<std::string> ConfigurationLines(Query query, const ConfigurationModel& m) {
     std::vector<std::string> lines;
     switch (query) {
-    case Query::Config1:
-        // The logger reports the sensor ("A") on input lines; the program never sends it.
-        for (int c = 1; c <= AnalogChannels; ++c) {
-            lines.push_back(L::Analog(m, c) + ", A=" + m.Analog[c - 1].Sensor);
-        }
-        break;
-    case Query::Config2:
-        for (int c = 1; c <= DigitalChannels; ++c) {
-            lines.push_back(L::Digital(m, c) + ", A=" + m.Digital[c - 1].Sensor);
-        }
-        for (int c = 1; c <= InternalChannels; ++c) {
-            lines.push_back(L::Internal(m, c) + ", A=" + m.Internal[c - 1].Sensor);
-        }
-        break;
-    case Query::Config3:
-        for (int c = 1; c <= SerialChannels; ++c) lines.push_back(L::Serial(m, c));
-        break;
-    case Query::Config4:
-        for (int c = 1; c <= OutputChannels; ++c) lines.push_back(L::Output(m, c));
-        break;
-    case Query::Config5:
-        for (int c = 1; c <= Polynomials; ++c) lines.push_back(L::Poly(m, c));
-        break;
-    case Query::EarlyWarning:
-        for (int c = 1; c <= WarningRules; ++c) lines.push_back(L::Warning(m, c));
-        lines.push_back(L::Ews(m.System.EWS));
-        for (int n = 1; n <= SmsNumberCount; ++n) lines.push_back(L::SmsNumber(m.Modem, n));
-        break;
-    case Query::Modem: lines = ModemLines(m); break;
-    case Query::System: lines = SystemLines(m); break;
-    case Query::General:
-    case Query::SerialDriver: break;
+        case Query::Config1:
+            // The logger reports the sensor ("A") on input lines; the program never sends it.
+            for (int c = 1; c <= AnalogChannels; ++c) {
+                lines.push_back(L::Analog(m, c) + ", A=" + m.Analog[c - 1].Sensor);
+            }
+            break;
+        case Query::Config2:
+            for (int c = 1; c <= DigitalChannels; ++c) {
+                lines.push_back(L::Digital(m, c) + ", A=" + m.Digital[c - 1].Sensor);
+            }
+            for (int c = 1; c <= InternalChannels; ++c) {
+                lines.push_back(L::Internal(m, c) + ", A=" + m.Internal[c - 1].Sensor);
+            }
+            break;
+        case Query::Config3:
+            for (int c = 1; c <= SerialChannels; ++c) lines.push_back(L::Serial(m, c));
+            break;
+        case Query::Config4:
+            for (int c = 1; c <= OutputChannels; ++c) lines.push_back(L::Output(m, c));
+            break;
+        case Query::Config5:
+            for (int c = 1; c <= Polynomials; ++c) lines.push_back(L::Poly(m, c));
+            break;
+        case Query::EarlyWarning:
+            for (int c = 1; c <= WarningRules; ++c) lines.push_back(L::Warning(m, c));
+            lines.push_back(L::Ews(m.System.EWS));
+            for (int n = 1; n <= SmsNumberCount; ++n) lines.push_back(L::SmsNumber(m.Modem, n));
+            break;
+        case Query::Modem: lines = ModemLines(m); break;
+        case Query::System: lines = SystemLines(m); break;
+        case Query::General:
+        case Query::SerialDriver: break;
     }
     return lines;
 }
@@ -289,8 +289,7 @@ std::string FormatDate(const std::tm& clock) {
 }
 
 std::string FormatTime(const std::tm& clock) {
-    return TwoDigits(clock.tm_hour) + ":" + TwoDigits(clock.tm_min) + ":" +
-           TwoDigits(clock.tm_sec);
+    return TwoDigits(clock.tm_hour) + ":" + TwoDigits(clock.tm_min) + ":" + TwoDigits(clock.tm_sec);
 }
 
 }  // namespace brevant::sim::replies

@@ -11,8 +11,18 @@
 
 namespace brevant::sim::replies {
 
-enum class Query { General, SerialDriver, Config1, Config2, Config3, Config4, Config5,
-                   EarlyWarning, Modem, System };
+enum class Query {
+    General,
+    SerialDriver,
+    Config1,
+    Config2,
+    Config3,
+    Config4,
+    Config5,
+    EarlyWarning,
+    Modem,
+    System
+};
 
 // The query a command asks, when it is one ("Config3?\r" is Config3).
 bool QueryFor(const std::string& command, Query& query);
