@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (a.bytes != b.bytes) std::abort();
     const auto readerOnly = [](const ConfigurationModel& m) {
         std::string s = m.System.SN + '|' + m.System.Firmware + '|' + m.System.Date.Day + '|' +
-                        m.System.Date.Month + '|' + m.System.Date.Year + '|' +
-                        m.System.Time.Hour + '|' + m.System.Time.Minute + '|' +
-                        m.System.Time.Second + '|' + m.PcCom.Device + '|' + m.Modem.ModemNumber;
+                        m.System.Date.Month + '|' + m.System.Date.Year + '|' + m.System.Time.Hour +
+                        '|' + m.System.Time.Minute + '|' + m.System.Time.Second + '|' +
+                        m.PcCom.Device + '|' + m.Modem.ModemNumber;
         for (const AnalogInput& in : m.Analog) s += '|' + in.Sensor + '|' + in.Range;
         for (const DigitalInput& in : m.Digital) s += '|' + in.Sensor;
         for (const InternalInput& in : m.Internal) s += '|' + in.Sensor;

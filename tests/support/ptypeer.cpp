@@ -1,4 +1,4 @@
-#include "ptypeer.h"
+#include "tests/support/ptypeer.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -12,8 +12,7 @@
 
 namespace brevant::test {
 
-PtyPeer::PtyPeer()
-{
+PtyPeer::PtyPeer() {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     char name[128];
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
@@ -22,57 +21,46 @@ PtyPeer::PtyPeer()
     devicePath_ = name;
 }
 
-PtyPeer::~PtyPeer()
-{
+PtyPeer::~PtyPeer() {
     HangUp();
 }
 
-void PtyPeer::Write(const std::string& bytes)
-{
+void PtyPeer::Write(const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t put = ::write(master_, bytes.data() + sent, bytes.size() - sent);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            throw std::runtime_error("pseudo-terminal write failed");
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) throw std::runtime_error("pseudo-terminal write failed");
         sent += static_cast<std::size_t>(put);
     }
 }
 
-std::string PtyPeer::Read(std::size_t count, std::chrono::milliseconds timeout)
-{
+std::string PtyPeer::Read(std::size_t count, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     std::string received;
     while (received.size() < count) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
+        if (left.count() <= 0) break;
         pollfd entry{master_, POLLIN, 0};
-        if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0)
-            continue;
-        if (!(entry.revents & POLLIN))
-            break;  // the device side is closed: nothing more will come
+        if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
+        if (!(entry.revents & POLLIN)) break;  // the device side is closed: nothing more will come
         char chunk[256];
         const ssize_t got = ::read(master_, chunk, std::min(sizeof chunk, count - received.size()));
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
         received.append(chunk, static_cast<std::size_t>(got));
     }
     return received;
 }
 
-void PtyPeer::HangUp()
-{
+void PtyPeer::HangUp() {
     if (master_ >= 0) {
         ::close(master_);
         master_ = -1;
     }
 }
 
-void MapPorts(const std::string& entries)
-{
+void MapPorts(const std::string& entries) {
     const std::string value = entries.empty() ? "default=off" : "default=off " + entries;
     ::setenv("BREVANTSETUP_PORTMAP", value.c_str(), 1);
 }
