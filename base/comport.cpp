@@ -19,6 +19,8 @@ std::optional<int> ParseComPortName(std::string_view name) {
     return number;
 }
 
-std::string ComPortName(int number) { return "COM" + std::to_string(number); }
+std::string ComPortName(int number) {
+    return "COM" + std::to_string(number);
+}
 
 }  // namespace brevant

@@ -11,14 +11,12 @@
 
 namespace brevant {
 
-bool TraceEnabled()
-{
+bool TraceEnabled() {
     const char* value = std::getenv("BREVANTSETUP_TRACE");
     return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
-void TraceLine(const char* file, int line, const char* format, ...)
-{
+void TraceLine(const char* file, int line, const char* format, ...) {
     const int savedErrno = errno;
     if (TraceEnabled()) {
         char prefix[512];
@@ -44,10 +42,8 @@ void TraceLine(const char* file, int line, const char* format, ...)
         std::size_t left = text.size();
         while (left > 0) {
             const ssize_t written = ::write(STDERR_FILENO, data, left);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                break;
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) break;
             data += written;
             left -= static_cast<std::size_t>(written);
         }

@@ -27,7 +27,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct CommandOption {
     char shortName;         // '\0' when the option has only a long name
     std::string longName;   // the key its value is found under
     std::string valueName;  // empty for a flag that takes no value
@@ -53,7 +53,7 @@ struct Command {
     std::string name;
     std::string synopsis;  // what follows the command name in its usage line
     std::string summary;
-    std::vector<OptionSpec> options;
+    std::vector<CommandOption> options;
     std::size_t minPositional = 0;
     std::size_t maxPositional = 0;  // SIZE_MAX: no limit
     std::function<int(const Arguments&, CommandContext&)> run;

@@ -1,9 +1,12 @@
 #include "cli/filecommands.h"
 
+#include "cli/output.h"
+
 #include <cstdint>
 #include <iostream>
 #include <utility>
 
+#include "doc/talmarsetupdoc.h"
 #include "model/configurationmodel.h"
 #include "model/setupfile.h"
 
@@ -11,43 +14,34 @@ namespace brevant::cli {
 
 namespace {
 
-const OptionSpec OutputOption{'o', "output", "FILE",
-                              "write the setup file to FILE (\"-\": standard output)"};
+const CommandOption OutputOption{'o', "output", "FILE",
+                                 "write the setup file to FILE (\"-\": standard output)"};
 
-int Save(const ConfigurationModel& model, const std::string& output, CommandContext& context) {
-    FileResult saved;
-    if (output == "-") {
-        context.out.flush();  // the setup file goes straight to the descriptor
-        saved = WriteSetupFileToStandardOutput(model);
-    } else {
-        saved = SaveSetupFile(model, output);
+// The document the desktop runs New, Open and Save on, without the port probe.
+struct CommandLineDocument : CTalmarSetupDoc {
+    CommandLineDocument() {
+        SetProbesPorts(false);
+        OnNewDocument();
     }
-    if (!saved) {
-        context.err << ProgramName << ": " << saved.message << "\n";
-        return ExitFailure;
-    }
-    return ExitSuccess;
-}
+};
 
 int RunNew(const Arguments& args, CommandContext& context) {
     const std::string& output = args.Require("output");
-    ConfigurationModel model;
-    NewDocumentConfiguration(model);
-    return Save(model, output, context);
+    CommandLineDocument document;
+    return SaveOutput(document.Model(), output, context);
 }
 
 int RunLoad(const Arguments& args, CommandContext& context) {
     const std::string& output = args.Require("output");
-    ConfigurationModel model;
-    NewDocumentConfiguration(model);
+    CommandLineDocument document;
     // Each file is laid over what the ones before it left, as File Open does in the desktop.
     for (const std::string& file : args.positional) {
-        if (FileResult opened = OpenSetupFile(model, file); !opened) {
+        if (FileResult opened = document.OnOpenDocument(file); !opened) {
             context.err << ProgramName << ": " << opened.message << "\n";
             return ExitFailure;
         }
     }
-    return Save(model, output, context);
+    return SaveOutput(document.Model(), output, context);
 }
 
 // Collects what the parser could not use, numbered by the lines of the file.
@@ -61,10 +55,9 @@ public:
 
 int RunCheck(const Arguments& args, CommandContext& context) {
     const std::string& file = args.positional.front();
-    ConfigurationModel model;
-    ApplyDefaults(model);
+    CommandLineDocument document;
     UnusedLines unused;
-    if (FileResult opened = OpenSetupFile(model, file, &unused); !opened) {
+    if (FileResult opened = document.OnOpenDocument(file, &unused); !opened) {
         context.err << ProgramName << ": " << opened.message << "\n";
         return ExitFailure;
     }
@@ -78,14 +71,27 @@ int RunCheck(const Arguments& args, CommandContext& context) {
 
 CommandTable FileCommands() {
     return {
-        Command{"new", "-o FILE", "write a new document's configuration as a setup file",
-                {OutputOption}, 0, 0, RunNew},
-        Command{"load", "FILE... -o OUT",
+        Command{"new",
+                "-o FILE",
+                "write a new document's configuration as a setup file",
+                {OutputOption},
+                0,
+                0,
+                RunNew},
+        Command{"load",
+                "FILE... -o OUT",
                 "open setup files in turn on top of a new document and save the result",
-                {OutputOption}, 1, SIZE_MAX, RunLoad},
-        Command{"check", "FILE",
+                {OutputOption},
+                1,
+                SIZE_MAX,
+                RunLoad},
+        Command{"check",
+                "FILE",
                 "list the lines of a setup file that are not used in full",
-                {}, 1, 1, RunCheck},
+                {},
+                1,
+                1,
+                RunCheck},
     };
 }
 

@@ -13,7 +13,7 @@ namespace brevant::cli {
 
 namespace {
 
-const OptionSpec HelpOption{'h', "help", "", "show this help"};
+const CommandOption HelpOption{'h', "help", "", "show this help"};
 
 // Every command of the front end; each area adds its table here.
 CommandTable AllCommands() {
@@ -28,8 +28,8 @@ void PrintUsage(std::ostream& os, const CommandTable& commands) {
        << "       " << ProgramName << " COMMAND --help\n\nCommands:\n";
     for (const Command& c : commands) {
         const std::string line = c.name + " " + c.synopsis;
-        os << "  " << line << std::string(line.size() < 24 ? 24 - line.size() : 1, ' ')
-           << c.summary << "\n";
+        os << "  " << line << std::string(line.size() < 24 ? 24 - line.size() : 1, ' ') << c.summary
+           << "\n";
     }
     os << "\nExit status: 0 done, 1 check found lines to report, 2 error or bad usage,\n"
           "3 no response from the logger, 4 no expected response, 5 port used by another\n"
@@ -40,13 +40,13 @@ void PrintUsage(std::ostream& os, const CommandTable& commands) {
 void PrintCommandUsage(std::ostream& os, const Command& c) {
     os << "Usage: " << ProgramName << " " << c.name << " " << c.synopsis << "\n"
        << c.summary << "\n\nOptions:\n";
-    std::vector<OptionSpec> options = c.options;
+    std::vector<CommandOption> options = c.options;
     options.push_back(HelpOption);
-    for (const OptionSpec& o : options) {
+    for (const CommandOption& o : options) {
         std::string names = o.shortName != '\0' ? std::string("-") + o.shortName + ", " : "    ";
         names += "--" + o.longName + (o.valueName.empty() ? "" : " " + o.valueName);
-        os << "  " << names << std::string(names.size() < 24 ? 24 - names.size() : 1, ' ')
-           << o.help << "\n";
+        os << "  " << names << std::string(names.size() < 24 ? 24 - names.size() : 1, ' ') << o.help
+           << "\n";
     }
 }
 
@@ -58,7 +58,7 @@ const Command* FindCommand(const CommandTable& commands, const std::string& name
 }
 
 int RunCommand(const Command& command, const std::vector<std::string>& args) {
-    std::vector<OptionSpec> options = command.options;
+    std::vector<CommandOption> options = command.options;
     options.push_back(HelpOption);
     Arguments parsed;
     try {

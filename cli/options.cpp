@@ -4,25 +4,27 @@ namespace brevant::cli {
 
 namespace {
 
-const OptionSpec* FindShort(const std::vector<OptionSpec>& options, char name) {
-    for (const OptionSpec& o : options) {
+const CommandOption* FindShort(const std::vector<CommandOption>& options, char name) {
+    for (const CommandOption& o : options) {
         if (o.shortName != '\0' && o.shortName == name) return &o;
     }
     return nullptr;
 }
 
-const OptionSpec* FindLong(const std::vector<OptionSpec>& options, const std::string& name) {
-    for (const OptionSpec& o : options) {
+const CommandOption* FindLong(const std::vector<CommandOption>& options, const std::string& name) {
+    for (const CommandOption& o : options) {
         if (o.longName == name) return &o;
     }
     return nullptr;
 }
 
-void Store(Arguments& parsed, const OptionSpec& option, const std::string& shown,
+void Store(Arguments& parsed, const CommandOption& option, const std::string& shown,
            const std::string* value) {
     if (option.valueName.empty()) {
         if (value != nullptr) throw UsageError("option '" + shown + "' takes no value");
-        parsed.flags.insert(option.longName);
+        if (!parsed.flags.insert(option.longName).second) {
+            throw UsageError("option '" + shown + "' given twice");
+        }
         return;
     }
     if (value == nullptr) throw UsageError("option '" + shown + "' needs a value");
@@ -44,7 +46,7 @@ const std::string& Arguments::Require(const std::string& longName) const {
 }
 
 Arguments ParseArguments(const std::vector<std::string>& args,
-                         const std::vector<OptionSpec>& options) {
+                         const std::vector<CommandOption>& options) {
     Arguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -63,8 +65,9 @@ Arguments ParseArguments(const std::vector<std::string>& args,
         };
         if (arg.compare(0, 2, "--") == 0) {
             const std::size_t equals = arg.find('=');
-            const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
-            const OptionSpec* option = FindLong(options, name);
+            const std::string name =
+                arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+            const CommandOption* option = FindLong(options, name);
             if (option == nullptr) throw UsageError("unknown option '--" + name + "'");
             if (equals != std::string::npos) {
                 const std::string value = arg.substr(equals + 1);
@@ -75,7 +78,7 @@ Arguments ParseArguments(const std::vector<std::string>& args,
             }
             continue;
         }
-        const OptionSpec* option = FindShort(options, arg[1]);
+        const CommandOption* option = FindShort(options, arg[1]);
         const std::string shown = arg.substr(0, 2);
         if (option == nullptr) throw UsageError("unknown option '" + shown + "'");
         if (option->valueName.empty()) {

@@ -13,6 +13,6 @@ namespace brevant::cli {
 // lone "-" is an ordinary argument. Throws UsageError for an unknown option, a missing value,
 // a value given to a flag or an option given twice.
 Arguments ParseArguments(const std::vector<std::string>& args,
-                         const std::vector<OptionSpec>& options);
+                         const std::vector<CommandOption>& options);
 
 }  // namespace brevant::cli

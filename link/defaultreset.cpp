@@ -1,14 +1,15 @@
-// Tells the logger to restore its own defaults and reads its answer into the model.
+// Tells the logger to restore its own defaults and reads its answer into the operation's model.
 #include "link/operations.h"
 #include "link/operationsteps.h"
 
 namespace brevant {
 
-void ResetToDefaultConfiguration(SharedModel shared, OperationFrontEnd& frontEnd) {
-    detail::OperationSteps op(OperationKind::DefaultReset, shared, frontEnd);
+void ResetToDefaultConfiguration(const LinkContext& link, ConfigurationModel model,
+                                 OperationFrontEnd& frontEnd) {
+    detail::OperationSteps op(OperationKind::DefaultReset, link, model, frontEnd);
     op.Progress(3);
-    try {
-        op.OpenPort();
+    op.Run([&] {
+        op.OpenPortAt(model.PcCom.Port, model.PcCom.BaudRate);
         op.Progress(10);
 
         op.WakeUp();
@@ -27,12 +28,7 @@ void ResetToDefaultConfiguration(SharedModel shared, OperationFrontEnd& frontEnd
         op.Progress(90);
 
         op.LeaveServiceModeAndClose();
-    } catch (const CSerialException& exception) {
-        op.Failed(exception);
-    } catch (const std::exception& exception) {
-        op.Failed(exception);
-    }
-    op.ShowLinkError();
+    });
     op.Finish(BusyDefaultReset);
 }
 

@@ -1,34 +1,47 @@
 #include "link/operations.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
+
+#include "base/comport.h"
+#include "base/numbers.h"
+#include "link/operationsteps.h"
 
 namespace brevant {
 
 std::atomic<uint32_t> BusyFlags{0};
 
-std::string LinkErrorText(int linkError, OperationKind kind) {
-    switch (linkError) {
-    case LinkNoResponse:
-        return "No Response from Datalogger";
-    case LinkNoExpectedResponse:
-        return kind == OperationKind::Upload ? "No Expected Response from Datalogger"
-                                             : "No Expected  Response from Datalogger";
-    case LinkPortInUse:
-        return "COM port used by another application";
-    case LinkCommunicationError:
-        return "Communication Error. Check PC baud rate setting, please.";
-    default:
-        return "";
-    }
+std::string OperationOutcome::StoppedText() const {
+    if (!stopped) return "";
+    return kind == OperationKind::Upload ? StoppedUploadMessage : StoppedMessage;
 }
 
-int PortNumberOf(const std::string& port) {
-    if (port.size() <= 3) return 0;
-    return std::atoi(port.c_str() + 3);
+void ApplyOperationResult(const OperationOutcome& outcome, ConfigurationModel& owner) {
+    if (outcome.stopped || !outcome.model) return;
+    const ConfigurationModel& result = *outcome.model;
+    switch (outcome.kind) {
+        case OperationKind::Upload: owner.PcCom.BaudRate = result.PcCom.BaudRate; return;
+        case OperationKind::Retrieval:
+            if (outcome.linkError != LinkOk) return;
+            break;
+        case OperationKind::DefaultReset:
+            // The logger has restored its defaults whether or not its OK arrived: show what it
+            // reported of them.
+            if (!outcome.replyReceived) return;
+            break;
+    }
+    owner.Analog = result.Analog;
+    owner.Digital = result.Digital;
+    owner.Internal = result.Internal;
+    owner.Serial = result.Serial;
+    owner.Outputs = result.Outputs;
+    owner.Warnings = result.Warnings;
+    owner.Polys = result.Polys;
+    const int32_t setTime = owner.System.SetTime;  // the user's choice, not the logger's
+    owner.System = result.System;
+    owner.System.SetTime = setTime;
+    owner.Modem = result.Modem;
+    owner.SerialDriverList = result.SerialDriverList;
+    owner.PcCom.Device = result.PcCom.Device;
 }
 
 int ParseSerialDriverList(const char* reply,
@@ -36,17 +49,22 @@ int ParseSerialDriverList(const char* reply,
     const std::string text = reply;
     std::size_t position = text.size() > 16 ? 16 : text.size();  // the heading line
     int filled = 0;
+    // A number that does not fit reads as 0, which ends the list for its readers, instead of
+    // wrapping into some other driver's number.
+    const auto number = [](const std::string& field) {
+        return ParseDecimal<int32_t>(field).value_or(0);
+    };
     for (std::size_t lf; (lf = text.find('\n', position)) != std::string::npos; position = lf + 1) {
         const std::string line = text.substr(position, lf - position);
         if (line.size() <= 4) continue;  // the closing OK and blank lines
         if (filled == SerialDriverCapacity) break;
         SerialDriverEntry& entry = list[filled++];
         const std::size_t comma1 = line.find(',');
-        const std::size_t comma2 = comma1 == std::string::npos ? comma1 : line.find(',', comma1 + 1);
-        entry.Number = std::atoi(line.substr(0, comma1).c_str());
-        entry.Kind = comma1 == std::string::npos
-                         ? 0
-                         : std::atoi(line.substr(comma1 + 1, comma2 - comma1 - 1).c_str());
+        const std::size_t comma2 =
+            comma1 == std::string::npos ? comma1 : line.find(',', comma1 + 1);
+        entry.Number = number(line.substr(0, comma1));
+        entry.Kind =
+            comma1 == std::string::npos ? 0 : number(line.substr(comma1 + 1, comma2 - comma1 - 1));
         const std::size_t cr = line.find('\r');
         entry.Name = comma2 == std::string::npos || cr == std::string::npos || cr < comma2
                          ? std::string()
@@ -55,36 +73,32 @@ int ParseSerialDriverList(const char* reply,
     return filled;
 }
 
-namespace {
+namespace detail {
 
-using Body = void (*)(SharedModel, OperationFrontEnd&);
+void OperationSteps::OpenPortAt(const std::string& port, const std::string& baud) const {
+    // An unreadable port name or rate opens nothing: port 0 is in no map, rate 0 no speed.
+    link_.port.Open(ParseComPortName(port).value_or(0), ParseDecimal<uint32_t>(baud).value_or(0),
+                    CSerialPort::NoParity, 8, CSerialPort::OneStopBit, CSerialPort::NoFlowControl,
+                    false);
+    SerialTimeouts timeouts;
+    timeouts.ReadInterval = link_.timing.readIntervalMs;
+    timeouts.ReadTotalConstant = link_.timing.readTotalMs;
+    link_.port.SetTimeouts(timeouts);
+}
 
-bool Start(BusyBit bit, Body body, SharedModel shared, OperationFrontEnd& frontEnd) {
-    uint32_t idle = 0;
-    if (!BusyFlags.compare_exchange_strong(idle, bit)) return false;
-    try {
-        std::thread(body, shared, std::ref(frontEnd)).detach();
-    } catch (const std::system_error& error) {
-        BusyFlags.fetch_and(~static_cast<uint32_t>(bit));
-        frontEnd.ShowMessageBox(ErrorCaption,
-                                std::string("The operation could not be started: ") + error.what());
-        return false;
+void OperationSteps::Finish(BusyBit bit, const std::string& extraCaption,
+                            const std::string& extraText) {
+    if (!outcome_.stopped) {
+        const std::string text =
+            LinkErrorText(outcome_.linkError, outcome_.kind == OperationKind::Upload);
+        if (!text.empty()) frontEnd_.ShowMessageBox(ErrorCaption, text);
+        if (!extraText.empty()) frontEnd_.ShowMessageBox(extraCaption, extraText);
     }
-    return true;
+    outcome_.model = std::make_shared<const ConfigurationModel>(std::move(model_));
+    BusyFlags.fetch_and(~static_cast<uint32_t>(bit));
+    frontEnd_.OperationFinished(outcome_);
 }
 
-}  // namespace
-
-bool StartRetrieval(SharedModel shared, OperationFrontEnd& frontEnd) {
-    return Start(BusyRetrieve, RetrieveConfiguration, shared, frontEnd);
-}
-
-bool StartUpload(SharedModel shared, OperationFrontEnd& frontEnd) {
-    return Start(BusyUpload, UploadConfiguration, shared, frontEnd);
-}
-
-bool StartDefaultReset(SharedModel shared, OperationFrontEnd& frontEnd) {
-    return Start(BusyDefaultReset, ResetToDefaultConfiguration, shared, frontEnd);
-}
+}  // namespace detail
 
 }  // namespace brevant

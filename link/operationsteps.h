@@ -1,16 +1,17 @@
-// What the three logger operations have in common: their steps' waits, guarded commands,
-// parses of the reply, the port's opening, and the ending every operation shares.
+// What the three logger operations have in common: their waits and guarded commands on the
+// link, the parses of the reply into the operation's model, the port's opening, and the one
+// ending every operation shares (failures and stops caught, boxes shown, bit cleared, the
+// result handed to the front end).
 #pragma once
 
-#include <chrono>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
+#include <utility>
 
+#include "base/trace.h"
 #include "link/operations.h"
 #include "link/serialport.h"
-#include "base/trace.h"
 #include "link/transact.h"
 #include "model/configtext.h"
 
@@ -18,24 +19,22 @@ namespace brevant::detail {
 
 class OperationSteps {
 public:
-    OperationSteps(OperationKind kind, SharedModel shared, OperationFrontEnd& frontEnd)
-        : shared_(shared), frontEnd_(frontEnd) {
+    OperationSteps(OperationKind kind, const LinkContext& link, ConfigurationModel& model,
+                   OperationFrontEnd& frontEnd)
+        : link_(link), model_(model), frontEnd_(frontEnd) {
         outcome_.kind = kind;
     }
 
-    static void Wait(int milliseconds) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-
+    const LinkContext& link() const { return link_; }
+    void Wait(int milliseconds) const { link_.Wait(milliseconds); }
     void Progress(int position) { frontEnd_.ShowProgress(position); }
 
     int& linkError() { return outcome_.linkError; }
     OperationOutcome& outcome() { return outcome_; }
-    SharedModel& shared() { return shared_; }
 
     // A command whose result becomes the operation's LinkError.
     void Command(const char* command, const char* expected, int pollLimit) {
-        outcome_.linkError = static_cast<int>(Transact(command, expected, pollLimit));
+        outcome_.linkError = static_cast<int>(Transact(link_, command, expected, pollLimit));
     }
 
     // A command skipped once an earlier step failed.
@@ -61,66 +60,61 @@ public:
         Progress(0);
     }
 
-    // The whole reply of the last command into the model, as one configuration text.
+    // The whole reply of the last command into the operation's model, as one configuration
+    // text.
     void ParseReply() {
-        std::lock_guard<std::mutex> hold(shared_.lock);
-        ParseConfigurationText(shared_.model, ReceiveBuffer, std::strlen(ReceiveBuffer));
+        const std::size_t length = std::strlen(link_.receiveBuffer);
+        if (length > 0) outcome_.replyReceived = true;
+        ParseConfigurationText(model_, link_.receiveBuffer, length);
     }
 
-    static void EmptyReply() { std::memset(ReceiveBuffer, 0, sizeof ReceiveBuffer); }
+    void EmptyReply() const { std::memset(link_.receiveBuffer, 0, ReceiveBufferSize); }
 
-    // Opens the program's port on the PC COM settings with 8N1, no flow control, and the
-    // timeouts every operation uses: 10 ms between bytes, 100 ms in all.
-    void OpenPort() {
-        std::string port, baud;
-        {
-            std::lock_guard<std::mutex> hold(shared_.lock);
-            port = shared_.model.PcCom.Port;
-            baud = shared_.model.PcCom.BaudRate;
+    // Opens the port with 8N1, no flow control, and the timeouts every operation uses (at the
+    // real timing 10 ms between bytes, 100 ms in all).
+    void OpenPortAt(const std::string& port, const std::string& baud) const;
+
+    void FlushAndClose() const {
+        link_.port.Flush();
+        link_.port.Close();
+    }
+
+    // Runs the operation's steps and then its ending: a failure of the serial layer, anything
+    // else that escapes (memory, a thread resource: it must not end the program from a
+    // worker) or a stop request ends the steps. A stop closes the port; a failure leaves it.
+    template <typename Steps>
+    void Run(Steps steps) {
+        try {
+            steps();
+        } catch (const OperationStopped&) {
+            Stopped();
+        } catch (const CSerialException& exception) {
+            if (link_.stop != nullptr && link_.stop->Requested()) {
+                Stopped();
+            } else {
+                BREVANT_TRACE("Handle Exception, Message %s\n",
+                              exception.GetErrorMessage().c_str());
+                outcome_.linkError = LinkErrorFromException(exception);
+            }
+        } catch (const std::exception& exception) {
+            BREVANT_TRACE("Handle Exception, Message %s\n", exception.what());
+            outcome_.linkError = LinkCommunicationError;
         }
-        OpenPortAt(port, std::strtoul(baud.c_str(), nullptr, 10));
     }
 
-    static void OpenPortAt(const std::string& port, unsigned long baud) {
-        LoggerPort.Open(PortNumberOf(port), static_cast<uint32_t>(baud), CSerialPort::NoParity, 8,
-                        CSerialPort::OneStopBit, CSerialPort::NoFlowControl, false);
-        SerialTimeouts timeouts;
-        timeouts.ReadInterval = 10;
-        timeouts.ReadTotalConstant = 100;
-        LoggerPort.SetTimeouts(timeouts);
-    }
-
-    static void FlushAndClose() {
-        LoggerPort.Flush();
-        LoggerPort.Close();
-    }
-
-    // A failure of the serial layer ends the steps; the port stays as it is.
-    void Failed(const CSerialException& exception) {
-        BREVANT_TRACE("Handle Exception, Message %s\n", exception.GetErrorMessage().c_str());
-        outcome_.linkError = LinkErrorFromException(exception);
-    }
-
-    // Anything else that escapes the steps (memory, a thread resource) must not end the
-    // program from a worker: it is reported as a communication failure.
-    void Failed(const std::exception& exception) {
-        BREVANT_TRACE("Handle Exception, Message %s\n", exception.what());
-        outcome_.linkError = LinkCommunicationError;
-    }
-
-    void ShowLinkError() {
-        const std::string text = LinkErrorText(outcome_.linkError, outcome_.kind);
-        if (!text.empty()) frontEnd_.ShowMessageBox(ErrorCaption, text);
-    }
-
-    // Clears the operation's bit and announces the end, in that order, after its boxes.
-    void Finish(BusyBit bit) {
-        BusyFlags.fetch_and(~static_cast<uint32_t>(bit));
-        frontEnd_.OperationFinished(outcome_);
-    }
+    // The ending: the error box (none for a stop), any further box, the bit cleared, and the
+    // front end told, in that order.
+    void Finish(BusyBit bit, const std::string& extraCaption = "",
+                const std::string& extraText = "");
 
 private:
-    SharedModel shared_;
+    void Stopped() {
+        outcome_.stopped = true;
+        link_.port.Close();
+    }
+
+    const LinkContext& link_;
+    ConfigurationModel& model_;
     OperationFrontEnd& frontEnd_;
     OperationOutcome outcome_;
 };

@@ -23,8 +23,7 @@ constexpr DeviceFamily BuiltInFamilies[] = {
     {65, "/dev/ttyACM"},
 };
 
-std::map<int, std::string> CurrentPortMap()
-{
+std::map<int, std::string> CurrentPortMap() {
     std::map<int, std::string> overrides;
     bool builtIn = true;
     if (const char* variable = std::getenv("BREVANTSETUP_PORTMAP")) {
@@ -37,8 +36,7 @@ std::map<int, std::string> CurrentPortMap()
             }
             // Malformed entries are skipped: one typo must not hide the other ports.
             const std::size_t equals = entry.find('=');
-            if (equals == std::string::npos || equals + 1 == entry.size())
-                continue;
+            if (equals == std::string::npos || equals + 1 == entry.size()) continue;
             if (const std::optional<int> port = ParseComPortName(entry.substr(0, equals)))
                 overrides[*port] = entry.substr(equals + 1);
         }
@@ -51,25 +49,21 @@ std::map<int, std::string> CurrentPortMap()
                 ports[family.firstPort + index] = family.prefix + std::to_string(index);
         }
     }
-    for (const auto& [port, path] : overrides)
-        ports[port] = path;
+    for (const auto& [port, path] : overrides) ports[port] = path;
     return ports;
 }
 
 }  // namespace
 
-std::string PortDevicePath(int portNumber)
-{
+std::string PortDevicePath(int portNumber) {
     const std::map<int, std::string> ports = CurrentPortMap();
     const auto found = ports.find(portNumber);
     return found == ports.end() ? std::string() : found->second;
 }
 
-std::vector<int> MappedPortNumbers()
-{
+std::vector<int> MappedPortNumbers() {
     std::vector<int> numbers;
-    for (const auto& entry : CurrentPortMap())
-        numbers.push_back(entry.first);
+    for (const auto& entry : CurrentPortMap()) numbers.push_back(entry.first);
     return numbers;
 }
 

@@ -1,18 +1,16 @@
-// Reads the logger's whole configuration into the model, in service mode.
+// Reads the logger's whole configuration, in service mode, into the operation's own model.
 #include "link/operations.h"
 #include "link/operationsteps.h"
 
 namespace brevant {
 
-void RetrieveConfiguration(SharedModel shared, OperationFrontEnd& frontEnd) {
-    detail::OperationSteps op(OperationKind::Retrieval, shared, frontEnd);
-    {
-        std::lock_guard<std::mutex> hold(shared.lock);
-        ApplyRetrievalReset(shared.model);
-    }
+void RetrieveConfiguration(const LinkContext& link, ConfigurationModel model,
+                           OperationFrontEnd& frontEnd) {
+    detail::OperationSteps op(OperationKind::Retrieval, link, model, frontEnd);
+    ApplyRetrievalReset(model);
     op.Progress(3);
-    try {
-        op.OpenPort();
+    op.Run([&] {
+        op.OpenPortAt(model.PcCom.Port, model.PcCom.BaudRate);
         op.Progress(5);
 
         op.WakeUp();
@@ -28,20 +26,22 @@ void RetrieveConfiguration(SharedModel shared, OperationFrontEnd& frontEnd) {
 
         op.Wait(100);
         op.Guarded("SerialDriver?\r", "\r\nOK", 550);
-        {
-            std::lock_guard<std::mutex> hold(shared.lock);
-            ParseSerialDriverList(ReceiveBuffer, shared.model.SerialDriverList);
-        }
+        ParseSerialDriverList(link.receiveBuffer, model.SerialDriverList);
         op.ParseReply();
         op.Progress(40);
         op.EmptyReply();
 
-        struct Query { const char* command; int pollLimit; bool settle; int progress; };
+        struct Query {
+            const char* command;
+            int pollLimit;
+            bool settle;
+            int progress;
+        };
         static const Query queries[] = {
-            {"Config1?\r", 350, false, 47},       {"Config2?\r", 350, false, 54},
-            {"Config3?\r", 350, false, 59},       {"Config4?\r", 350, false, 66},
-            {"Config5?\r", 350, false, 70},       {"EarlyWarning?\r", 350, false, 75},
-            {"Modem?\r", 70, true, 80},           {"System?\r", 70, true, 90},
+            {"Config1?\r", 350, false, 47}, {"Config2?\r", 350, false, 54},
+            {"Config3?\r", 350, false, 59}, {"Config4?\r", 350, false, 66},
+            {"Config5?\r", 350, false, 70}, {"EarlyWarning?\r", 350, false, 75},
+            {"Modem?\r", 70, true, 80},     {"System?\r", 70, true, 90},
         };
         for (const Query& q : queries) {
             op.Wait(100);
@@ -54,12 +54,7 @@ void RetrieveConfiguration(SharedModel shared, OperationFrontEnd& frontEnd) {
         op.Progress(95);
 
         op.LeaveServiceModeAndClose();
-    } catch (const CSerialException& exception) {
-        op.Failed(exception);
-    } catch (const std::exception& exception) {
-        op.Failed(exception);
-    }
-    op.ShowLinkError();
+    });
     op.Finish(BusyRetrieve);
 }
 

@@ -44,8 +44,7 @@ const char CloseTrace[] = "CSerialPort::Close, Failed to close up the comms port
 const char RestoreTrace[] =
     "CSerialPort::Close, Failed to put back the terminal settings, Error:%d\n";
 
-[[noreturn]] void Fail(const char* traceFormat, int error)
-{
+[[noreturn]] void Fail(const char* traceFormat, int error) {
     BREVANT_TRACE(traceFormat, error);
     ThrowSerialException(static_cast<uint32_t>(error));
 }
@@ -66,49 +65,40 @@ constexpr SpeedEntry StandardSpeeds[] = {
     {3500000, B3500000}, {4000000, B4000000},
 };
 
-std::optional<speed_t> SpeedForBaud(uint32_t baud)
-{
+std::optional<speed_t> SpeedForBaud(uint32_t baud) {
     for (const SpeedEntry& entry : StandardSpeeds) {
-        if (entry.baud == baud)
-            return entry.speed;
+        if (entry.baud == baud) return entry.speed;
     }
     return std::nullopt;
 }
 
-uint32_t BaudForSpeed(speed_t speed)
-{
+uint32_t BaudForSpeed(speed_t speed) {
     for (const SpeedEntry& entry : StandardSpeeds) {
-        if (entry.speed == speed)
-            return entry.baud;
+        if (entry.speed == speed) return entry.baud;
     }
     return 0;
 }
 
-Deadline AfterMilliseconds(Clock::time_point start, uint64_t milliseconds)
-{
+Deadline AfterMilliseconds(Clock::time_point start, uint64_t milliseconds) {
     // Beyond a few years (a huge multiplier times the count) the clock would overflow; such a
     // limit is no limit.
     constexpr uint64_t Longest = uint64_t{1} << 40;
-    if (milliseconds == 0 || milliseconds > Longest)
-        return std::nullopt;
+    if (milliseconds == 0 || milliseconds > Longest) return std::nullopt;
     return start + std::chrono::milliseconds(milliseconds);
 }
 
-Deadline Earlier(const Deadline& a, const Deadline& b)
-{
-    if (!a)
-        return b;
-    if (!b)
-        return a;
+Deadline Earlier(const Deadline& a, const Deadline& b) {
+    if (!a) return b;
+    if (!b) return a;
     return *a < *b ? a : b;
 }
 
 // Waits until the descriptor reports one of events or the deadline passes. Returns the
 // reported events, 0 at the deadline, -1 with errno set on failure. The time left is
 // recomputed for every ppoll(), so a signal (EINTR) never stretches the wait; a deadline
-// already passed still looks once at what is ready.
-int WaitForEvents(int fd, short events, const Deadline& deadline)
-{
+// already passed still looks once at what is ready. A readable stopFd ends the wait at once,
+// as a deadline would.
+int WaitForEvents(int fd, short events, const Deadline& deadline, int stopFd = -1) {
     for (;;) {
         timespec timeLeft{};
         timespec* limit = nullptr;
@@ -121,48 +111,39 @@ int WaitForEvents(int fd, short events, const Deadline& deadline)
             }
             limit = &timeLeft;
         }
-        pollfd entry{fd, events, 0};
-        const int ready = ::ppoll(&entry, 1, limit, nullptr);
+        pollfd entries[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
+        const int ready = ::ppoll(entries, stopFd >= 0 ? 2 : 1, limit, nullptr);
         if (ready < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return -1;
         }
-        if (ready > 0)
-            return entry.revents;
-        if (!deadline || Clock::now() >= *deadline)
-            return 0;
+        if (entries[0].revents != 0) return entries[0].revents;
+        if (ready > 0) return 0;  // a stop was requested: as if the time had run out
+        if (!deadline || Clock::now() >= *deadline) return 0;
     }
 }
 
 // Turns what poll() reported into an error when the descriptor cannot deliver the events that
 // were asked for: a closed descriptor, or a device that hung up or went away.
-void CheckReadiness(int revents, short wanted, const char* traceFormat)
-{
-    if (revents & POLLNVAL)
-        Fail(traceFormat, EBADF);
-    if (!(revents & wanted) && (revents & (POLLHUP | POLLERR)))
-        Fail(traceFormat, EIO);
+void CheckReadiness(int revents, short wanted, const char* traceFormat) {
+    if (revents & POLLNVAL) Fail(traceFormat, EBADF);
+    if (!(revents & wanted) && (revents & (POLLHUP | POLLERR))) Fail(traceFormat, EIO);
 }
 
 }  // namespace
 
 // ---- CSerialException ------------------------------------------------------------------
 
-CSerialException::CSerialException(uint32_t dwError) : m_dwError(dwError)
-{
+CSerialException::CSerialException(uint32_t dwError) : m_dwError(dwError) {
     m_message = GetErrorMessage();
 }
 
 CSerialException::~CSerialException() = default;
 
 bool CSerialException::GetErrorMessage(char* buffer, unsigned maxChars,
-                                       unsigned* pHelpContext) const
-{
-    if (pHelpContext != nullptr)
-        *pHelpContext = 0;
-    if (buffer == nullptr || maxChars == 0)
-        return false;
+                                       unsigned* pHelpContext) const {
+    if (pHelpContext != nullptr) *pHelpContext = 0;
+    if (buffer == nullptr || maxChars == 0) return false;
     // strerror() invents "Unknown error N" for codes it lacks; the description lookup tells
     // them apart, so that such codes yield no text, and is safe on any thread.
     const char* text = ::strerrordesc_np(static_cast<int>(m_dwError));
@@ -171,73 +152,53 @@ bool CSerialException::GetErrorMessage(char* buffer, unsigned maxChars,
         return false;
     }
     std::size_t length = std::strlen(text);
-    if (length > maxChars - 1)
-        length = maxChars - 1;
+    if (length > maxChars - 1) length = maxChars - 1;
     std::memcpy(buffer, text, length);
     buffer[length] = '\0';
     return true;
 }
 
-std::string CSerialException::GetErrorMessage() const
-{
+std::string CSerialException::GetErrorMessage() const {
     char buffer[ErrorMessageChars];
     GetErrorMessage(buffer, ErrorMessageChars);
     return buffer;
 }
 
-const char* CSerialException::what() const noexcept
-{
+const char* CSerialException::what() const noexcept {
     return m_message.c_str();
 }
 
-void CSerialException::Dump(std::ostream& out) const
-{
+void CSerialException::Dump(std::ostream& out) const {
     out << "m_dwError = " << m_dwError << "\n";
 }
 
-void ThrowSerialException(uint32_t dwError)
-{
-    if (dwError == 0)
-        dwError = static_cast<uint32_t>(errno);
+void ThrowSerialException(uint32_t dwError) {
+    if (dwError == 0) dwError = static_cast<uint32_t>(errno);
     BREVANT_TRACE("Warning: throwing CSerialException for error %d\n", static_cast<int>(dwError));
     throw CSerialException(dwError);
 }
 
-int LinkErrorFromSerialError(uint32_t dwError)
-{
-    const int code = static_cast<int>(dwError);
-    // A port another program holds: our lock (EWOULDBLOCK, which is EAGAIN here) or the
-    // holder's exclusive mode (EBUSY) refused the open.
-    if (code == EWOULDBLOCK || code == EAGAIN || code == EBUSY)
-        return LinkErrorPortInUse;
-    return LinkErrorCommunication;
-}
-
-int LinkErrorFromException(const CSerialException& exception)
-{
-    return LinkErrorFromSerialError(exception.m_dwError);
+bool IsStandardBaudRate(uint32_t baud) {
+    return SpeedForBaud(baud).has_value();
 }
 
 // ---- CSerialPort -----------------------------------------------------------------------
 
 CSerialPort::CSerialPort() : m_hComm(-1) {}
 
-CSerialPort::~CSerialPort()
-{
+CSerialPort::~CSerialPort() {
     Close();
 }
 
 void CSerialPort::Open(int nPort, uint32_t dwBaud, Parity parity, uint8_t DataBits,
-                       StopBits stopBits, FlowControl fc, bool bOverlapped)
-{
+                       StopBits stopBits, FlowControl fc, bool bOverlapped) {
     // A port the map does not hold gets the empty path, which open() refuses with ENOENT,
     // the same code as a mapped device that is not there.
     Open(PortDevicePath(nPort), dwBaud, parity, DataBits, stopBits, fc, bOverlapped);
 }
 
 void CSerialPort::Open(const std::string& devicePath, uint32_t dwBaud, Parity parity,
-                       uint8_t DataBits, StopBits stopBits, FlowControl fc, bool bOverlapped)
-{
+                       uint8_t DataBits, StopBits stopBits, FlowControl fc, bool bOverlapped) {
     Close();
 
     assert(parity >= NoParity && parity <= SpaceParity);
@@ -246,12 +207,10 @@ void CSerialPort::Open(const std::string& devicePath, uint32_t dwBaud, Parity pa
 
     // Overlapped transfers would need a completion mechanism this port does not have; the
     // program never asks for them, so the request fails rather than silently run synchronous.
-    if (bOverlapped)
-        Fail(OpenTrace, EOPNOTSUPP);
+    if (bOverlapped) Fail(OpenTrace, EOPNOTSUPP);
 
     const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        Fail(OpenTrace, errno);
+    if (fd < 0) Fail(OpenTrace, errno);
 
     // TIOCEXCL keeps other programs from opening the device after us, but root passes it;
     // the lock also stops root, and refuses us when another program holds the port.
@@ -263,8 +222,7 @@ void CSerialPort::Open(const std::string& devicePath, uint32_t dwBaud, Parity pa
     m_hComm = fd;
     m_bExclusive = true;
 
-    if (::tcgetattr(fd, &m_SavedSettings) != 0)
-        Fail(GetStateTrace, errno);
+    if (::tcgetattr(fd, &m_SavedSettings) != 0) Fail(GetStateTrace, errno);
     m_bSettingsSaved = true;
 
     SerialSettings settings;
@@ -277,25 +235,23 @@ void CSerialPort::Open(const std::string& devicePath, uint32_t dwBaud, Parity pa
     settings.OutX = false;
     settings.InX = false;
     switch (fc) {
-    case NoFlowControl: break;
-    case CtsRtsFlowControl: settings.HardwareFlow = true; break;
-    case XonXoffFlowControl:
-        settings.OutX = true;
-        settings.InX = true;
-        settings.XonChar = 0x11;
-        settings.XoffChar = 0x13;
-        break;
-    default:
-        // DSR output flow and DTR handshaking have no terminal-interface equivalent.
-        Fail(SetStateTrace, EINVAL);
+        case NoFlowControl: break;
+        case CtsRtsFlowControl: settings.HardwareFlow = true; break;
+        case XonXoffFlowControl:
+            settings.OutX = true;
+            settings.InX = true;
+            settings.XonChar = 0x11;
+            settings.XoffChar = 0x13;
+            break;
+        default:
+            // DSR output flow and DTR handshaking have no terminal-interface equivalent.
+            Fail(SetStateTrace, EINVAL);
     }
     SetState(settings);
 }
 
-void CSerialPort::Close()
-{
-    if (m_hComm < 0)
-        return;
+void CSerialPort::Close() {
+    if (m_hComm < 0) return;
     const int fd = m_hComm;
     m_hComm = -1;
 
@@ -305,35 +261,29 @@ void CSerialPort::Close()
         BREVANT_TRACE(RestoreTrace, errno);
     // The exclusive mode belongs to the terminal, not to our descriptor: it would outlive this
     // close while another descriptor (such as the far side of a pseudo-terminal) keeps it.
-    if (m_bExclusive)
-        ::ioctl(fd, TIOCNXCL);
+    if (m_bExclusive) ::ioctl(fd, TIOCNXCL);
     m_bSettingsSaved = false;
     m_bExclusive = false;
 
     // No retry on failure: Linux releases the descriptor even when close() reports an error.
-    if (::close(fd) != 0)
-        BREVANT_TRACE(CloseTrace, errno);
+    if (::close(fd) != 0) BREVANT_TRACE(CloseTrace, errno);
 }
 
-void CSerialPort::RequireOpen(const char* traceFormat) const
-{
-    if (m_hComm < 0)
-        Fail(traceFormat, EBADF);
+void CSerialPort::RequireOpen(const char* traceFormat) const {
+    if (m_hComm < 0) Fail(traceFormat, EBADF);
 }
 
-void CSerialPort::GetState(SerialSettings& settings)
-{
+void CSerialPort::GetState(SerialSettings& settings) {
     RequireOpen(GetStateTrace);
     termios current{};
-    if (::tcgetattr(m_hComm, &current) != 0)
-        Fail(GetStateTrace, errno);
+    if (::tcgetattr(m_hComm, &current) != 0) Fail(GetStateTrace, errno);
 
     settings.BaudRate = BaudForSpeed(::cfgetospeed(&current));
     switch (current.c_cflag & CSIZE) {
-    case CS5: settings.ByteSize = 5; break;
-    case CS6: settings.ByteSize = 6; break;
-    case CS7: settings.ByteSize = 7; break;
-    default: settings.ByteSize = 8; break;
+        case CS5: settings.ByteSize = 5; break;
+        case CS6: settings.ByteSize = 6; break;
+        case CS7: settings.ByteSize = 7; break;
+        default: settings.ByteSize = 8; break;
     }
     if (!(current.c_cflag & PARENB))
         settings.ParityMode = NoParity;
@@ -353,12 +303,10 @@ void CSerialPort::GetState(SerialSettings& settings)
     settings.XoffChar = current.c_cc[VSTOP];
 }
 
-void CSerialPort::SetState(const SerialSettings& settings)
-{
+void CSerialPort::SetState(const SerialSettings& settings) {
     RequireOpen(SetStateTrace);
     termios wanted{};
-    if (::tcgetattr(m_hComm, &wanted) != 0)
-        Fail(SetStateTrace, errno);
+    if (::tcgetattr(m_hComm, &wanted) != 0) Fail(SetStateTrace, errno);
 
     const std::optional<speed_t> speed = SpeedForBaud(settings.BaudRate);
     const bool stopBitsFit =
@@ -380,88 +328,71 @@ void CSerialPort::SetState(const SerialSettings& settings)
     static constexpr tcflag_t SizeFlags[] = {CS5, CS6, CS7, CS8};
     wanted.c_cflag |= SizeFlags[settings.ByteSize - 5];
     switch (settings.ParityMode) {
-    case NoParity: break;
-    case OddParity: wanted.c_cflag |= PARENB | PARODD; break;
-    case EvenParity: wanted.c_cflag |= PARENB; break;
-    case MarkParity: wanted.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case SpaceParity: wanted.c_cflag |= PARENB | CMSPAR; break;
-    default: Fail(SetStateTrace, EINVAL);
+        case NoParity: break;
+        case OddParity: wanted.c_cflag |= PARENB | PARODD; break;
+        case EvenParity: wanted.c_cflag |= PARENB; break;
+        case MarkParity: wanted.c_cflag |= PARENB | PARODD | CMSPAR; break;
+        case SpaceParity: wanted.c_cflag |= PARENB | CMSPAR; break;
+        default: Fail(SetStateTrace, EINVAL);
     }
-    if (settings.StopBitsMode != OneStopBit)
-        wanted.c_cflag |= CSTOPB;
-    if (settings.HardwareFlow)
-        wanted.c_cflag |= CRTSCTS;
+    if (settings.StopBitsMode != OneStopBit) wanted.c_cflag |= CSTOPB;
+    if (settings.HardwareFlow) wanted.c_cflag |= CRTSCTS;
     wanted.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    if (settings.OutX)
-        wanted.c_iflag |= IXON;
-    if (settings.InX)
-        wanted.c_iflag |= IXOFF;
+    if (settings.OutX) wanted.c_iflag |= IXON;
+    if (settings.InX) wanted.c_iflag |= IXOFF;
     wanted.c_cc[VSTART] = settings.XonChar;
     wanted.c_cc[VSTOP] = settings.XoffChar;
     ::cfsetispeed(&wanted, *speed);
     ::cfsetospeed(&wanted, *speed);
 
-    if (::tcsetattr(m_hComm, TCSANOW, &wanted) != 0)
-        Fail(SetStateTrace, errno);
+    if (::tcsetattr(m_hComm, TCSANOW, &wanted) != 0) Fail(SetStateTrace, errno);
 
     // tcsetattr() succeeds when any part of the change took, and drivers quietly keep their
     // own value for a speed or framing they cannot do: read back what is in force.
     termios actual{};
-    if (::tcgetattr(m_hComm, &actual) != 0)
-        Fail(SetStateTrace, errno);
+    if (::tcgetattr(m_hComm, &actual) != 0) Fail(SetStateTrace, errno);
     const tcflag_t checked = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
     if (::cfgetospeed(&actual) != *speed ||
         (actual.c_cflag & checked) != (wanted.c_cflag & checked))
         Fail(SetStateTrace, EINVAL);
 }
 
-void CSerialPort::SetTimeouts(const SerialTimeouts& timeouts)
-{
+void CSerialPort::SetTimeouts(const SerialTimeouts& timeouts) {
     RequireOpen(SetTimeoutsTrace);
     m_Timeouts = timeouts;
 }
 
-void CSerialPort::GetTimeouts(SerialTimeouts& timeouts)
-{
+void CSerialPort::GetTimeouts(SerialTimeouts& timeouts) {
     RequireOpen(GetTimeoutsTrace);
     timeouts = m_Timeouts;
 }
 
-void CSerialPort::Purge(uint32_t dwFlags)
-{
+void CSerialPort::Purge(uint32_t dwFlags) {
     RequireOpen(PurgeTrace);
     const bool receive = (dwFlags & PurgeRxClear) != 0;
     const bool transmit = (dwFlags & PurgeTxClear) != 0;
-    if (!receive && !transmit)
-        return;
+    if (!receive && !transmit) return;
     const int queue = receive && transmit ? TCIOFLUSH : receive ? TCIFLUSH : TCOFLUSH;
-    if (::tcflush(m_hComm, queue) != 0)
-        Fail(PurgeTrace, errno);
+    if (::tcflush(m_hComm, queue) != 0) Fail(PurgeTrace, errno);
 }
 
-std::size_t CSerialPort::Read(void* buffer, std::size_t count)
-{
+std::size_t CSerialPort::Read(void* buffer, std::size_t count) {
     return ReadBytes(buffer, count, ReadTrace);
 }
 
-std::size_t CSerialPort::Write(const void* buffer, std::size_t count)
-{
+std::size_t CSerialPort::Write(const void* buffer, std::size_t count) {
     return WriteBytes(buffer, count, WriteTrace);
 }
 
-void CSerialPort::ReadEx(void* buffer, std::size_t count)
-{
+void CSerialPort::ReadEx(void* buffer, std::size_t count) {
     ReadBytes(buffer, count, ReadExTrace);
 }
 
-void CSerialPort::WriteEx(const void* buffer, std::size_t count)
-{
-    if (WriteBytes(buffer, count, WriteExTrace) < count)
-        Fail(WriteExTrace, ETIMEDOUT);
+void CSerialPort::WriteEx(const void* buffer, std::size_t count) {
+    if (WriteBytes(buffer, count, WriteExTrace) < count) Fail(WriteExTrace, ETIMEDOUT);
 }
 
-std::size_t CSerialPort::ReadBytes(void* buffer, std::size_t count, const char* traceFormat)
-{
+std::size_t CSerialPort::ReadBytes(void* buffer, std::size_t count, const char* traceFormat) {
     RequireOpen(traceFormat);
     // The terminal's own read timer (VMIN/VTIME) knows only a gap between bytes, in tenths of
     // a second, and no limit for the whole read. So the descriptor stays non-blocking: take
@@ -488,27 +419,22 @@ std::size_t CSerialPort::ReadBytes(void* buffer, std::size_t count, const char* 
                 intervalEnd = Clock::now() + std::chrono::milliseconds(timeouts.ReadInterval);
             continue;
         }
-        if (got == 0)
-            Fail(traceFormat, EIO);  // the device hung up (see the VMIN note in SetState)
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN)
-            Fail(traceFormat, errno);  // EIO: the far side is gone
-        if (returnAtOnce)
-            break;
+        if (got == 0) Fail(traceFormat, EIO);  // the device hung up (see the VMIN note in SetState)
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) Fail(traceFormat, errno);  // EIO: the far side is gone
+        if (returnAtOnce) break;
 
-        const int revents = WaitForEvents(m_hComm, POLLIN, Earlier(totalEnd, intervalEnd));
-        if (revents < 0)
-            Fail(traceFormat, errno);
-        if (revents == 0)
-            break;  // timed out: the caller gets what arrived
+        const int revents =
+            WaitForEvents(m_hComm, POLLIN, Earlier(totalEnd, intervalEnd), m_StopDescriptor);
+        if (revents < 0) Fail(traceFormat, errno);
+        if (revents == 0) break;  // timed out: the caller gets what arrived
         CheckReadiness(revents, POLLIN, traceFormat);
     }
     return received;
 }
 
-std::size_t CSerialPort::WriteBytes(const void* buffer, std::size_t count, const char* traceFormat)
-{
+std::size_t CSerialPort::WriteBytes(const void* buffer, std::size_t count,
+                                    const char* traceFormat) {
     RequireOpen(traceFormat);
     const Deadline totalEnd =
         AfterMilliseconds(Clock::now(), uint64_t{m_Timeouts.WriteTotalMultiplier} * count +
@@ -521,115 +447,91 @@ std::size_t CSerialPort::WriteBytes(const void* buffer, std::size_t count, const
             sent += static_cast<std::size_t>(put);
             continue;
         }
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0 && errno != EAGAIN)
-            Fail(traceFormat, errno);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno != EAGAIN) Fail(traceFormat, errno);
 
         // The output queue is full: wait for room.
         const int revents = WaitForEvents(m_hComm, POLLOUT, totalEnd);
-        if (revents < 0)
-            Fail(traceFormat, errno);
-        if (revents == 0)
-            break;
+        if (revents < 0) Fail(traceFormat, errno);
+        if (revents == 0) break;
         CheckReadiness(revents, POLLOUT, traceFormat);
     }
     return sent;
 }
 
-void CSerialPort::Flush()
-{
+void CSerialPort::Flush() {
     RequireOpen(FlushTrace);
     while (::tcdrain(m_hComm) != 0) {
-        if (errno != EINTR)
-            Fail(FlushTrace, errno);
+        if (errno != EINTR) Fail(FlushTrace, errno);
     }
 }
 
-void CSerialPort::SetBreak()
-{
+void CSerialPort::SetBreak() {
     const char trace[] = "CSerialPort::SetBreak, Failed in call to ioctl(TIOCSBRK), Error:%d\n";
     RequireOpen(trace);
-    if (::ioctl(m_hComm, TIOCSBRK) != 0)
-        Fail(trace, errno);
+    if (::ioctl(m_hComm, TIOCSBRK) != 0) Fail(trace, errno);
 }
 
-void CSerialPort::ClearBreak()
-{
+void CSerialPort::ClearBreak() {
     const char trace[] = "CSerialPort::ClearBreak, Failed in call to ioctl(TIOCCBRK), Error:%d\n";
     RequireOpen(trace);
-    if (::ioctl(m_hComm, TIOCCBRK) != 0)
-        Fail(trace, errno);
+    if (::ioctl(m_hComm, TIOCCBRK) != 0) Fail(trace, errno);
 }
 
-uint32_t CSerialPort::GetModemStatus()
-{
+uint32_t CSerialPort::GetModemStatus() {
     const char trace[] =
         "CSerialPort::GetModemStatus, Failed in call to ioctl(TIOCMGET), Error:%d\n";
     RequireOpen(trace);
     int lines = 0;
-    if (::ioctl(m_hComm, TIOCMGET, &lines) != 0)
-        Fail(trace, errno);
+    if (::ioctl(m_hComm, TIOCMGET, &lines) != 0) Fail(trace, errno);
     return static_cast<uint32_t>(lines);
 }
 
-void CSerialPort::ModemLines(unsigned long request, int bits, const char* traceFormat)
-{
+void CSerialPort::ModemLines(unsigned long request, int bits, const char* traceFormat) {
     RequireOpen(traceFormat);
-    if (::ioctl(m_hComm, request, &bits) != 0)
-        Fail(traceFormat, errno);
+    if (::ioctl(m_hComm, request, &bits) != 0) Fail(traceFormat, errno);
 }
 
-void CSerialPort::SetDTR()
-{
+void CSerialPort::SetDTR() {
     ModemLines(TIOCMBIS, TIOCM_DTR,
                "CSerialPort::SetDTR, Failed in call to ioctl(TIOCMBIS), Error:%d\n");
 }
 
-void CSerialPort::ClearDTR()
-{
+void CSerialPort::ClearDTR() {
     ModemLines(TIOCMBIC, TIOCM_DTR,
                "CSerialPort::ClearDTR, Failed in call to ioctl(TIOCMBIC), Error:%d\n");
 }
 
-void CSerialPort::SetRTS()
-{
+void CSerialPort::SetRTS() {
     ModemLines(TIOCMBIS, TIOCM_RTS,
                "CSerialPort::SetRTS, Failed in call to ioctl(TIOCMBIS), Error:%d\n");
 }
 
-void CSerialPort::ClearRTS()
-{
+void CSerialPort::ClearRTS() {
     ModemLines(TIOCMBIC, TIOCM_RTS,
                "CSerialPort::ClearRTS, Failed in call to ioctl(TIOCMBIC), Error:%d\n");
 }
 
-std::size_t CSerialPort::BytesWaiting()
-{
+std::size_t CSerialPort::BytesWaiting() {
     const char trace[] = "CSerialPort::BytesWaiting, Failed in call to ioctl(FIONREAD), Error:%d\n";
     RequireOpen(trace);
     int waiting = 0;
-    if (::ioctl(m_hComm, FIONREAD, &waiting) != 0)
-        Fail(trace, errno);
+    if (::ioctl(m_hComm, FIONREAD, &waiting) != 0) Fail(trace, errno);
     return static_cast<std::size_t>(waiting);
 }
 
-bool CSerialPort::DataWaiting(uint32_t dwTimeout)
-{
+bool CSerialPort::DataWaiting(uint32_t dwTimeout) {
     const char trace[] = "CSerialPort::DataWaiting, Failed in call to ppoll, Error:%d\n";
     RequireOpen(trace);
     const int revents =
         WaitForEvents(m_hComm, POLLIN, Clock::now() + std::chrono::milliseconds(dwTimeout));
-    if (revents < 0)
-        Fail(trace, errno);
-    if (revents == 0)
-        return false;
+    if (revents < 0) Fail(trace, errno);
+    if (revents == 0) return false;
     CheckReadiness(revents, POLLIN, trace);
     return true;
 }
 
-void CSerialPort::Dump(std::ostream& out) const
-{
+void CSerialPort::Dump(std::ostream& out) const {
     out << "m_hComm = " << m_hComm << "\n";
 }
 

@@ -34,16 +34,9 @@ private:
 // Writes the trace line and throws; code 0 stands for the calling thread's errno.
 [[noreturn]] void ThrowSerialException(uint32_t dwError = 0);
 
-// What a background operation reports for a failure of the serial layer: 5 when another
-// program holds the port, 6 for every other error.
-constexpr int LinkErrorPortInUse = 5;
-constexpr int LinkErrorCommunication = 6;
-int LinkErrorFromSerialError(uint32_t dwError);
-int LinkErrorFromException(const CSerialException& exception);
-
-inline constexpr const char PortInUseMessage[] = "COM port used by another application";
-inline constexpr const char CommunicationErrorMessage[] =
-    "Communication Error. Check PC baud rate setting, please.";
+// Whether the terminal interface has a speed for this rate (50 to 4000000 bits per second, the
+// standard ones only).
+bool IsStandardBaudRate(uint32_t baud);
 
 // Timeouts in milliseconds. A read returns once the requested count has arrived, or once
 // ReadInterval passes without a byte after at least one byte arrived, or once the total
@@ -147,6 +140,10 @@ public:
     void ReadEx(void* buffer, std::size_t count);
     void WriteEx(const void* buffer, std::size_t count);
 
+    // A descriptor (an eventfd) that ends a waiting read early, with what has arrived, once it
+    // becomes readable: how a stop request reaches a read. -1 for none.
+    void SetStopDescriptor(int fd) { m_StopDescriptor = fd; }
+
     // Waits until the driver has transmitted everything written.
     void Flush();
 
@@ -177,6 +174,7 @@ private:
     termios m_SavedSettings{};
     bool m_bSettingsSaved = false;
     bool m_bExclusive = false;
+    int m_StopDescriptor = -1;
 };
 
 // The program's one port.

@@ -7,6 +7,7 @@
 #include "link/operationsteps.h"
 #include "model/configlines.h"
 #include "base/narrowtext.h"
+#include "link/transact.h"
 
 namespace brevant {
 
@@ -22,9 +23,9 @@ public:
     // unacknowledged line never stops the upload; it is listed for the user.
     bool Line(const std::string& text, int progress = -1, int waitBefore = 50,
               const char* terminator = "\r") {
-        detail::OperationSteps::Wait(waitBefore);
+        op_.Wait(waitBefore);
         const std::string command = ToLineBytes(text) + terminator;
-        const bool acknowledged = Transact(command.c_str(), "OK", 10) == TransactResult::Ok;
+        const bool acknowledged = Transact(op_.link(), command, "OK", 10) == TransactResult::Ok;
         if (progress >= 0) op_.Progress(progress);
         if (!acknowledged) Unacknowledged(command);
         return acknowledged;
@@ -103,25 +104,24 @@ public:
         const SystemSettings& s = m_.System;
         const DateText& d = s.Date;
         const TimeText& t = s.Time;
+        const std::tm now = LocalNow();
         if (s.SetTime == 1 && !d.Day.empty() && !d.Month.empty() && !d.Year.empty()) {
             Line(L::Date(d), 96, 50, "\r\n");
         } else if (m_.PcCom.SetSystemTime == 1) {
-            const std::tm now = LocalNow();
-            Line("Date " + std::to_string(now.tm_mday) + "." + std::to_string(now.tm_mon + 1) +
-                     "." + std::to_string(now.tm_year + 1900),
+            Line(L::Date({std::to_string(now.tm_mday), std::to_string(now.tm_mon + 1),
+                          std::to_string(now.tm_year + 1900)}),
                  96);
         } else {
-            detail::OperationSteps::Wait(50);
+            op_.Wait(50);
         }
         if (s.SetTime == 1 && !t.Hour.empty() && !t.Minute.empty() && !t.Second.empty()) {
             Line(L::Time(t), 97, 50, "\r\n");
         } else if (m_.PcCom.SetSystemTime == 1) {
-            const std::tm now = LocalNow();
-            Line("Time " + std::to_string(now.tm_hour) + ":" + std::to_string(now.tm_min) + ":" +
-                     std::to_string(now.tm_sec),
+            Line(L::Time({std::to_string(now.tm_hour), std::to_string(now.tm_min),
+                          std::to_string(now.tm_sec)}),
                  97);
         } else {
-            detail::OperationSteps::Wait(50);
+            op_.Wait(50);
         }
     }
 
@@ -139,19 +139,14 @@ private:
 
 }  // namespace
 
-void UploadConfiguration(SharedModel shared, OperationFrontEnd& frontEnd) {
-    detail::OperationSteps op(OperationKind::Upload, shared, frontEnd);
-    // The configuration as it stood when Send was pressed: the user may go on editing while
-    // the lines go out, and the logger gets one consistent configuration.
-    ConfigurationModel model;
-    {
-        std::lock_guard<std::mutex> hold(shared.lock);
-        model = shared.model;
-    }
+void UploadConfiguration(const LinkContext& link, ConfigurationModel model,
+                         OperationFrontEnd& frontEnd) {
+    // model is the configuration as it stood when Send was pressed: the user may go on
+    // editing while the lines go out, and the logger gets one consistent configuration.
+    detail::OperationSteps op(OperationKind::Upload, link, model, frontEnd);
     Upload upload(op, model);
-    try {
-        detail::OperationSteps::OpenPortAt(model.PcCom.Port,
-                                           std::strtoul(model.PcCom.BaudRate.c_str(), nullptr, 10));
+    op.Run([&] {
+        op.OpenPortAt(model.PcCom.Port, model.PcCom.BaudRate);
         op.Progress(1);
 
         op.Command("\r", "", 10);
@@ -160,64 +155,50 @@ void UploadConfiguration(SharedModel shared, OperationFrontEnd& frontEnd) {
         op.Wait(150);
         op.Guarded("Service\r", "Service mode started", 100);
         op.Progress(1);
+        if (op.linkError() != LinkOk) return;
 
-        if (op.linkError() == LinkOk) {
-            upload.ConfigurationLines();
+        upload.ConfigurationLines();
 
-            // The logger's second serial port is the PC's line: after this command it talks
-            // at the new rate, so the PC follows.
-            op.Wait(50);
-            const std::string serial2 = ToLineBytes(L::Serial2(model.System)) + "\r";
-            Transact(serial2.c_str(), "", 10);
-            LoggerPort.Flush();
-            op.Wait(50);
-            LoggerPort.Close();
-            op.Progress(98);
+        // The logger's second serial port is the PC's line: after this command it talks at
+        // the new rate, so the PC follows.
+        op.Wait(50);
+        Transact(link, ToLineBytes(L::Serial2(model.System)) + "\r", "", 10);
+        link.port.Flush();
+        op.Wait(50);
+        link.port.Close();
+        op.Progress(98);
 
-            {
-                std::lock_guard<std::mutex> hold(shared.lock);
-                shared.model.PcCom.BaudRate = model.System.Serial2;
-            }
-            op.Wait(500);
-            detail::OperationSteps::OpenPortAt(model.PcCom.Port,
-                                               std::strtoul(model.System.Serial2.c_str(), nullptr, 10));
-            op.Wait(500);
+        model.PcCom.BaudRate = model.System.Serial2;
+        op.Wait(500);
+        op.OpenPortAt(model.PcCom.Port, model.System.Serial2);
+        op.Wait(500);
 
-            op.Wait(50);
-            Transact("\r", "", 10);
-            op.Wait(50);
-            Transact("SaveConfig\r", "OK", 10);  // the logger may still be busy with the rate
-            op.Progress(99);
-            op.Wait(100);
-            const std::string ews = L::Ews(model.System.EWS) + "\r\n";
-            if (Transact(ews.c_str(), "OK", 10) != TransactResult::Ok) upload.Unacknowledged(ews);
-            op.Progress(99);
-            op.Wait(50);
-            Transact("\r", "", 10);
-            op.Wait(50);
-            if (Transact("SaveConfig\r", "OK", 10) != TransactResult::Ok) upload.Unacknowledged("SaveConfig\r");
-            op.Progress(99);
-            op.Wait(50);
-            Transact("Exit\r", "", 10);
-            op.Progress(100);
-            detail::OperationSteps::FlushAndClose();
-            op.Progress(0);
-        }
-    } catch (const CSerialException& exception) {
-        op.Failed(exception);
-    } catch (const std::exception& exception) {
-        op.Failed(exception);
-    }
+        op.Wait(50);
+        Transact(link, "\r", "", 10);
+        op.Wait(50);
+        Transact(link, L::SaveConfig() + "\r", "OK",
+                 10);  // the logger may still be busy with the rate
+        op.Progress(99);
+        op.Wait(100);
+        const std::string ews = L::Ews(model.System.EWS) + "\r\n";
+        if (Transact(link, ews, "OK", 10) != TransactResult::Ok) upload.Unacknowledged(ews);
+        op.Progress(99);
+        op.Wait(50);
+        Transact(link, "\r", "", 10);
+        op.Wait(50);
+        const std::string saveConfig = L::SaveConfig() + "\r";
+        if (Transact(link, saveConfig, "OK", 10) != TransactResult::Ok)
+            upload.Unacknowledged(saveConfig);
+        op.Progress(99);
+        op.Wait(50);
+        Transact(link, "Exit\r", "", 10);
+        op.Progress(100);
+        op.FlushAndClose();
+        op.Progress(0);
+    });
 
-    {
-        std::lock_guard<std::mutex> hold(shared.lock);
-        shared.model.PcCom.BaudRate = model.System.Serial1;
-    }
-    op.ShowLinkError();
-    if (!op.outcome().noResponseList.empty()) {
-        frontEnd.ShowMessageBox(NoResponseCaption, op.outcome().noResponseList);
-    }
-    op.Finish(BusyUpload);
+    model.PcCom.BaudRate = model.System.Serial1;
+    op.Finish(BusyUpload, NoResponseCaption, op.outcome().noResponseList);
 }
 
 }  // namespace brevant

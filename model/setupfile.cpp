@@ -18,9 +18,13 @@ namespace brevant {
 
 namespace {
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
-std::string SystemReason(int error) { return std::system_category().message(error); }
+std::string SystemReason(int error) {
+    return std::system_category().message(error);
+}
 
 // The parser numbers lines within the text it is handed; every file line is a call of its own,
 // so whatever it reports belongs to the file line being read (a CR inside a line included).
@@ -37,7 +41,8 @@ private:
 // Reads the whole file first, so a read error leaves the model as it was.
 FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FileResult::Failure("cannot open " + Quoted(path) + ": " + SystemReason(errno));
+    if (fd < 0)
+        return FileResult::Failure("cannot open " + Quoted(path) + ": " + SystemReason(errno));
     char chunk[65536];
     while (true) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -152,13 +157,29 @@ FileResult OpenSetupFile(ConfigurationModel& model, const std::string& path,
     return FileResult::Success();
 }
 
+FileResult CheckSetupFileWritable(const std::string& path) {
+    const std::string target = ResolvedTarget(path);
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return FileResult::Failure("cannot save " + Quoted(path) + ": " + SystemReason(EISDIR));
+    // The save will create its temporary file beside the target: try exactly that.
+    std::string tempPath;
+    const int fd = CreateTemporaryBeside(target, tempPath);
+    if (fd < 0)
+        return FileResult::Failure("cannot save " + Quoted(path) + ": " + SystemReason(errno));
+    ::close(fd);
+    ::unlink(tempPath.c_str());
+    return FileResult::Success();
+}
+
 FileResult SaveSetupFile(const ConfigurationModel& model, const std::string& path) {
     const std::string bytes = SetupFileBytes(model);
     const std::string target = ResolvedTarget(path);
 
     std::string tempPath;
     const int fd = CreateTemporaryBeside(target, tempPath);
-    if (fd < 0) return FileResult::Failure("cannot save " + Quoted(path) + ": " + SystemReason(errno));
+    if (fd < 0)
+        return FileResult::Failure("cannot save " + Quoted(path) + ": " + SystemReason(errno));
 
     // An existing file keeps its permissions; a new one gets the usual ones for the user.
     struct stat existing {};

@@ -37,6 +37,11 @@ FileResult OpenSetupFile(ConfigurationModel& model, const std::string& path,
 // its bytes.
 FileResult SaveSetupFile(const ConfigurationModel& model, const std::string& path);
 
+// Whether a setup file could be saved at path now (its folder exists and takes a new file,
+// and path is no folder), without touching an existing file: checked before a logger is
+// talked to, so that what the logger reports is not lost for want of a place to save it.
+FileResult CheckSetupFileWritable(const std::string& path);
+
 // Writes the model as a setup file to standard output.
 FileResult WriteSetupFileToStandardOutput(const ConfigurationModel& model);
 

@@ -21,7 +21,8 @@ ConfigurationModel RichModel() {
         m.Outputs[c].Alias = "Output " + std::to_string(c + 1);
     }
     for (int p = 0; p < Polynomials; ++p) m.Polys[p] = {0.25f * p, 1.5f, -2e-6f, 12345678.0f};
-    for (int n = 0; n < SmsNumberCount; ++n) m.Modem.SmsNumbers[n] = "+4912345678" + std::to_string(n);
+    for (int n = 0; n < SmsNumberCount; ++n)
+        m.Modem.SmsNumbers[n] = "+4912345678" + std::to_string(n);
     return m;
 }
 
@@ -42,7 +43,8 @@ void ParseAndWriteSetupFile(benchmark::State& state) {
     ConfigurationModel model;
     ApplyDefaults(model);
     for (auto _ : state) {
-        for (const std::string& line : lines) ParseConfigurationText(model, line.data(), line.size());
+        for (const std::string& line : lines)
+            ParseConfigurationText(model, line.data(), line.size());
         StringSink sink;
         WriteConfigurationText(model, sink);
         benchmark::DoNotOptimize(sink.bytes.data());

@@ -18,8 +18,7 @@ namespace {
 
 constexpr int LineSpeed = 115200;
 
-void BM_TransactConfigQuery(benchmark::State& state)
-{
+void BM_TransactConfigQuery(benchmark::State& state) {
     sim::LoggerSimulator logger;
     logger.Start();
     const std::string portMap = "default=off COM250=" + logger.DevicePath();
@@ -33,7 +32,7 @@ void BM_TransactConfigQuery(benchmark::State& state)
     timeouts.ReadInterval = 10;
     timeouts.ReadTotalConstant = 100;
     LoggerPort.SetTimeouts(timeouts);
-    if (Transact("Service\r", "Service mode started", 10) != TransactResult::Ok) {
+    if (Transact(ProgramLink(), "Service\r", "Service mode started", 10) != TransactResult::Ok) {
         state.SkipWithError("the simulated logger did not enter service mode");
         return;
     }
@@ -42,7 +41,7 @@ void BM_TransactConfigQuery(benchmark::State& state)
     std::size_t replyBytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const TransactResult result = Transact("Config1?\r", "\r\nOK", 350);
+        const TransactResult result = Transact(ProgramLink(), "Config1?\r", "\r\nOK", 350);
         total += std::chrono::steady_clock::now() - start;
         if (result != TransactResult::Ok) {
             state.SkipWithError("no reply to Config1?");
@@ -54,8 +53,7 @@ void BM_TransactConfigQuery(benchmark::State& state)
             static_cast<std::size_t>(std::strstr(ReceiveBuffer, "\r\nOK") - ReceiveBuffer) + 6;
     }
     LoggerPort.Close();
-    if (state.iterations() == 0)
-        return;
+    if (state.iterations() == 0) return;
 
     const double transactMs = std::chrono::duration<double, std::milli>(total).count() /
                               static_cast<double>(state.iterations());

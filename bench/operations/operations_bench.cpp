@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "link/operations.h"
+#include "link/operationrunner.h"
 #include "link/serialport.h"
 #include "tools/loggersim/loggersim.h"
 
@@ -59,19 +59,19 @@ struct Run {
 };
 
 // Runs one operation and works out its floor from what actually crossed the line.
-Run Measure(bool (*start)(SharedModel, OperationFrontEnd&), int fixedWaitsMs,
-            benchmark::State& state) {
+using Starter = StartResult (OperationRunner::*)(const ConfigurationModel&, OperationFrontEnd&);
+
+Run Measure(Starter start, int fixedWaitsMs, benchmark::State& state) {
     sim::LoggerSimulator logger;
     logger.Start();
     setenv("BREVANTSETUP_PORTMAP", ("default=off COM250=" + logger.DevicePath()).c_str(), 1);
     ConfigurationModel model = logger.Configuration();
     model.PcCom.Port = "COM250";
     model.PcCom.BaudRate = std::to_string(Baud);
-    std::mutex lock;
-
     WaitingFrontEnd frontEnd;
+    OperationRunner runner;  // the real timing
     const Clock::time_point begin = Clock::now();
-    if (!start({model, lock}, frontEnd)) state.SkipWithError("the operation did not start");
+    if (!(runner.*start)(model, frontEnd)) state.SkipWithError("the operation did not start");
     const OperationOutcome outcome = frontEnd.Wait();
     Run run;
     run.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
@@ -103,7 +103,7 @@ void FullRetrieval(benchmark::State& state) {
     // queries from SerialDriver? on, 100 after Modem? and System?, 100 before the port closes.
     constexpr int fixedWaitsMs = 150 + 150 + 100 + 9 * 100 + 2 * 100 + 100;
     Run run;
-    for (auto _ : state) run = Measure(StartRetrieval, fixedWaitsMs, state);
+    for (auto _ : state) run = Measure(&OperationRunner::StartRetrieval, fixedWaitsMs, state);
     Report(state, run, "Full retrieval");
 }
 BENCHMARK(FullRetrieval)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -113,9 +113,10 @@ void FullUpload(benchmark::State& state) {
     // waits even when no clock line is due), 100 rather than 50 before the second EWS 0;
     // 50 + 50 around the Serial2 switch; 500 + 500 around the reopen; then 50, 50, 100, 50, 50
     // before the closing commands.
-    constexpr int fixedWaitsMs = 100 + 150 + 169 * 50 + 50 + 50 + 50 + 500 + 500 + 50 + 50 + 100 + 50 + 50 + 50;
+    constexpr int fixedWaitsMs =
+        100 + 150 + 169 * 50 + 50 + 50 + 50 + 500 + 500 + 50 + 50 + 100 + 50 + 50 + 50;
     Run run;
-    for (auto _ : state) run = Measure(StartUpload, fixedWaitsMs, state);
+    for (auto _ : state) run = Measure(&OperationRunner::StartUpload, fixedWaitsMs, state);
     Report(state, run, "Full upload");
 }
 BENCHMARK(FullUpload)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
+#include <chrono>
+
 #include "model/configtext.h"
+#include "model/setupfile.h"
 #include "tools/loggersim/loggersim.h"
 
 namespace {
@@ -35,7 +40,9 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 // The default setup file, written by hand from the line list of the configuration text.
-std::string DefaultFile() { return ReadFile(fs::path(CLI_FIXTURES) / "default.txt"); }
+std::string DefaultFile() {
+    return ReadFile(fs::path(CLI_FIXTURES) / "default.txt");
+}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
@@ -191,21 +198,26 @@ TEST_F(CliTest, ErrorsExitWithStatusTwoAndOneClearLine) {
     WriteFile(In("plain"), "plain bytes");
     const std::vector<ErrorCase> cases = {
         {{"load", "good.txt", "missing.txt", "-o", "out.txt"},
-         "brevantsetup-cli: cannot open 'missing.txt': No such file or directory\n", false},
+         "brevantsetup-cli: cannot open 'missing.txt': No such file or directory\n",
+         false},
         {{"check", "missing.txt"},
-         "brevantsetup-cli: cannot open 'missing.txt': No such file or directory\n", false},
+         "brevantsetup-cli: cannot open 'missing.txt': No such file or directory\n",
+         false},
         {{"check", "."}, "brevantsetup-cli: cannot read '.': Is a directory\n", false},
         {{"new", "-o", "plain/x.txt"},
-         "brevantsetup-cli: cannot save 'plain/x.txt': Not a directory\n", false},
+         "brevantsetup-cli: cannot save 'plain/x.txt': Not a directory\n",
+         false},
         {{}, "Usage: brevantsetup-cli COMMAND", true},
         {{"frobnicate"}, "brevantsetup-cli: unknown command 'frobnicate'\n", true},
         {{"new"}, "brevantsetup-cli new: option '--output' is required\n", true},
         {{"new", "-o"}, "brevantsetup-cli new: option '-o' needs a value\n", true},
         {{"new", "-x", "-o", "x.txt"}, "brevantsetup-cli new: unknown option '-x'\n", true},
-        {{"new", "-o", "a.txt", "-o", "b.txt"}, "brevantsetup-cli new: option '-o' given twice\n",
+        {{"new", "-o", "a.txt", "-o", "b.txt"},
+         "brevantsetup-cli new: option '-o' given twice\n",
          true},
         {{"load", "-o", "out.txt"}, "brevantsetup-cli load: missing argument\n", true},
-        {{"check", "good.txt", "plain"}, "brevantsetup-cli check: unexpected argument 'plain'\n",
+        {{"check", "good.txt", "plain"},
+         "brevantsetup-cli check: unexpected argument 'plain'\n",
          true},
     };
 
@@ -268,15 +280,32 @@ TEST_F(CliLinkTest, PortsListsTheSimulatedLoggersPort) {
 }
 
 TEST_F(CliLinkTest, RetrieveSavesTheLoggersConfigurationAndSendBringsItBack) {
+    // What the file holds byte for byte: RetrieveWritesWhatALoggerHoldsByteForByte.
     const Outcome retrieved = Run({"retrieve", "--port", "COM250", "-o", "logger.txt"});
     ASSERT_EQ(retrieved.status, 0) << retrieved.err;
-    EXPECT_EQ(ReadFile(In("logger.txt")), LoggerSetupFile());
 
-    WriteFile(In("change.txt"), Replaced(ReadFile(In("logger.txt")), "MeasInterval 60\r\n",
-                                         "MeasInterval 120\r\n"));
+    WriteFile(In("change.txt"),
+              Replaced(ReadFile(In("logger.txt")), "MeasInterval 60\r\n", "MeasInterval 120\r\n"));
     const Outcome sent = Run({"send", "change.txt", "--port", "COM250", "--baud", "115200"});
     ASSERT_EQ(sent.status, 0) << sent.err;
     EXPECT_EQ(logger.Configuration().System.MeasInterval, 120);
+}
+
+TEST_F(CliTest, RetrieveWritesWhatALoggerHoldsByteForByte) {
+    // A logger set up from a setup file written by hand: the retrieved file is that file.
+    const std::string station = ReadFile(fs::path(CLI_FIXTURES) / "station.txt");
+    brevant::ConfigurationModel configuration = brevant::sim::DefaultConfiguration();
+    ASSERT_TRUE(
+        brevant::OpenSetupFile(configuration, (fs::path(CLI_FIXTURES) / "station.txt").string()));
+    brevant::sim::LoggerSimulator logger(configuration);
+    logger.Start();
+    setenv("BREVANTSETUP_PORTMAP", ("default=off COM250=" + logger.DevicePath()).c_str(), 1);
+
+    const Outcome run = Run({"retrieve", "--port", "com250", "-o", "station.txt"});
+    logger.Stop();
+    unsetenv("BREVANTSETUP_PORTMAP");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(In("station.txt")), station);
 }
 
 TEST_F(CliLinkTest, FailuresExitWithTheirOwnStatusAndTheLoggersText) {
@@ -288,16 +317,91 @@ TEST_F(CliLinkTest, FailuresExitWithTheirOwnStatusAndTheLoggersText) {
     EXPECT_EQ(run.err, "Error Message: No Response from Datalogger\n");
     EXPECT_FALSE(fs::exists(In("nothing.txt")));
 
+    // With nothing read at all there is nothing to keep: an existing file stays as it was.
+    WriteFile(In("partial.txt"), "earlier bytes");
     run = Run({"retrieve", "--port", "COM250", "--keep-partial", "-o", "partial.txt"});
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(fs::exists(In("partial.txt")));
+    EXPECT_EQ(ReadFile(In("partial.txt")), "earlier bytes");
 
     run = Run({"reset-defaults", "--port", "COM251"});
     EXPECT_EQ(run.status, 6);
     EXPECT_EQ(run.err, "Error Message: Communication Error. Check PC baud rate setting, please.\n");
+}
 
-    run = Run({"retrieve", "--port", "/dev/ttyS0", "-o", "x.txt"});
-    EXPECT_EQ(run.status, 2);
+TEST_F(CliLinkTest, KeepPartialSavesWhatArrivedBeforeTheLineWentDead) {
+    brevant::sim::FaultOptions faults;
+    faults.hangUpDuring = "Config3?\r";
+    logger.SetFaults(faults);
+    const Outcome run =
+        Run({"retrieve", "--port", "COM250", "--keep-partial", "-o", "partial.txt"});
+    EXPECT_EQ(run.status, 6);
+    const std::string partial = ReadFile(In("partial.txt"));
+    const std::string whole = LoggerSetupFile();
+    // The analog block arrived: its lines are the logger's.
+    const std::size_t analog = whole.find("a 1, ");
+    ASSERT_NE(analog, std::string::npos);
+    EXPECT_NE(partial.find(whole.substr(analog, whole.find("d 1, ") - analog)), std::string::npos);
+}
+
+TEST_F(CliLinkTest, BadPortsRatesAndOutputsAreRefusedBeforeTheLoggerIsTouched) {
+    WriteFile(In("empty.txt"), "");
+    WriteFile(In("binary.txt"), std::string("\x7f"
+                                            "ELF\x02\x01\x01\0\0\0\n\x03\0>\0",
+                                            16));
+    WriteFile(In("words.txt"), "this is a letter\r\nnot a setup file\r\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"retrieve", "--port", "COM4294967297", "-o", "x.txt"},
+        {"retrieve", "--port", "COM5x", "-o", "x.txt"},
+        {"retrieve", "--port", "COM0", "-o", "x.txt"},
+        {"retrieve", "--port", "/dev/ttyS0", "-o", "x.txt"},
+        {"retrieve", "--port", "COM250", "--baud", "4294976896", "-o", "x.txt"},
+        {"retrieve", "--port", "COM250", "--baud", "12345", "-o", "x.txt"},
+        {"retrieve", "--port", "COM250", "-o", "nodir/x.txt"},
+        {"retrieve", "--port", "COM250", "-o", "x.txt", "--keep-partial", "--keep-partial"},
+        {"reset-defaults", "--port", "COM250", "-o", "nodir/out.txt"},
+        {"send", "empty.txt", "--port", "COM250"},
+        {"send", "binary.txt", "--port", "COM250"},
+        {"send", "words.txt", "--port", "COM250"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_FALSE(run.err.empty());
+    }
+    EXPECT_TRUE(logger.CommandLog().empty());
+    EXPECT_FALSE(fs::exists(In("x.txt")));
+}
+
+TEST_F(CliLinkTest, InterruptStopsTheOperationClosesThePortAndExitsWith130) {
+    brevant::sim::FaultOptions faults;
+    faults.silent = true;  // the retrieval would try for a while
+    logger.SetFaults(faults);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        const std::string err = (folder_ / ".stderr").string();
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(errFd, STDERR_FILENO);
+        if (::chdir(folder_.c_str()) != 0) ::_exit(127);
+        ::execl(BREVANTSETUP_CLI, BREVANTSETUP_CLI, "retrieve", "--port", "COM250", "-o", "x.txt",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(logger.WaitForCommand("Service\r", std::chrono::seconds(20)));
+    ::kill(child, SIGINT);
+    int wait = 0;
+    ASSERT_EQ(::waitpid(child, &wait, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait));
+    EXPECT_EQ(WEXITSTATUS(wait), 130);
+    EXPECT_EQ(ReadFile(folder_ / ".stderr"), "Stopped.\n");
+    EXPECT_FALSE(fs::exists(In("x.txt")));
+    // The port was closed: another program can open it at once.
+    brevant::sim::FaultOptions none;
+    logger.SetFaults(none);
+    EXPECT_EQ(Run({"retrieve", "--port", "COM250", "-o", "x.txt"}).status, 0);
 }
 
 TEST_F(CliLinkTest, UnacknowledgedCommandsAreListedMaskedWithTheirOwnStatus) {

@@ -22,8 +22,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "link/linkerror.h"
 #include "link/portmap.h"
-#include "ptypeer.h"
+#include "tests/support/ptypeer.h"
 
 namespace brevant {
 namespace {
@@ -35,8 +36,7 @@ using test::PtyPeer;
 
 constexpr int TestPort = 250;
 
-std::chrono::milliseconds::rep Milliseconds(Clock::duration duration)
-{
+std::chrono::milliseconds::rep Milliseconds(Clock::duration duration) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
 }
 
@@ -44,8 +44,7 @@ std::chrono::milliseconds::rep Milliseconds(Clock::duration duration)
 uint32_t OpenError(CSerialPort& port, int portNumber,
                    CSerialPort::Parity parity = CSerialPort::NoParity, uint32_t baud = 9600,
                    CSerialPort::FlowControl flow = CSerialPort::NoFlowControl,
-                   bool overlapped = false)
-{
+                   bool overlapped = false) {
     try {
         port.Open(portNumber, baud, parity, 8, CSerialPort::OneStopBit, flow, overlapped);
     } catch (const CSerialException& exception) {
@@ -55,8 +54,7 @@ uint32_t OpenError(CSerialPort& port, int portNumber,
 }
 
 template <typename Operation>
-uint32_t ErrorOf(Operation operation)
-{
+uint32_t ErrorOf(Operation operation) {
     try {
         operation();
     } catch (const CSerialException& exception) {
@@ -66,18 +64,15 @@ uint32_t ErrorOf(Operation operation)
 }
 
 // Runs body in a child process and returns its result (0..255) as the child's exit code.
-int RunInChildProcess(const std::function<int()>& body)
-{
+int RunInChildProcess(const std::function<int()>& body) {
     const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(body());
+    if (child == 0) ::_exit(body());
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int DescriptorsOpenOn(const std::string& devicePath)
-{
+int DescriptorsOpenOn(const std::string& devicePath) {
     int count = 0;
     DIR* directory = ::opendir("/proc/self/fd");
     while (dirent* entry = ::readdir(directory)) {
@@ -99,8 +94,7 @@ protected:
     CSerialPort port;  // declared after the peer, so it closes before the peer hangs up
 };
 
-TEST_F(SerialPortTest, MissingPortFailsWithNotFoundAndReportsACommunicationError)
-{
+TEST_F(SerialPortTest, MissingPortFailsWithNotFoundAndReportsACommunicationError) {
     MapPorts("COM250=" + peer.DevicePath() + " COM252=/nonexistent/ttyX");
     for (int missing : {0, 251, 252}) {
         SCOPED_TRACE(missing);
@@ -110,28 +104,26 @@ TEST_F(SerialPortTest, MissingPortFailsWithNotFoundAndReportsACommunicationError
         } catch (const CSerialException& exception) {
             EXPECT_EQ(exception.m_dwError, static_cast<uint32_t>(ENOENT));
             EXPECT_EQ(exception.GetErrorMessage(), "No such file or directory");
-            EXPECT_EQ(LinkErrorFromException(exception), LinkErrorCommunication);
+            EXPECT_EQ(LinkErrorFromException(exception), LinkCommunicationError);
         }
         EXPECT_FALSE(port.IsOpen());
         EXPECT_EQ(port.m_hComm, -1);
     }
 }
 
-TEST_F(SerialPortTest, PortHeldByAnotherPortObjectIsRefusedAsInUseUntilItCloses)
-{
+TEST_F(SerialPortTest, PortHeldByAnotherPortObjectIsRefusedAsInUseUntilItCloses) {
     port.Open(TestPort);
     CSerialPort other;
     const uint32_t error = OpenError(other, TestPort);
     EXPECT_TRUE(error == EWOULDBLOCK || error == EBUSY) << error;
-    EXPECT_EQ(LinkErrorFromSerialError(error), LinkErrorPortInUse);
+    EXPECT_EQ(LinkErrorFromSerialError(error), LinkPortInUse);
     EXPECT_FALSE(other.IsOpen());
 
     port.Close();
     EXPECT_EQ(OpenError(other, TestPort), 0u);
 }
 
-TEST_F(SerialPortTest, PortLockedByAnotherProcessIsRefusedAsInUse)
-{
+TEST_F(SerialPortTest, PortLockedByAnotherProcessIsRefusedAsInUse) {
     int ready[2];
     int release[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -155,7 +147,7 @@ TEST_F(SerialPortTest, PortLockedByAnotherProcessIsRefusedAsInUse)
     ASSERT_EQ(held, 'y');
 
     const uint32_t error = OpenError(port, TestPort);
-    EXPECT_EQ(LinkErrorFromSerialError(error), LinkErrorPortInUse) << error;
+    EXPECT_EQ(LinkErrorFromSerialError(error), LinkPortInUse) << error;
     EXPECT_FALSE(port.IsOpen());
 
     ::close(release[1]);
@@ -166,14 +158,12 @@ TEST_F(SerialPortTest, PortLockedByAnotherProcessIsRefusedAsInUse)
 
 // Exclusive mode is what keeps out a program that does not take the lock; as root it is
 // checked from an unprivileged child, since root passes it.
-TEST_F(SerialPortTest, UnprivilegedProgramCannotOpenAHeldPortAndCanOnceItIsClosed)
-{
+TEST_F(SerialPortTest, UnprivilegedProgramCannotOpenAHeldPortAndCanOnceItIsClosed) {
     ASSERT_EQ(::chmod(peer.DevicePath().c_str(), 0666), 0);
     const std::string device = peer.DevicePath();
     auto openAsUnprivileged = [&device] {
         return RunInChildProcess([&device] {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                return 254;
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 254;
             const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
             return fd >= 0 ? 0 : errno;
         });
@@ -181,21 +171,19 @@ TEST_F(SerialPortTest, UnprivilegedProgramCannotOpenAHeldPortAndCanOnceItIsClose
 
     port.Open(TestPort);
     EXPECT_EQ(openAsUnprivileged(), EBUSY);
-    EXPECT_EQ(LinkErrorFromSerialError(EBUSY), LinkErrorPortInUse);
+    EXPECT_EQ(LinkErrorFromSerialError(EBUSY), LinkPortInUse);
     port.Close();
     EXPECT_EQ(openAsUnprivileged(), 0) << "exclusive mode outlived Close";
 }
 
-TEST_F(SerialPortTest, OpeningAnOpenPortClosesTheOldDescriptorFirst)
-{
+TEST_F(SerialPortTest, OpeningAnOpenPortClosesTheOldDescriptorFirst) {
     port.Open(TestPort);
     // Were the first descriptor still open, its lock would refuse this second open.
     EXPECT_EQ(OpenError(port, TestPort, CSerialPort::NoParity, 19200), 0u);
     EXPECT_EQ(DescriptorsOpenOn(peer.DevicePath()), 1);
 }
 
-TEST_F(SerialPortTest, ClosingTwiceIsHarmlessAndAClosedPortRefusesWork)
-{
+TEST_F(SerialPortTest, ClosingTwiceIsHarmlessAndAClosedPortRefusesWork) {
     port.Open(TestPort);
     port.Close();
     port.Close();
@@ -215,8 +203,7 @@ TEST_F(SerialPortTest, ClosingTwiceIsHarmlessAndAClosedPortRefusesWork)
         EXPECT_EQ(ErrorOf(operation), static_cast<uint32_t>(EBADF)) << name;
 }
 
-TEST_F(SerialPortTest, CloseRestoresTheTerminalSettingsOpenFound)
-{
+TEST_F(SerialPortTest, CloseRestoresTheTerminalSettingsOpenFound) {
     const int watcher = ::open(peer.DevicePath().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(watcher, 0);
     termios before{};
@@ -242,16 +229,14 @@ TEST_F(SerialPortTest, CloseRestoresTheTerminalSettingsOpenFound)
     ::close(watcher);
 }
 
-TEST_F(SerialPortTest, RawModePassesEveryByteValueUnchangedBothWays)
-{
+TEST_F(SerialPortTest, RawModePassesEveryByteValueUnchangedBothWays) {
     port.Open(TestPort, 115200);
     SerialTimeouts timeouts;
     timeouts.ReadTotalConstant = 5000;
     port.SetTimeouts(timeouts);
 
     std::string every;
-    for (int value = 0; value < 256; ++value)
-        every.push_back(static_cast<char>(value));
+    for (int value = 0; value < 256; ++value) every.push_back(static_cast<char>(value));
 
     peer.Write(every);
     std::string received(every.size(), '\0');
@@ -262,8 +247,7 @@ TEST_F(SerialPortTest, RawModePassesEveryByteValueUnchangedBothWays)
     EXPECT_EQ(peer.Read(every.size(), 5s), every);
 }
 
-TEST_F(SerialPortTest, ReadTimeoutsEndAReadAsTheyShould)
-{
+TEST_F(SerialPortTest, ReadTimeoutsEndAReadAsTheyShould) {
     struct Case {
         const char* what;
         SerialTimeouts timeouts;
@@ -300,8 +284,7 @@ TEST_F(SerialPortTest, ReadTimeoutsEndAReadAsTheyShould)
     }
 }
 
-TEST_F(SerialPortTest, HangUpDuringAReadRaisesAnIoError)
-{
+TEST_F(SerialPortTest, HangUpDuringAReadRaisesAnIoError) {
     port.Open(TestPort);
     SerialTimeouts timeouts;
     timeouts.ReadTotalConstant = 8000;
@@ -319,15 +302,14 @@ TEST_F(SerialPortTest, HangUpDuringAReadRaisesAnIoError)
     farEnd.join();
     EXPECT_EQ(error, static_cast<uint32_t>(EIO));
     EXPECT_LT(elapsed, 5000) << "the read waited for its timeout instead";
-    EXPECT_EQ(LinkErrorFromSerialError(error), LinkErrorCommunication);
+    EXPECT_EQ(LinkErrorFromSerialError(error), LinkCommunicationError);
 
     EXPECT_EQ(ErrorOf([&] { port.WriteEx("x", 1); }), static_cast<uint32_t>(EIO));
     port.Close();  // a hung-up port still closes quietly
     EXPECT_FALSE(port.IsOpen());
 }
 
-TEST_F(SerialPortTest, SettingsTheDeviceRefusesFailInSetStateAndLeaveThePortOpen)
-{
+TEST_F(SerialPortTest, SettingsTheDeviceRefusesFailInSetStateAndLeaveThePortOpen) {
     struct Case {
         const char* what;
         uint32_t baud;
@@ -352,8 +334,7 @@ TEST_F(SerialPortTest, SettingsTheDeviceRefusesFailInSetStateAndLeaveThePortOpen
     EXPECT_EQ(DescriptorsOpenOn(peer.DevicePath()), 1);
 }
 
-TEST_F(SerialPortTest, OverlappedOpenIsRefusedWithoutOpeningTheDevice)
-{
+TEST_F(SerialPortTest, OverlappedOpenIsRefusedWithoutOpeningTheDevice) {
     EXPECT_EQ(
         OpenError(port, TestPort, CSerialPort::NoParity, 9600, CSerialPort::NoFlowControl, true),
         static_cast<uint32_t>(EOPNOTSUPP));
@@ -361,8 +342,7 @@ TEST_F(SerialPortTest, OverlappedOpenIsRefusedWithoutOpeningTheDevice)
     EXPECT_EQ(DescriptorsOpenOn(peer.DevicePath()), 0);
 }
 
-TEST_F(SerialPortTest, OpenAppliesSpeedFramingAndFlowControl)
-{
+TEST_F(SerialPortTest, OpenAppliesSpeedFramingAndFlowControl) {
     struct Case {
         CSerialPort::FlowControl flow;
         bool hardwareFlow;
@@ -385,14 +365,12 @@ TEST_F(SerialPortTest, OpenAppliesSpeedFramingAndFlowControl)
     }
 }
 
-TEST_F(SerialPortTest, PurgeDiscardsReceivedBytesNotYetRead)
-{
+TEST_F(SerialPortTest, PurgeDiscardsReceivedBytesNotYetRead) {
     port.Open(TestPort);
     peer.Write("stale");
     ASSERT_TRUE(port.DataWaiting(5000));
     const auto end = Clock::now() + 5s;
-    while (port.BytesWaiting() < 5 && Clock::now() < end)
-        port.DataWaiting(10);
+    while (port.BytesWaiting() < 5 && Clock::now() < end) port.DataWaiting(10);
     ASSERT_EQ(port.BytesWaiting(), 5u);
 
     port.Purge(CSerialPort::PurgeRxClear);
@@ -408,8 +386,7 @@ TEST_F(SerialPortTest, PurgeDiscardsReceivedBytesNotYetRead)
     EXPECT_EQ(std::string(buffer, 5), "fresh");
 }
 
-TEST_F(SerialPortTest, FailuresWriteTraceLinesOnlyWhenTracingIsOn)
-{
+TEST_F(SerialPortTest, FailuresWriteTraceLinesOnlyWhenTracingIsOn) {
     ::setenv("BREVANTSETUP_TRACE", "1", 1);
     testing::internal::CaptureStderr();
     OpenError(port, 251);
@@ -427,8 +404,7 @@ TEST_F(SerialPortTest, FailuresWriteTraceLinesOnlyWhenTracingIsOn)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(SerialExceptionTest, MessageIsTheSystemTextCutToTheBuffer)
-{
+TEST(SerialExceptionTest, MessageIsTheSystemTextCutToTheBuffer) {
     const CSerialException notFound(ENOENT);
     EXPECT_EQ(notFound.GetErrorMessage(), "No such file or directory");
     EXPECT_STREQ(notFound.what(), "No such file or directory");
@@ -444,8 +420,7 @@ TEST(SerialExceptionTest, MessageIsTheSystemTextCutToTheBuffer)
     EXPECT_STREQ(buffer, "");
 }
 
-TEST(SerialExceptionTest, PortInUseMapsToFiveEveryOtherErrorToSix)
-{
+TEST(SerialExceptionTest, PortInUseMapsToFiveEveryOtherErrorToSix) {
     const std::pair<int, int> cases[] = {
         {EWOULDBLOCK, 5}, {EAGAIN, 5}, {EBUSY, 5}, {ENOENT, 6}, {EIO, 6}, {EACCES, 6}, {EINVAL, 6},
     };
@@ -461,8 +436,7 @@ protected:
     void TearDown() override { MapPorts(""); }
 };
 
-TEST_F(PortMapTest, BuiltInMapCoversSerialUsbAndAcmDevices)
-{
+TEST_F(PortMapTest, BuiltInMapCoversSerialUsbAndAcmDevices) {
     ::unsetenv("BREVANTSETUP_PORTMAP");
     const std::pair<int, const char*> cases[] = {
         {1, "/dev/ttyS0"},
@@ -475,18 +449,17 @@ TEST_F(PortMapTest, BuiltInMapCoversSerialUsbAndAcmDevices)
         {97, ""},
         {255, ""},
     };
-    for (const auto& [number, path] : cases)
-        EXPECT_EQ(PortDevicePath(number), path) << number;
+    for (const auto& [number, path] : cases) EXPECT_EQ(PortDevicePath(number), path) << number;
     const std::vector<int> numbers = MappedPortNumbers();
     ASSERT_EQ(numbers.size(), 96u);
     EXPECT_EQ(numbers.front(), 1);
     EXPECT_EQ(numbers.back(), 96);
 }
 
-TEST_F(PortMapTest, EnvironmentEntriesAddAndOverrideAndAreReadAtEveryLookup)
-{
+TEST_F(PortMapTest, EnvironmentEntriesAddAndOverrideAndAreReadAtEveryLookup) {
     ::setenv("BREVANTSETUP_PORTMAP",
-             "COM5=/dev/serial/by-id/usb-x\tCOM250=/dev/pts/7  COM=/a COMx=/b junk COM7= com8=/c COM300=/d",
+             "COM5=/dev/serial/by-id/usb-x\tCOM250=/dev/pts/7  COM=/a COMx=/b junk COM7= com8=/c "
+             "COM300=/d",
              1);
     EXPECT_EQ(PortDevicePath(5), "/dev/serial/by-id/usb-x");
     EXPECT_EQ(PortDevicePath(250), "/dev/pts/7");

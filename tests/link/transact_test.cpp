@@ -11,8 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "link/linkerror.h"
 #include "link/serialport.h"
-#include "ptypeer.h"
+#include "tests/support/ptypeer.h"
 #include "tools/loggersim/loggersim.h"
 
 namespace brevant {
@@ -25,8 +26,7 @@ using test::PtyPeer;
 
 constexpr int LoggerPortNumber = 250;
 
-void OpenWithLinkTimeouts(uint32_t baud)
-{
+void OpenWithLinkTimeouts(uint32_t baud) {
     LoggerPort.Open(LoggerPortNumber, baud);
     SerialTimeouts timeouts;
     timeouts.ReadInterval = 10;
@@ -34,35 +34,31 @@ void OpenWithLinkTimeouts(uint32_t baud)
     LoggerPort.SetTimeouts(timeouts);
 }
 
-long Milliseconds(Clock::duration duration)
-{
+long Milliseconds(Clock::duration duration) {
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
 }
 
-std::string Received()
-{
+std::string Received() {
     return std::string(ReceiveBuffer);
 }
 
 class TransactTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         logger.Start();
         MapPorts("COM250=" + logger.DevicePath());
         OpenWithLinkTimeouts(static_cast<uint32_t>(logger.LineSpeed()));
     }
     void TearDown() override { LoggerPort.Close(); }
 
-    void EnterServiceMode()
-    {
-        ASSERT_EQ(Transact("Service\r", "Service mode started", 10), TransactResult::Ok);
+    void EnterServiceMode() {
+        ASSERT_EQ(Transact(ProgramLink(), "Service\r", "Service mode started", 10),
+                  TransactResult::Ok);
         ASSERT_TRUE(logger.InServiceMode());
     }
 
-    int TimesReceived(const std::string& command) const
-    {
+    int TimesReceived(const std::string& command) const {
         const auto log = logger.CommandLog();
         return static_cast<int>(
             std::count_if(log.begin(), log.end(),
@@ -72,13 +68,12 @@ protected:
     sim::LoggerSimulator logger;
 };
 
-TEST_F(TransactTest, WakeUpServiceModeAndQueryLeaveTheReplyInReceiveBuffer)
-{
-    EXPECT_EQ(Transact("\r", "", 100), TransactResult::Ok);
-    EXPECT_EQ(Transact("Exit\r", "", 20), TransactResult::Ok);
-    EXPECT_EQ(Transact("Service\r", "Service mode started", 10), TransactResult::Ok);
+TEST_F(TransactTest, WakeUpServiceModeAndQueryLeaveTheReplyInReceiveBuffer) {
+    EXPECT_EQ(Transact(ProgramLink(), "\r", "", 100), TransactResult::Ok);
+    EXPECT_EQ(Transact(ProgramLink(), "Exit\r", "", 20), TransactResult::Ok);
+    EXPECT_EQ(Transact(ProgramLink(), "Service\r", "Service mode started", 10), TransactResult::Ok);
     EXPECT_TRUE(logger.InServiceMode());
-    EXPECT_EQ(Transact("Config1?\r", "\r\nOK", 350), TransactResult::Ok);
+    EXPECT_EQ(Transact(ProgramLink(), "Config1?\r", "\r\nOK", 350), TransactResult::Ok);
 
     const std::string reply = Received();
     EXPECT_NE(reply.find("a 1,"), std::string::npos) << reply;
@@ -90,14 +85,12 @@ TEST_F(TransactTest, WakeUpServiceModeAndQueryLeaveTheReplyInReceiveBuffer)
     EXPECT_EQ(log[1].text, "Exit\r");
     EXPECT_EQ(log[2].text, "Service\r");
     EXPECT_EQ(log[3].text, "Config1?\r");
-    for (const auto& command : log)
-        EXPECT_FALSE(command.garbled) << command.text;
+    for (const auto& command : log) EXPECT_FALSE(command.garbled) << command.text;
 }
 
-TEST_F(TransactTest, EmptyExpectedTextSucceedsAfterTheSettleDelayWithoutReading)
-{
+TEST_F(TransactTest, EmptyExpectedTextSucceedsAfterTheSettleDelayWithoutReading) {
     const auto start = Clock::now();
-    EXPECT_EQ(Transact("Service\r", "", 10), TransactResult::Ok);
+    EXPECT_EQ(Transact(ProgramLink(), "Service\r", "", 10), TransactResult::Ok);
     const long elapsed = Milliseconds(Clock::now() - start);
     EXPECT_GE(elapsed, 50);
     EXPECT_LT(elapsed, 1000) << "more than one attempt";
@@ -107,47 +100,44 @@ TEST_F(TransactTest, EmptyExpectedTextSucceedsAfterTheSettleDelayWithoutReading)
     EXPECT_EQ(TimesReceived("Service\r"), 1);
 }
 
-TEST_F(TransactTest, ReplyThatComesOnlyInTheSecondAttemptIsFound)
-{
+TEST_F(TransactTest, ReplyThatComesOnlyInTheSecondAttemptIsFound) {
     EnterServiceMode();
-    ASSERT_EQ(Transact("Config1?\r", "\r\nOK", 350), TransactResult::Ok);
+    ASSERT_EQ(Transact(ProgramLink(), "Config1?\r", "\r\nOK", 350), TransactResult::Ok);
     const std::string clean = Received();
 
     sim::FaultOptions faults;
     faults.answerOnAttempt = 2;
     logger.SetFaults(faults);
     logger.ClearCommandLog();
-    EXPECT_EQ(Transact("Config1?\r", "\r\nOK", 5), TransactResult::Ok);
+    EXPECT_EQ(Transact(ProgramLink(), "Config1?\r", "\r\nOK", 5), TransactResult::Ok);
     EXPECT_EQ(Received(), clean);
     EXPECT_EQ(TimesReceived("Config1?\r"), 2);
 }
 
-TEST_F(TransactTest, NoiseNeverReachesReceiveBufferAndTheReplyIsStillMatched)
-{
+TEST_F(TransactTest, NoiseNeverReachesReceiveBufferAndTheReplyIsStillMatched) {
     EnterServiceMode();
-    ASSERT_EQ(Transact("Config1?\r", "\r\nOK", 350), TransactResult::Ok);
+    ASSERT_EQ(Transact(ProgramLink(), "Config1?\r", "\r\nOK", 350), TransactResult::Ok);
     const std::string clean = Received();
 
     sim::FaultOptions faults;
     faults.noise = true;
     logger.SetFaults(faults);
-    EXPECT_EQ(Transact("Config1?\r", "\r\nOK", 350), TransactResult::Ok);
+    EXPECT_EQ(Transact(ProgramLink(), "Config1?\r", "\r\nOK", 350), TransactResult::Ok);
     EXPECT_EQ(Received(), clean);
 }
 
-TEST_F(TransactTest, ExpectedTextSplitAcrossReadsOnASlowLineIsFound)
-{
+TEST_F(TransactTest, ExpectedTextSplitAcrossReadsOnASlowLineIsFound) {
     // At 300 bd a byte takes 33 ms, longer than the 10 ms read interval: every read returns
     // about one character, so the expected text arrives in pieces.
     sim::FaultOptions faults;
     faults.slowBaud = 300;
     logger.SetFaults(faults);
-    EXPECT_EQ(Transact("Service\r", "Service mode started", 100), TransactResult::Ok);
+    EXPECT_EQ(Transact(ProgramLink(), "Service\r", "Service mode started", 100),
+              TransactResult::Ok);
     EXPECT_EQ(Received().rfind("Service mode started", 0), 0u) << Received();
 }
 
-TEST_F(TransactTest, SilentLoggerGetsThreeAttemptsWithLongerSettleDelaysAndNoResponse)
-{
+TEST_F(TransactTest, SilentLoggerGetsThreeAttemptsWithLongerSettleDelaysAndNoResponse) {
     EnterServiceMode();
     sim::FaultOptions faults;
     faults.silent = true;
@@ -155,63 +145,59 @@ TEST_F(TransactTest, SilentLoggerGetsThreeAttemptsWithLongerSettleDelaysAndNoRes
     logger.ClearCommandLog();
 
     const int pollLimit = 2;
-    EXPECT_EQ(Transact("Config1?\r", "\r\nOK", pollLimit), TransactResult::NoResponse);
+    EXPECT_EQ(Transact(ProgramLink(), "Config1?\r", "\r\nOK", pollLimit),
+              TransactResult::NoResponse);
     EXPECT_EQ(Received(), "");
 
     const auto log = logger.CommandLog();
     ASSERT_EQ(log.size(), 3u);
-    for (const auto& command : log)
-        EXPECT_EQ(command.text, "Config1?\r");
+    for (const auto& command : log) EXPECT_EQ(command.text, "Config1?\r");
     // Each attempt: its settle delay, then poll limit + 1 silent reads of 100 ms each.
     const long silentReads = (pollLimit + 1) * 100;
     EXPECT_GE(Milliseconds(log[1].time - log[0].time), 50 + silentReads);
     EXPECT_GE(Milliseconds(log[2].time - log[1].time), 150 + silentReads);
 }
 
-TEST_F(TransactTest, OversizedReplyFillsReceiveBufferWithoutOverrunningIt)
-{
+TEST_F(TransactTest, OversizedReplyFillsReceiveBufferWithoutOverrunningIt) {
     EnterServiceMode();
     sim::FaultOptions faults;
     faults.oversizedReply = true;
     logger.SetFaults(faults);
 
     // The closing OK lies beyond what the buffer keeps, so no attempt can match it.
-    EXPECT_EQ(Transact("Config1?\r", "\r\nOK", 100), TransactResult::NoResponse);
+    EXPECT_EQ(Transact(ProgramLink(), "Config1?\r", "\r\nOK", 100), TransactResult::NoResponse);
     EXPECT_EQ(std::strlen(ReceiveBuffer), ReceiveBufferSize - 1);
     EXPECT_EQ(ReceiveBuffer[ReceiveBufferSize - 1], '\0');
     EXPECT_EQ(Received().rfind("a 1,", 0), 0u) << "the kept text is the start of the reply";
     EXPECT_NE(Received().find("------ 0001 ---"), std::string::npos);
 }
 
-TEST_F(TransactTest, HangUpDuringAReplyRaisesCSerialException)
-{
+TEST_F(TransactTest, HangUpDuringAReplyRaisesCSerialException) {
     EnterServiceMode();
     sim::FaultOptions faults;
     faults.hangUpDuring = "Config1?\r";
     logger.SetFaults(faults);
     try {
-        Transact("Config1?\r", "\r\nOK", 350);
+        Transact(ProgramLink(), "Config1?\r", "\r\nOK", 350);
         FAIL() << "the hang-up went unnoticed";
     } catch (const CSerialException& exception) {
         EXPECT_EQ(exception.m_dwError, static_cast<uint32_t>(EIO));
-        EXPECT_EQ(LinkErrorFromException(exception), LinkErrorCommunication);
+        EXPECT_EQ(LinkErrorFromException(exception), LinkCommunicationError);
     }
 }
 
 // The far end scripted by the test: it answers the first write with text that does not match.
-TEST(TransactScriptedLineTest, TextOfAnEarlierAttemptDoesNotStayInReceiveBuffer)
-{
+TEST(TransactScriptedLineTest, TextOfAnEarlierAttemptDoesNotStayInReceiveBuffer) {
     PtyPeer peer;
     MapPorts("COM250=" + peer.DevicePath());
     OpenWithLinkTimeouts(9600);
     std::thread logger([&peer] {
         for (const char* answer : {"busy\r\n", "ready\r\nOK\r\n"}) {
-            if (peer.Read(3, 5s) != "Q?\r")
-                return;
+            if (peer.Read(3, 5s) != "Q?\r") return;
             peer.Write(answer);
         }
     });
-    const TransactResult result = Transact("Q?\r", "OK", 3);
+    const TransactResult result = Transact(ProgramLink(), "Q?\r", "OK", 3);
     logger.join();
     LoggerPort.Close();
     EXPECT_EQ(result, TransactResult::Ok);
@@ -220,15 +206,13 @@ TEST(TransactScriptedLineTest, TextOfAnEarlierAttemptDoesNotStayInReceiveBuffer)
 
 class ProbePortTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         LoggerPort.Close();
         ::unsetenv("BREVANTSETUP_TRACE");
     }
 };
 
-TEST_F(ProbePortTest, ProbeSucceedsOnAFreePortAndFailsQuietlyOnMissingAndHeldOnes)
-{
+TEST_F(ProbePortTest, ProbeSucceedsOnAFreePortAndFailsQuietlyOnMissingAndHeldOnes) {
     PtyPeer free;
     PtyPeer held;
     MapPorts("COM3=" + free.DevicePath() + " COM7=" + held.DevicePath() + " COM9=/nonexistent/tty");
@@ -253,8 +237,7 @@ TEST_F(ProbePortTest, ProbeSucceedsOnAFreePortAndFailsQuietlyOnMissingAndHeldOne
               std::string::npos);
 }
 
-TEST_F(ProbePortTest, AvailablePortsMarksExactlyThePortsThatOpen)
-{
+TEST_F(ProbePortTest, AvailablePortsMarksExactlyThePortsThatOpen) {
     PtyPeer first;
     PtyPeer second;
     PtyPeer held;

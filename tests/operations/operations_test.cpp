@@ -1,21 +1,24 @@
 // The retrieval, the upload and the default reset against the logger simulator on a
-// pseudo-terminal, with real timing, through the same start functions the desktop uses.
+// pseudo-terminal, through the runner the desktop and the command line use. One run of each
+// operation keeps the logger's real timing; the rest compress the protocol's waits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "link/operations.h"
+#include "link/operationrunner.h"
 #include "link/serialport.h"
 #include "model/configlines.h"
 #include "model/configtext.h"
+#include "tests/support/setuptext.h"
 #include "tools/loggersim/loggersim.h"
 
 namespace brevant {
@@ -64,11 +67,7 @@ private:
     std::condition_variable done_;
 };
 
-std::string SetupText(const ConfigurationModel& model) {
-    StringSink sink;
-    WriteConfigurationText(model, sink);
-    return sink.bytes;
-}
+using test::SetupText;
 
 std::vector<std::string> LogTexts(const sim::LoggerSimulator& logger) {
     std::vector<std::string> texts;
@@ -79,6 +78,11 @@ std::vector<std::string> LogTexts(const sim::LoggerSimulator& logger) {
 bool Contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
+
+using Starter = StartResult (OperationRunner::*)(const ConfigurationModel&, OperationFrontEnd&);
+constexpr Starter Retrieval = &OperationRunner::StartRetrieval;
+constexpr Starter Upload = &OperationRunner::StartUpload;
+constexpr Starter DefaultReset = &OperationRunner::StartDefaultReset;
 
 class Operations : public ::testing::Test {
 protected:
@@ -95,22 +99,31 @@ protected:
         logger.Stop();
     }
 
+    // Starts the operation on the model, waits for its end and hands its result to the model,
+    // as the model's owner does when the completion arrives.
+    void Run(Starter start, RecordingFrontEnd& fe, OperationRunner& runner) {
+        ASSERT_TRUE((runner.*start)(model, fe));
+        ASSERT_TRUE(fe.WaitFinished());
+        runner.Join();
+        ApplyOperationResult(fe.outcome, model);
+    }
+    void Run(Starter start, RecordingFrontEnd& fe) { Run(start, fe, runner); }
+
     void Retrieve() {
         RecordingFrontEnd fe;
-        ASSERT_TRUE(StartRetrieval({model, lock}, fe));
-        ASSERT_TRUE(fe.WaitFinished());
+        Run(Retrieval, fe);
         ASSERT_TRUE(fe.boxes.empty()) << fe.boxes[0].text;
     }
 
     sim::LoggerSimulator logger;
     ConfigurationModel model;
-    std::mutex lock;
+    OperationRunner runner{LinkTiming::Compressed()};
+    OperationRunner realTimeRunner{LinkTiming::Real()};
 };
 
 TEST_F(Operations, RetrievalReproducesTheLoggersConfiguration) {
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(Retrieval, fe, realTimeRunner);
 
     EXPECT_TRUE(fe.boxes.empty());
     EXPECT_EQ(fe.outcome.linkError, LinkOk);
@@ -125,16 +138,17 @@ TEST_F(Operations, RetrievalReproducesTheLoggersConfiguration) {
     EXPECT_EQ(model.System.SN, logged.System.SN);
     EXPECT_EQ(model.System.Firmware.rfind("Version", 0), 0u);
     EXPECT_FALSE(model.PcCom.Device.empty());
-    for (int c = 0; c < AnalogChannels; ++c) EXPECT_EQ(model.Analog[c].Sensor, logged.Analog[c].Sensor);
+    for (int c = 0; c < AnalogChannels; ++c)
+        EXPECT_EQ(model.Analog[c].Sensor, logged.Analog[c].Sensor);
     EXPECT_NE(model.SerialDriverList[1].Number, 0);
     EXPECT_EQ(model.SerialDriverList[1].Kind, 1);
     EXPECT_FALSE(model.SerialDriverList[1].Name.empty());
 
     const std::vector<std::string> sent = LogTexts(logger);
-    const std::vector<std::string> queries = {"\r", "Exit\r", "Service\r", "?\r", "SerialDriver?\r",
-                                              "Config1?\r", "Config2?\r", "Config3?\r", "Config4?\r",
-                                              "Config5?\r", "EarlyWarning?\r", "Modem?\r", "System?\r",
-                                              "Exit\r"};
+    const std::vector<std::string> queries = {
+        "\r",         "Exit\r",     "Service\r",  "?\r",        "SerialDriver?\r", "Config1?\r",
+        "Config2?\r", "Config3?\r", "Config4?\r", "Config5?\r", "EarlyWarning?\r", "Modem?\r",
+        "System?\r",  "Exit\r"};
     EXPECT_EQ(sent, queries);
     EXPECT_FALSE(logger.InServiceMode());
 }
@@ -157,8 +171,7 @@ TEST_F(Operations, UploadSendsTheConfigurationInTheLoggersOrderAndTheLoggerKeeps
     model = sent;
 
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartUpload({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(Upload, fe, realTimeRunner);
     EXPECT_TRUE(fe.boxes.empty()) << fe.boxes[0].text;
     EXPECT_EQ(fe.busyAtFinish, 0u);
     EXPECT_EQ(model.PcCom.BaudRate, sent.System.Serial1);
@@ -167,7 +180,9 @@ TEST_F(Operations, UploadSendsTheConfigurationInTheLoggersOrderAndTheLoggerKeeps
     namespace L = configlines;
     const ConfigurationModel& m = sent;
     std::vector<std::string> want = {"\r", "Exit\r", "Service\r"};
-    auto line = [&](const std::string& text, const char* end = "\r") { want.push_back(text + end); };
+    auto line = [&](const std::string& text, const char* end = "\r") {
+        want.push_back(text + end);
+    };
     line(L::Ews(0));
     line(L::Name(m.System));
     line(L::MeasInterval(m.System));
@@ -229,14 +244,14 @@ TEST_F(Operations, RetrieveSendRetrieveGivesTheSameSetupFile) {
     // As a technician does: open the saved file in a new document and send it.
     ConfigurationModel fromFile;
     ApplyDefaults(fromFile);
-    for (std::size_t start = 0, lf; (lf = first.find('\n', start)) != std::string::npos; start = lf + 1) {
+    for (std::size_t start = 0, lf; (lf = first.find('\n', start)) != std::string::npos;
+         start = lf + 1) {
         ParseConfigurationText(fromFile, first.data() + start, lf + 1 - start);
     }
     fromFile.PcCom = model.PcCom;
     model = fromFile;
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartUpload({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(Upload, fe);
     ASSERT_TRUE(fe.boxes.empty()) << fe.boxes[0].text;
 
     model.PcCom.BaudRate = std::to_string(logger.LineSpeed());
@@ -247,8 +262,7 @@ TEST_F(Operations, RetrieveSendRetrieveGivesTheSameSetupFile) {
 TEST_F(Operations, DefaultResetTakesTheLoggersDefaultsIntoTheModel) {
     model.System.Name = "before the reset";
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartDefaultReset({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(DefaultReset, fe, realTimeRunner);
     EXPECT_TRUE(fe.boxes.empty());
     EXPECT_EQ(fe.busyAtFinish, 0u);
     EXPECT_EQ(fe.progress, (std::vector<int>{3, 10, 20, 50, 70, 90, 100, 0}));
@@ -258,48 +272,57 @@ TEST_F(Operations, DefaultResetTakesTheLoggersDefaultsIntoTheModel) {
     EXPECT_FALSE(LoggerPort.IsOpen());
 }
 
-TEST_F(Operations, SilentLoggerLeavesTheResetModelAndSaysSo) {
+TEST_F(Operations, SilentLoggerLeavesTheOwnersModelAsItWasAndSaysSo) {
     sim::FaultOptions faults;
     faults.silent = true;
     logger.SetFaults(faults);
-    model.System.Name = "kept only until the reset";
+    model.System.Name = "the user's station";
     model.Modem.SmsNumbers[0] = "+49170000001";
+    const std::string before = SetupText(model);
 
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(Retrieval, fe);
     ASSERT_EQ(fe.boxes.size(), 1u);
     EXPECT_EQ(fe.boxes[0].caption, "Error Message");
     EXPECT_EQ(fe.boxes[0].text, "No Response from Datalogger");
     EXPECT_EQ(fe.boxes[0].busyWhileShown, static_cast<uint32_t>(BusyRetrieve));
     EXPECT_EQ(fe.busyAtFinish, 0u);
     EXPECT_EQ(fe.outcome.linkError, LinkNoResponse);
+    EXPECT_FALSE(fe.outcome.replyReceived);
     EXPECT_FALSE(LoggerPort.IsOpen());
 
+    EXPECT_EQ(SetupText(model), before);
+    // The operation's own copy was reset as the retrieval does it.
     ConfigurationModel reset = model;
     ApplyRetrievalReset(reset);
-    EXPECT_EQ(SetupText(model), SetupText(reset));
-    EXPECT_EQ(model.System.Name, "");
-    EXPECT_EQ(model.Modem.SmsNumbers[0], "");
+    ASSERT_TRUE(fe.outcome.model);
+    EXPECT_EQ(SetupText(*fe.outcome.model), SetupText(reset));
     // No query goes out once service mode was refused.
-    EXPECT_EQ(LogTexts(logger), (std::vector<std::string>{"\r", "Exit\r", "Service\r", "Service\r", "Service\r"}));
+    EXPECT_EQ(LogTexts(logger),
+              (std::vector<std::string>{"\r", "Exit\r", "Service\r", "Service\r", "Service\r"}));
 }
 
-TEST_F(Operations, LoggerThatStopsDuringBlockThreeKeepsWhatArrived) {
+TEST_F(Operations, RetrievalThatFailsHalfWayLeavesTheOwnersModelByteForByte) {
     sim::FaultOptions faults;
     faults.silentFrom = "Config3?\r";
     logger.SetFaults(faults);
     const ConfigurationModel logged = logger.Configuration();
+    model.System.Name = "edited before the retrieval";
+    model.Outputs[3].Alias = "Level";
+    const std::string before = SetupText(model);
 
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(Retrieval, fe);
     ASSERT_EQ(fe.boxes.size(), 1u);
     EXPECT_EQ(fe.boxes[0].text, "No Response from Datalogger");
+    EXPECT_EQ(SetupText(model), before);
 
-    // Blocks 1 and 2 arrived whole; nothing after block 3 was asked for.
-    EXPECT_EQ(configlines::Analog(model, 20), configlines::Analog(logged, 20));
-    EXPECT_EQ(configlines::Digital(model, 8), configlines::Digital(logged, 8));
+    // What arrived is in the outcome (what retrieve --keep-partial saves): blocks 1 and 2
+    // whole, and nothing after block 3 was asked for.
+    ASSERT_TRUE(fe.outcome.model);
+    EXPECT_TRUE(fe.outcome.replyReceived);
+    EXPECT_EQ(configlines::Analog(*fe.outcome.model, 20), configlines::Analog(logged, 20));
+    EXPECT_EQ(configlines::Digital(*fe.outcome.model, 8), configlines::Digital(logged, 8));
     const std::vector<std::string> sent = LogTexts(logger);
     EXPECT_FALSE(Contains(sent, "Config4?\r"));
     EXPECT_EQ(sent.back(), "Config3?\r");
@@ -307,28 +330,26 @@ TEST_F(Operations, LoggerThatStopsDuringBlockThreeKeepsWhatArrived) {
     EXPECT_EQ(fe.progress.back(), 0);
 }
 
-TEST_F(Operations, PortHeldByAnotherProgramIsReportedAfterTheReset) {
+TEST_F(Operations, PortHeldByAnotherProgramIsReportedAndTheModelKept) {
     CSerialPort other;
     other.Open(logger.DevicePath(), logger.LineSpeed());
-    model.System.Name = "reset before the port is tried";
+    model.System.Name = "kept";
 
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(Retrieval, fe);
     ASSERT_EQ(fe.boxes.size(), 1u);
     EXPECT_EQ(fe.boxes[0].text, "COM port used by another application");
     EXPECT_EQ(fe.outcome.linkError, LinkPortInUse);
-    EXPECT_EQ(model.System.Name, "");
+    EXPECT_EQ(model.System.Name, "kept");
     EXPECT_EQ(fe.busyAtFinish, 0u);
     EXPECT_TRUE(logger.CommandLog().empty());
 }
 
 TEST_F(Operations, EmptyPortIsACommunicationError) {
     model.PcCom.Port.clear();
-    for (auto start : {StartRetrieval, StartUpload, StartDefaultReset}) {
+    for (Starter start : {Retrieval, Upload, DefaultReset}) {
         RecordingFrontEnd fe;
-        ASSERT_TRUE(start({model, lock}, fe));
-        ASSERT_TRUE(fe.WaitFinished());
+        Run(start, fe);
         ASSERT_EQ(fe.boxes.size(), 1u);
         EXPECT_EQ(fe.boxes[0].text, "Communication Error. Check PC baud rate setting, please.");
         EXPECT_EQ(fe.outcome.linkError, LinkCommunicationError);
@@ -344,8 +365,7 @@ TEST_F(Operations, UnacknowledgedSmsNumberEndsItsBlockAndIsListedAlone) {
     logger.SetFaults(faults);
 
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartUpload({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(Upload, fe);
     ASSERT_EQ(fe.boxes.size(), 1u);
     EXPECT_EQ(fe.boxes[0].caption, "Commands with no response");
     EXPECT_EQ(fe.boxes[0].text, configlines::SmsNumber(sent.Modem, 3) + "\r");
@@ -372,8 +392,7 @@ TEST_F(Operations, ClockLinesComeFromTheFormOrFromThePcClock) {
     };
     const std::string before = today();
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartUpload({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(Upload, fe);
     const std::string after = today();
 
     const std::vector<std::string> log = LogTexts(logger);
@@ -397,8 +416,7 @@ TEST_F(Operations, WithoutAClockSettingNoClockLineIsSent) {
     model = sent;
 
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartUpload({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(Upload, fe);
     for (const std::string& c : LogTexts(logger)) {
         EXPECT_NE(c.rfind("Date ", 0), 0u) << c;
         EXPECT_NE(c.rfind("Time ", 0), 0u) << c;
@@ -421,8 +439,7 @@ TEST_F(Operations, UnacknowledgedSecretsAreListedMasked) {
     logger.SetFaults(faults);
 
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartUpload({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(Upload, fe);
     ASSERT_EQ(fe.boxes.size(), 1u);
     EXPECT_EQ(fe.boxes[0].text,
               configlines::MeasInterval(sent.System) + "\rModemPIN ****\rPassword ****\r");
@@ -434,8 +451,7 @@ TEST_F(Operations, HangUpDuringAReplyIsACommunicationError) {
     logger.SetFaults(faults);
 
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
-    ASSERT_TRUE(fe.WaitFinished());
+    Run(Retrieval, fe);
     ASSERT_EQ(fe.boxes.size(), 1u);
     EXPECT_EQ(fe.boxes[0].text, "Communication Error. Check PC baud rate setting, please.");
     EXPECT_EQ(fe.busyAtFinish, 0u);
@@ -443,36 +459,145 @@ TEST_F(Operations, HangUpDuringAReplyIsACommunicationError) {
 
 TEST_F(Operations, AStartIsRefusedWhileAnotherOperationRuns) {
     RecordingFrontEnd first;
-    ASSERT_TRUE(StartRetrieval({model, lock}, first));
+    ASSERT_TRUE(runner.StartRetrieval(model, first));
     RecordingFrontEnd refused;
-    EXPECT_FALSE(StartUpload({model, lock}, refused));
-    EXPECT_FALSE(StartRetrieval({model, lock}, refused));
-    EXPECT_FALSE(StartDefaultReset({model, lock}, refused));
+    OperationRunner second;
+    for (Starter start : {Retrieval, Upload, DefaultReset}) {
+        EXPECT_EQ((runner.*start)(model, refused).status, StartStatus::Busy);
+        EXPECT_EQ((second.*start)(model, refused).status, StartStatus::Busy);
+    }
     EXPECT_EQ(BusyFlags.load(), static_cast<uint32_t>(BusyRetrieve));
     ASSERT_TRUE(first.WaitFinished());
+    runner.Join();
     EXPECT_TRUE(refused.boxes.empty());
     EXPECT_TRUE(refused.progress.empty());
     EXPECT_FALSE(refused.finished);
 }
 
-TEST_F(Operations, FormsMaySaveIntoTheModelWhileARetrievalRuns) {
-    // What switching forms does during an operation: copy controls into the model under the
-    // lock. Run under ThreadSanitizer, this shows the sharing is free of data races.
+TEST_F(Operations, EditsMadeDuringARetrievalToWhatItDoesNotSetSurviveTheHandOver) {
+    // What the forms do while an operation runs: edit and save the owner's model, with no
+    // lock. Under ThreadSanitizer this shows that the worker never touches it.
     RecordingFrontEnd fe;
-    ASSERT_TRUE(StartRetrieval({model, lock}, fe));
+    ASSERT_TRUE(runner.StartRetrieval(model, fe));
     int saves = 0;
-    while (BusyFlags.load() != 0) {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            model.Outputs[0].Alias = "typed " + std::to_string(saves++);
-            StringSink sink;
-            WriteConfigurationText(model, sink);  // a File Save at the same time
-        }
+    while (runner.Running()) {
+        model.Outputs[0].Alias = "typed " + std::to_string(saves++);
+        model.PcCom.SetSystemTime = 1;
+        model.PcCom.BaudRate = "9600";
+        model.System.SetTime = 1;
+        StringSink sink;
+        WriteConfigurationText(model, sink);  // a File Save at the same time
         std::this_thread::sleep_for(5ms);
     }
     ASSERT_TRUE(fe.WaitFinished());
+    runner.Join();
+    ApplyOperationResult(fe.outcome, model);
     EXPECT_GT(saves, 10);
     EXPECT_TRUE(fe.boxes.empty());
+    // The retrieval sets the outputs; the PC COM group and Set Time are the user's.
+    EXPECT_EQ(model.Outputs[0].Alias, logger.Configuration().Outputs[0].Alias);
+    EXPECT_EQ(model.PcCom.SetSystemTime, 1);
+    EXPECT_EQ(model.PcCom.BaudRate, "9600");
+    EXPECT_EQ(model.System.SetTime, 1);
+}
+
+// ---- Stopping ------------------------------------------------------------------------------
+
+struct StopCase {
+    const char* name;
+    Starter start;
+    std::string stopOn;  // the command after which the stop comes
+};
+
+// Starts the operation, stops it once the logger has received stopOn, and checks the stop's
+// promises: a quick end as "stopped", no box, the bit clear, the port closed and the owner's
+// model untouched. Returns how long the stop took.
+std::chrono::milliseconds StopAndCheck(const StopCase& c, OperationRunner& runner,
+                                       sim::LoggerSimulator& logger, ConfigurationModel& model) {
+    const std::string before = SetupText(model);
+    logger.ClearCommandLog();
+    RecordingFrontEnd fe;
+    EXPECT_TRUE((runner.*c.start)(model, fe)) << c.name;
+    EXPECT_TRUE(logger.WaitForCommand(c.stopOn, 60s)) << c.name << ": " << c.stopOn;
+    const auto asked = std::chrono::steady_clock::now();
+    runner.RequestStop();
+    runner.Join();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - asked);
+    EXPECT_TRUE(fe.finished) << c.name;
+    EXPECT_TRUE(fe.outcome.stopped) << c.name << ": " << c.stopOn;
+    // A stopped upload says what the logger may now hold.
+    EXPECT_EQ(fe.outcome.StoppedText(), c.start == Upload ? StoppedUploadMessage : StoppedMessage);
+    EXPECT_TRUE(fe.boxes.empty()) << c.name << ": " << c.stopOn;
+    EXPECT_EQ(fe.busyAtFinish, 0u);
+    EXPECT_EQ(BusyFlags.load(), 0u);
+    EXPECT_FALSE(LoggerPort.IsOpen()) << c.name << ": " << c.stopOn;
+    ApplyOperationResult(fe.outcome, model);
+    EXPECT_EQ(SetupText(model), before) << c.name << ": " << c.stopOn;
+    return took;
+}
+
+TEST_F(Operations, EachOperationStopsAtEachOfItsStepsPromptly) {
+    const ConfigurationModel logged = logger.Configuration();
+    std::vector<StopCase> cases;
+    for (const char* q :
+         {"\r", "Exit\r", "Service\r", "?\r", "SerialDriver?\r", "Config1?\r", "Config2?\r",
+          "Config3?\r", "Config4?\r", "Config5?\r", "EarlyWarning?\r", "Modem?\r", "System?\r"}) {
+        cases.push_back({"retrieval", Retrieval, q});
+    }
+    for (const char* q : {"\r", "Exit\r", "Service\r", "SetDefaultConfig\r"})
+        cases.push_back({"default reset", DefaultReset, q});
+    for (const std::string& q :
+         {std::string("\r"), std::string("Service\r"), configlines::Name(logged.System) + "\r",
+          configlines::Analog(logged, 12) + "\r", configlines::Poly(logged, 1) + "\r",
+          configlines::SmsNumber(logged.Modem, 1) + "\r",
+          configlines::Serial2(logged.System) + "\r", std::string("SaveConfig\r")}) {
+        cases.push_back({"upload", Upload, q});
+    }
+    ConfigurationModel sent = logged;
+    sent.PcCom = model.PcCom;
+    model = sent;  // so that the upload's lines are the logger's own
+
+    std::chrono::milliseconds slowest{0};
+    for (const StopCase& c : cases) {
+        // Whatever mode a stop leaves the logger in, the next operation's wake-up ends it.
+        slowest = std::max(slowest, StopAndCheck(c, runner, logger, model));
+    }
+    RecordProperty("slowest_stop_ms", static_cast<int>(slowest.count()));
+    std::printf("slowest of %zu stops: %lld ms\n", cases.size(),
+                static_cast<long long>(slowest.count()));
+    // The promise is about 50 ms; the bound here only catches a stop that is not honoured
+    // (an operation runs for seconds), not a slow machine.
+    EXPECT_LT(slowest, 2s);
+}
+
+TEST_F(Operations, StopDuringTheLongestWaitAtTheRealTiming) {
+    // A silent logger: the retrieval sits in its reads and settle delays.
+    sim::FaultOptions faults;
+    faults.silent = true;
+    logger.SetFaults(faults);
+    const std::chrono::milliseconds took =
+        StopAndCheck({"retrieval", Retrieval, "Service\r"}, realTimeRunner, logger, model);
+    std::printf("stop at the real timing: %lld ms\n", static_cast<long long>(took.count()));
+    EXPECT_LT(took, 2s);
+}
+
+TEST_F(Operations, RunnerDestructorStopsAndJoinsARunningWorker) {
+    sim::FaultOptions faults;
+    faults.silent = true;
+    logger.SetFaults(faults);
+    RecordingFrontEnd fe;
+    {
+        OperationRunner scoped;
+        ASSERT_TRUE(scoped.StartUpload(model, fe));
+        ASSERT_TRUE(logger.WaitForCommand("Service\r", 10s));
+    }
+    // The worker has returned: its last call came before the destructor did.
+    EXPECT_TRUE(fe.finished);
+    EXPECT_TRUE(fe.outcome.stopped);
+    EXPECT_EQ(fe.outcome.StoppedText(), StoppedUploadMessage);
+    EXPECT_EQ(BusyFlags.load(), 0u);
+    EXPECT_FALSE(LoggerPort.IsOpen());
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+#include "doc/talmarsetupdoc.h"
+
+#include <algorithm>
+
+#include "link/transact.h"
+#include "model/configtext.h"
+#include "model/sensorlibrary.h"
+
+namespace brevant {
+
+namespace {
+
+// A retrieval, an upload or a default reset reads or replaces the model; the live view alone
+// leaves it be, so files may be opened and saved while it runs.
+bool OperationRunning() {
+    const uint32_t busy = BusyFlags.load();
+    return busy != 0 && busy != BusyLiveView;
+}
+
+constexpr const char RefusedReason[] = "A logger operation is running; wait until it has ended.";
+
+}  // namespace
+
+CTalmarSetupDoc::CTalmarSetupDoc(LinkTiming timing) : runner_(timing) {
+    cleanText_ = ConfigurationText();
+}
+
+CTalmarSetupDoc::~CTalmarSetupDoc() {
+    runner_.RequestStop();
+    runner_.Join();
+}
+
+void CTalmarSetupDoc::AddView(DocumentView* view) {
+    if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
+}
+
+void CTalmarSetupDoc::RemoveView(DocumentView* view) {
+    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+}
+
+void CTalmarSetupDoc::UpdateAllViews() {
+    for (DocumentView* view : views_) view->OnUpdate();
+}
+
+void CTalmarSetupDoc::SendInitialUpdate() {
+    for (DocumentView* view : views_) view->OnInitialUpdate();
+}
+
+void CTalmarSetupDoc::ApplyControlStates() {
+    if (DocumentView* active = ActiveView()) active->ApplyControlStateRules();
+}
+
+bool CTalmarSetupDoc::OnNewDocument() {
+    if (BusyFlags.load() != 0) return false;
+    runner_.Join();  // a finished worker may still be returning from its last call
+    if (frame_ != nullptr) frame_->CreateFormViews(*this);
+    ApplyDefaults(model_);
+    if (probesPorts_) ProbeAvailablePorts(model_);
+    LoadSensorLibrary(model_);
+    path_.clear();
+    SetModifiedFlag(false);
+    return true;
+}
+
+FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, ParseObserver* observer) {
+    if (OperationRunning()) return FileResult::Failure(RefusedReason);
+    FileResult opened = OpenSetupFile(model_, path, observer);
+    if (!opened) return opened;
+    path_ = path;
+    SetModifiedFlag(false);
+    return opened;
+}
+
+FileResult CTalmarSetupDoc::OnSaveDocument(const std::string& path) {
+    if (OperationRunning()) return FileResult::Failure(RefusedReason);
+    // The active form's edits belong in the file; a rejected field has told the user, and the
+    // values before it are saved.
+    if (DocumentView* active = ActiveView()) active->Save();
+    FileResult saved = SaveSetupFile(model_, path);
+    if (!saved) return saved;
+    path_ = path;
+    SetModifiedFlag(false);
+    return saved;
+}
+
+std::string CTalmarSetupDoc::Title() const {
+    if (path_.empty()) return "Untitled";
+    const std::size_t slash = path_.find_last_of('/');
+    return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+}
+
+std::string CTalmarSetupDoc::ConfigurationText() const {
+    StringSink sink;
+    WriteConfigurationText(model_, sink);
+    return sink.bytes;
+}
+
+bool CTalmarSetupDoc::IsModified() const {
+    return forceModified_ || ConfigurationText() != cleanText_;
+}
+
+void CTalmarSetupDoc::SetModifiedFlag(bool modified) {
+    forceModified_ = modified;
+    if (!modified) cleanText_ = ConfigurationText();
+}
+
+StartResult CTalmarSetupDoc::StartRetrieval(OperationFrontEnd& frontEnd) {
+    return runner_.StartRetrieval(model_, frontEnd);
+}
+
+StartResult CTalmarSetupDoc::StartUpload(OperationFrontEnd& frontEnd) {
+    return runner_.StartUpload(model_, frontEnd);
+}
+
+StartResult CTalmarSetupDoc::StartDefaultReset(OperationFrontEnd& frontEnd) {
+    return runner_.StartDefaultReset(model_, frontEnd);
+}
+
+void CTalmarSetupDoc::OnOperationFinished(const OperationOutcome& outcome) {
+    ApplyOperationResult(outcome, model_);
+}
+
+}  // namespace brevant

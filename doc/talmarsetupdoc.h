@@ -1,0 +1,121 @@
+// The setup document: the model's owner and its lifecycle around New, Open and Save, the
+// registered views and their updates, and the logger operations started on the model. No Qt:
+// the desktop, the command line and the tests run the very same New, Open and Save.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/operationrunner.h"
+#include "model/configurationmodel.h"
+#include "model/setupfile.h"
+
+namespace brevant {
+
+class CTalmarSetupDoc;
+
+// A form as the document sees it.
+class DocumentView {
+public:
+    virtual ~DocumentView() = default;
+    virtual int FormNumber() const = 0;  // 1 to 9
+    // Controls to model; false at the first rejected field (the form has told the user).
+    virtual bool Save() = 0;
+    virtual void Load() = 0;      // model to controls
+    virtual void OnUpdate() = 0;  // the update hook of a document-wide update
+    virtual void OnInitialUpdate() = 0;
+    // The form's control-state rules; ApplyControlStates runs them on the active form only.
+    virtual void ApplyControlStateRules() {}
+};
+
+// The main window as the document sees it.
+class DocumentFrame {
+public:
+    virtual ~DocumentFrame() = default;
+    // Creates forms 2 to 9 and registers them with the document; later calls do nothing.
+    virtual void CreateFormViews(CTalmarSetupDoc& document) = 0;
+    virtual DocumentView* ActiveView() = 0;  // nullptr when none
+};
+
+class CTalmarSetupDoc {
+public:
+    // The document string: title, document name, new-document name, filter, extension, file
+    // type identifier and name.
+    static constexpr const char* DocumentString =
+        "BrevantSetup\n\nBrevantSetup\nSetupFiles (*.txt)\n.txt\nBrevantSetup.Document\n"
+        "BrevantSetup.Document";
+    static constexpr const char* SaveFailedMessage = "Failed to save document.";
+    static constexpr const char* OpenFailedMessage = "Failed to open document.";
+
+    explicit CTalmarSetupDoc(LinkTiming timing = LinkTiming::Real());
+    ~CTalmarSetupDoc();  // stops and joins a running operation
+
+    ConfigurationModel& Model() { return model_; }
+    const ConfigurationModel& Model() const { return model_; }
+    OperationRunner& Runner() { return runner_; }
+
+    // Views, in registration order; the frame is optional (the command line has none).
+    void AddView(DocumentView* view);
+    void RemoveView(DocumentView* view);
+    const std::vector<DocumentView*>& Views() const { return views_; }
+    void SetFrame(DocumentFrame* frame) { frame_ = frame; }
+    DocumentFrame* Frame() const { return frame_; }
+    DocumentView* ActiveView() const { return frame_ ? frame_->ActiveView() : nullptr; }
+
+    // Every view's update hook, in registration order.
+    void UpdateAllViews();
+    // Every view's initial update, in registration order (after New and Open).
+    void SendInitialUpdate();
+    // The active form's control-state rules.
+    void ApplyControlStates();
+
+    // New: refused (false) while BusyFlags is not 0; has the frame create the forms, applies
+    // the defaults, probes COM1 to COM255 and loads the sensor library. The path becomes empty
+    // and the document unchanged. Does not send the initial update (the caller does).
+    bool OnNewDocument();
+    // Open: the file's lines laid over the current model. Refused while a retrieval, upload or
+    // default reset runs. On success the path is the file's and the document is unchanged.
+    // observer, when given, hears of every line that is not used in full.
+    FileResult OnOpenDocument(const std::string& path, ParseObserver* observer = nullptr);
+    // Save: the active form saved into the model first (its result not looked at), then the
+    // model written whole or not at all. Refused while a retrieval, upload or default reset
+    // runs; a refused or failed save leaves an existing file byte for byte as it was.
+    FileResult OnSaveDocument(const std::string& path);
+
+    // Whether New probes the PC's ports (the desktop does; the command line probes only for
+    // its ports command, and leaves the port table empty).
+    void SetProbesPorts(bool probes) { probesPorts_ = probes; }
+
+    const std::string& PathName() const { return path_; }
+    // "Untitled" for a new document, else the file's name without its folder.
+    std::string Title() const;
+    // The model's configuration text differs from the one last made new, opened or saved.
+    // The caller saves the active form first if it wants the form's edits counted.
+    bool IsModified() const;
+    // Takes the current configuration text as the unchanged state.
+    void SetModifiedFlag(bool modified);
+
+    // The operations on the model, each with a copy taken now (the active form is not saved
+    // here: the form's handler does that first).
+    StartResult StartRetrieval(OperationFrontEnd& frontEnd);
+    StartResult StartUpload(OperationFrontEnd& frontEnd);
+    StartResult StartDefaultReset(OperationFrontEnd& frontEnd);
+    // Lays an operation's result over the model; call on the document's thread when the
+    // operation's OperationFinished arrives there.
+    void OnOperationFinished(const OperationOutcome& outcome);
+
+private:
+    std::string ConfigurationText() const;
+
+    ConfigurationModel model_;
+    OperationRunner runner_;
+    std::vector<DocumentView*> views_;
+    DocumentFrame* frame_ = nullptr;
+    std::string path_;
+    std::string cleanText_;
+    bool forceModified_ = false;
+    bool probesPorts_ = true;
+};
+
+}  // namespace brevant

@@ -1,0 +1,76 @@
+#include "link/operationrunner.h"
+
+#include <system_error>
+#include <utility>
+
+#include "link/serialport.h"
+#include "link/transact.h"
+
+namespace brevant {
+
+OperationRunner::OperationRunner(LinkTiming timing) : timing_(timing) {}
+
+OperationRunner::~OperationRunner() {
+    RequestStop();
+    Join();
+}
+
+void OperationRunner::RequestStop() {
+    if (running_.load()) stop_.Request();
+}
+
+void OperationRunner::Join() {
+    if (worker_.joinable()) worker_.join();
+}
+
+bool OperationRunner::Running() const {
+    return running_.load();
+}
+
+template <typename Body>
+StartResult OperationRunner::Start(BusyBit bit, Body body) {
+    uint32_t idle = 0;
+    if (!BusyFlags.compare_exchange_strong(idle, bit)) return {StartStatus::Busy, ""};
+    // The previous worker has cleared its bit and is at most returning from its last call.
+    Join();
+    stop_.Reset();
+    running_.store(true);
+    try {
+        worker_ = std::thread([this, body = std::move(body)]() mutable {
+            LinkContext link{LoggerPort, ReceiveBuffer, timing_, &stop_};
+            LoggerPort.SetStopDescriptor(stop_.Descriptor());
+            body(link);
+            LoggerPort.SetStopDescriptor(-1);
+            running_.store(false);
+        });
+    } catch (const std::system_error& error) {
+        running_.store(false);
+        BusyFlags.fetch_and(~static_cast<uint32_t>(bit));
+        return {StartStatus::NotStarted,
+                std::string("The operation could not be started: ") + error.what()};
+    }
+    return {};
+}
+
+StartResult OperationRunner::StartRetrieval(const ConfigurationModel& model,
+                                            OperationFrontEnd& frontEnd) {
+    return Start(BusyRetrieve, [copy = model, &frontEnd](const LinkContext& link) mutable {
+        RetrieveConfiguration(link, std::move(copy), frontEnd);
+    });
+}
+
+StartResult OperationRunner::StartUpload(const ConfigurationModel& model,
+                                         OperationFrontEnd& frontEnd) {
+    return Start(BusyUpload, [copy = model, &frontEnd](const LinkContext& link) mutable {
+        UploadConfiguration(link, std::move(copy), frontEnd);
+    });
+}
+
+StartResult OperationRunner::StartDefaultReset(const ConfigurationModel& model,
+                                               OperationFrontEnd& frontEnd) {
+    return Start(BusyDefaultReset, [copy = model, &frontEnd](const LinkContext& link) mutable {
+        ResetToDefaultConfiguration(link, std::move(copy), frontEnd);
+    });
+}
+
+}  // namespace brevant

@@ -1,0 +1,59 @@
+// Runs the logger operations one at a time on a worker thread that it owns: a start admitted
+// only while BusyFlags is 0, a stop request that every step honours, and a destructor that
+// stops and joins, so no worker ever outlives the model's owner or its front end.
+#pragma once
+
+#include <string>
+#include <thread>
+
+#include "link/linkcontext.h"
+#include "link/operations.h"
+
+namespace brevant {
+
+enum class StartStatus {
+    Started,
+    Busy,        // another operation or the live view runs: nothing happened
+    NotStarted,  // the worker could not be created; reason says why
+};
+
+struct StartResult {
+    StartStatus status = StartStatus::Started;
+    std::string reason;  // NotStarted only: the text to show the user
+    explicit operator bool() const { return status == StartStatus::Started; }
+};
+
+class OperationRunner {
+public:
+    // The operations talk through LoggerPort and ReceiveBuffer with this timing.
+    explicit OperationRunner(LinkTiming timing = LinkTiming::Real());
+    ~OperationRunner();  // RequestStop, then Join
+    OperationRunner(const OperationRunner&) = delete;
+    OperationRunner& operator=(const OperationRunner&) = delete;
+
+    // Each works on its own copy of model, taken now. The result reaches the owner in the
+    // OperationFinished call (see ApplyOperationResult); the caller's model is never touched
+    // from the worker. frontEnd must outlive the operation. Never shows anything itself.
+    StartResult StartRetrieval(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
+    StartResult StartUpload(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
+    StartResult StartDefaultReset(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
+
+    // Asks the running operation to stop; it ends within about 50 ms as "stopped", its port
+    // closed and its bit cleared. Safe to call from a signal handler and when nothing runs.
+    void RequestStop();
+    // Waits until the worker has returned (after its OperationFinished call).
+    void Join();
+    // True from a start until the worker has returned.
+    bool Running() const;
+
+private:
+    template <typename Body>
+    StartResult Start(BusyBit bit, Body body);
+
+    LinkTiming timing_;
+    StopSignal stop_;
+    std::thread worker_;
+    std::atomic<bool> running_{false};
+};
+
+}  // namespace brevant
