@@ -1,0 +1,12 @@
+#include "forms/analogview.h"
+
+using namespace brevant;
+
+CAnalogView::CAnalogView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
+    : CFormView(document, frontEnd, Number, parent) {
+    FinishForm(WithPcCom({}));
+}
+
+void CAnalogView::OnUpdate() {
+    Document().ApplyControlStates();
+}

@@ -1,0 +1,183 @@
+// How a form describes itself: its controls, each with its number and the model field it shows
+// through one of the binding kinds, laid out as labelled rows or as a grid of channel rows. A
+// form's code is then a table that reads like its layout; the frame builds the widgets, loads
+// and saves the fields, and names every control for assistive technology.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "forms/conversions.h"
+#include "model/configurationmodel.h"
+#include "model/vocabulary.h"
+
+namespace brevant::forms {
+
+// Reaches one field of the model with its real type.
+template <typename T>
+using FieldAccess = std::function<T&(ConfigurationModel&)>;
+
+// A field reached through a chain of members, e.g.
+// ModelField(&ConfigurationModel::System, &SystemSettings::Date, &DateText::Day).
+template <typename... Members>
+auto ModelField(Members... members) {
+    return [=](ConfigurationModel & model) -> auto& {
+        return (model.*....*members);
+    };
+}
+
+// A member of one channel's record, e.g. ChannelField(&ConfigurationModel::Analog, 0,
+// &AnalogInput::Measure) for AIN1.
+template <typename Record, std::size_t N, typename T>
+auto ChannelField(std::array<Record, N> ConfigurationModel::*table, std::size_t index,
+                  T Record::*member) {
+    return [=](ConfigurationModel& model) -> T& { return (model.*table).at(index).*member; };
+}
+
+// A control's field and the kind of conversion. Each kind takes the one field type it fits,
+// so a binding of the wrong type does not compile.
+struct FieldBinding {
+    BindingKind kind;
+    std::variant<FieldAccess<std::string>, FieldAccess<int32_t>, FieldAccess<uint32_t>,
+                 FieldAccess<uint8_t>, FieldAccess<float>>
+        field;
+};
+
+inline FieldBinding Text(FieldAccess<std::string> field) {
+    return {BindingKind::Text, std::move(field)};
+}
+inline FieldBinding Flag(FieldAccess<int32_t> field) {
+    return {BindingKind::Flag, std::move(field)};
+}
+inline FieldBinding Signed(FieldAccess<int32_t> field) {
+    return {BindingKind::Signed, std::move(field)};
+}
+inline FieldBinding Unsigned(FieldAccess<uint32_t> field) {
+    return {BindingKind::Unsigned, std::move(field)};
+}
+inline FieldBinding Byte(FieldAccess<uint8_t> field) {
+    return {BindingKind::Byte, std::move(field)};
+}
+inline FieldBinding Float(FieldAccess<float> field) {
+    return {BindingKind::Float, std::move(field)};
+}
+
+enum class ControlKind {
+    Edit,      // edit box
+    DropDown,  // drop-down list with an editable field
+    Check,     // check box
+    Button,    // push button
+    Label,     // static text that carries a number of its own
+};
+
+// One control of a form. Built with the functions below and refined with the chained options:
+// Edit(1527, Signed(...)).Chars(6), Check(1076).Disabled().
+struct ControlSpec {
+    ControlKind kind = ControlKind::Edit;
+    int number = 0;
+    std::optional<FieldBinding> binding;
+    QStringList items;  // a drop-down list's items, in this order
+    QString caption;    // the text on a check box, button or label
+    QString cellName;   // tells a row's further controls apart for a screen reader ("month")
+    int chars = 0;      // width in characters; 0 for the kind's usual width
+    bool wide = false;  // takes the width the row leaves
+    bool disabled = false;
+    bool hidden = false;
+    bool masked = false;
+    bool sorted = false;  // a drop-down list that keeps its items sorted as text
+
+    ControlSpec Disabled() const {
+        return With([](ControlSpec& c) { c.disabled = true; });
+    }
+    ControlSpec Hidden() const {
+        return With([](ControlSpec& c) { c.hidden = true; });
+    }
+    ControlSpec Masked() const {
+        return With([](ControlSpec& c) { c.masked = true; });
+    }
+    ControlSpec Wide() const {
+        return With([](ControlSpec& c) { c.wide = true; });
+    }
+    ControlSpec Sorted() const {
+        return With([](ControlSpec& c) { c.sorted = true; });
+    }
+    ControlSpec Chars(int n) const {
+        return With([n](ControlSpec& c) { c.chars = n; });
+    }
+    ControlSpec Cell(const QString& name) const {
+        return With([name](ControlSpec& c) { c.cellName = name; });
+    }
+
+private:
+    template <typename Change>
+    ControlSpec With(Change change) const {
+        ControlSpec copy = *this;
+        change(copy);
+        return copy;
+    }
+};
+
+ControlSpec Edit(int number, FieldBinding binding);
+ControlSpec DropDown(int number, FieldBinding binding, QStringList items = {});
+ControlSpec Check(int number, std::optional<FieldBinding> binding = {}, QString caption = {});
+ControlSpec PushButton(int number, QString caption);
+ControlSpec StaticText(int number, QString text);
+
+// A value set's texts as list items, in the set's order.
+template <typename Entry, std::size_t N>
+QStringList Items(const std::array<Entry, N>& set) {
+    QStringList items;
+    for (const Entry& entry : set) items << QString::fromLatin1(TextOf(entry));
+    return items;
+}
+
+// A labelled row: the label on the left, its controls beside it, a unit label after them. The
+// first control is the label's buddy; further ones are named by the label and their cell name.
+struct FormRow {
+    QString label;
+    std::vector<ControlSpec> controls;
+    QString unit;
+    bool columnBreak = false;
+};
+
+inline FormRow Row(QString label, ControlSpec control, QString unit = {}) {
+    return {std::move(label), {std::move(control)}, std::move(unit), false};
+}
+inline FormRow Row(QString label, std::vector<ControlSpec> controls, QString unit = {}) {
+    return {std::move(label), std::move(controls), std::move(unit), false};
+}
+// The rows after it form the next column of the group.
+inline FormRow NextColumn() {
+    return {{}, {}, {}, true};
+}
+
+// A grid of channel rows under column labels. A cell may be empty; a control in a cell is
+// named by its row and column ("AIN3 MEASURE").
+struct GridRow {
+    QString label;
+    std::vector<std::optional<ControlSpec>> cells;  // one per column
+};
+
+struct FormGrid {
+    QStringList columns;
+    std::vector<GridRow> rows;
+};
+
+// What a control-state rule does to its control; nothing else about the control changes.
+enum class ControlAction { Show, Hide, EnableAndShow, DisableAndHide };
+
+struct ControlStateRule {
+    int control;
+    ControlAction action;
+};
+
+}  // namespace brevant::forms

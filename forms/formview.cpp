@@ -1,0 +1,530 @@
+#include "forms/formview.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "forms/messagebox.h"
+
+using namespace brevant;
+using namespace brevant::forms;
+
+namespace {
+
+struct FormFrameInfo {
+    const char* caption;
+    CFormView::PcComNumbers pcCom;
+};
+
+// Per form number 1 to 8: the caption of the form's group and the numbers of its PC COM group.
+const std::array<FormFrameInfo, 8> FormFrames = {{
+    {"ANALOG", {1103, 1105, 1107, 1108, 1504, 1505, 1506}},
+    {"DIGITAL", {1103, 1105, 1107, 1108, 1507, 1508, 1509}},
+    {"SERIAL", {1103, 1105, 1107, 1108, 1522, 1523, 1524}},
+    {"INTERNAL", {1103, 1105, 1107, 1110, 1513, 1514, 1515}},
+    {"OUTPUT", {1103, 1105, 1111, 1115, 1519, 1520, 1521}},
+    {"EARLY WARNING SYSTEM", {1103, 1105, 1171, 1210, 1510, 1511, 1512}},
+    {"SYSTEM", {1103, 1105, 1107, 1108, 1501, 1502, 1503}},
+    {"MODEM", {1103, 1105, 1107, 1108, 1516, 1517, 1518}},
+}};
+
+const FormFrameInfo& FrameInfo(int formNumber) {
+    if (formNumber < 1 || formNumber > static_cast<int>(FormFrames.size()))
+        throw std::out_of_range("no configuration form " + std::to_string(formNumber));
+    return FormFrames[formNumber - 1];
+}
+
+// Usual widths, in characters, where a control does not give its own.
+constexpr int EditChars = 12;
+constexpr int DropDownChars = 10;
+constexpr int WideChars = 26;
+constexpr int ColumnGapChars = 4;  // between two columns of rows
+
+template <typename T>
+T& Field(const FieldBinding& binding, ConfigurationModel& model) {
+    return std::get<FieldAccess<T>>(binding.field)(model);
+}
+
+// Shows text in the control: an edit box's text, or the editable field of a drop-down list,
+// whether or not the list holds it as an item.
+void SetControlText(QWidget* control, const QString& text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(text);
+        edit->setCursorPosition(0);  // a long text shows its beginning
+    } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+        const int index = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        list->setCurrentIndex(index);
+        // Also when the index did not change: the field may hold a text typed since.
+        list->setEditText(text);
+    }
+}
+
+QString ControlText(const QWidget* control) {
+    if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+    if (auto* list = qobject_cast<const QComboBox*>(control)) return list->currentText();
+    return {};
+}
+
+bool IsFocusable(ControlKind kind) {
+    return kind != ControlKind::Label;
+}
+
+}  // namespace
+
+const CFormView::PcComNumbers& CFormView::PcComNumbersOf(int formNumber) {
+    return FrameInfo(formNumber).pcCom;
+}
+
+CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int formNumber,
+                     QWidget* parent)
+    : QWidget(parent),
+      document_(document),
+      frontEnd_(frontEnd),
+      formNumber_(formNumber),
+      pcCom_(PcComNumbersOf(formNumber)) {
+    // The form may be larger than the window: its content scrolls.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // Tab moves between the controls only; the area follows the focus on its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll);
+
+    auto* content = new QWidget;
+    auto* contentLayout = new QHBoxLayout(content);
+    group_ = new QGroupBox(QString::fromLatin1(FrameInfo(formNumber).caption), content);
+    auto* groupLayout = new QVBoxLayout(group_);
+    columns_ = new QHBoxLayout;
+    groupLayout->addLayout(columns_);
+    groupLayout->addStretch(1);
+    footer_ = new QHBoxLayout;
+    footer_->addStretch(1);
+    groupLayout->addLayout(footer_);
+    contentLayout->addWidget(group_, 1);
+    BuildPcComGroup(contentLayout);
+    scroll->setWidget(content);
+}
+
+CFormView::~CFormView() {
+    document_.RemoveView(this);
+}
+
+void CFormView::BuildPcComGroup(QHBoxLayout* contentLayout) {
+    auto* pcComGroup = new QGroupBox(QStringLiteral("PC COM"));
+    auto* grid = new QGridLayout(pcComGroup);
+    const auto pcComField = [](auto member) {
+        return ModelField(&ConfigurationModel::PcCom, member);
+    };
+
+    auto* portLabel = new QLabel(QStringLiteral("Port"), pcComGroup);
+    const QString portName = portLabel->text();
+    portList_ = static_cast<QComboBox*>(
+        CreateControl(DropDown(pcCom_.port, Text(pcComField(&PcComSettings::Port))).Sorted(),
+                      pcComGroup, portName));
+    portLabel->setBuddy(portList_);
+
+    auto* baudLabel = new QLabel(QStringLiteral("Baud rate"), pcComGroup);
+    QWidget* baudList = CreateControl(
+        DropDown(pcCom_.baudRate, Text(pcComField(&PcComSettings::BaudRate)), Items(PcBaudRates)),
+        pcComGroup, baudLabel->text());
+    baudLabel->setBuddy(baudList);
+
+    QWidget* setSystemTime =
+        CreateControl(Check(pcCom_.setSystemTime, Flag(pcComField(&PcComSettings::SetSystemTime)),
+                            QStringLiteral("Set System Time")),
+                      pcComGroup, {});
+
+    auto* deviceLabel = new QLabel(QStringLiteral("Select Device"), pcComGroup);
+    QWidget* device =
+        CreateControl(DropDown(pcCom_.device, Text(pcComField(&PcComSettings::Device))).Sorted(),
+                      pcComGroup, deviceLabel->text());
+    deviceLabel->setBuddy(device);
+
+    progressBar_ = new QProgressBar(pcComGroup);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+    progressBar_->setAccessibleName(QStringLiteral("Progress"));
+    Register(pcCom_.progress, progressBar_, std::nullopt);
+
+    auto* send = static_cast<QPushButton*>(
+        CreateControl(PushButton(pcCom_.send, QStringLiteral("Send")), pcComGroup, {}));
+    auto* retrieve = static_cast<QPushButton*>(
+        CreateControl(PushButton(pcCom_.retrieve, QStringLiteral("Retrieve")), pcComGroup, {}));
+    connect(send, &QPushButton::clicked, this, &CFormView::OnSend);
+    connect(retrieve, &QPushButton::clicked, this, &CFormView::OnRetrieve);
+
+    grid->addWidget(portLabel, 0, 0);
+    grid->addWidget(portList_, 0, 1);
+    grid->addWidget(baudLabel, 1, 0);
+    grid->addWidget(baudList, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("bps"), pcComGroup), 1, 2);
+    grid->addWidget(setSystemTime, 2, 0, 1, 3);
+    grid->addWidget(deviceLabel, 3, 0, 1, 3);
+    grid->addWidget(device, 4, 0, 1, 3);
+    grid->addWidget(progressBar_, 5, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(send);
+    buttons->addWidget(retrieve);
+    grid->addLayout(buttons, 6, 0, 1, 3);
+    device->setMinimumWidth(0);
+    device->setMaximumWidth(QWIDGETSIZE_MAX);
+
+    pcComTabChain_ = {portList_, baudList, setSystemTime, device, send, retrieve};
+
+    auto* rightEdge = new QVBoxLayout;
+    rightEdge->addWidget(pcComGroup);
+    rightEdge->addStretch(1);
+    contentLayout->addLayout(rightEdge);
+}
+
+int CFormView::CharWidth() const {
+    return fontMetrics().horizontalAdvance(QLatin1Char('0'));
+}
+
+QWidget* CFormView::CreateControl(const ControlSpec& spec, QWidget* parent,
+                                  const QString& accessibleName) {
+    const int charWidth = CharWidth();
+    QWidget* control = nullptr;
+    int chars = spec.chars;
+    switch (spec.kind) {
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(parent);
+            if (spec.masked) edit->setEchoMode(QLineEdit::Password);
+            edit->setAccessibleName(accessibleName);
+            if (chars == 0) chars = EditChars;
+            control = edit;
+            break;
+        }
+        case ControlKind::DropDown: {
+            auto* list = new QComboBox(parent);
+            list->setEditable(true);
+            // Enter keeps the typed text as the field's text; it never becomes an item. A typed
+            // "ftp" stays as typed: matching an item ignores case unless the completer does not.
+            list->setInsertPolicy(QComboBox::NoInsert);
+            list->completer()->setCaseSensitivity(Qt::CaseSensitive);
+            QStringList items = spec.items;
+            if (spec.sorted) items.sort();
+            list->addItems(items);
+            // Screen readers name a drop-down list by its current item; what it is for goes in its
+            // description, and names its editable field.
+            list->setAccessibleDescription(accessibleName);
+            list->lineEdit()->setAccessibleName(accessibleName);
+            if (chars == 0) chars = DropDownChars;
+            chars += 3;  // the arrow
+            control = list;
+            break;
+        }
+        case ControlKind::Check: {
+            auto* box = new QCheckBox(spec.caption, parent);
+            if (spec.caption.isEmpty()) box->setAccessibleName(accessibleName);
+            control = box;
+            break;
+        }
+        case ControlKind::Button: control = new QPushButton(spec.caption, parent); break;
+        case ControlKind::Label: control = new QLabel(spec.caption, parent); break;
+    }
+    if (spec.wide) {
+        control->setMinimumWidth(charWidth * WideChars);
+        control->setSizePolicy(QSizePolicy::Expanding, control->sizePolicy().verticalPolicy());
+    } else if (chars > 0) {
+        control->setFixedWidth(charWidth * (chars + 2));
+    }
+    if (spec.binding) {
+        // A flag needs a check box, every other kind a control with a text.
+        const bool isFlag = spec.binding->kind == BindingKind::Flag;
+        const bool hasText = spec.kind == ControlKind::Edit || spec.kind == ControlKind::DropDown;
+        if (isFlag ? spec.kind != ControlKind::Check : !hasText)
+            throw std::logic_error("control " + std::to_string(spec.number) +
+                                   " cannot show its binding's kind");
+    }
+    if (spec.disabled) control->setEnabled(false);
+    if (spec.hidden) control->setVisible(false);
+    Register(spec.number, control, spec.binding);
+    return control;
+}
+
+void CFormView::Register(int number, QWidget* control, const std::optional<FieldBinding>& binding) {
+    if (finished_) throw std::logic_error("controls are added before FinishForm");
+    if (number == 0) {
+        if (binding) throw std::logic_error("a bound control needs a number");
+        return;
+    }
+    if (!controls_.emplace(number, control).second)
+        throw std::logic_error("control number " + std::to_string(number) + " used twice");
+    control->setObjectName(QString::number(number));
+    if (binding) fields_.emplace(number, *binding);
+}
+
+int CFormView::RowHeight() const {
+    return QLineEdit().sizeHint().height();
+}
+
+void CFormView::AddRows(const std::vector<FormRow>& rows) {
+    // Rows of check boxes are as high as rows of edit boxes, so the columns keep one rhythm.
+    const int rowHeight = RowHeight();
+    QGridLayout* column = nullptr;
+    int line = 0;
+    for (const FormRow& row : rows) {
+        if (row.columnBreak || column == nullptr) {
+            if (column != nullptr) columns_->addSpacing(ColumnGapChars * CharWidth());
+            column = new QGridLayout;
+            column->setColumnStretch(1, 1);
+            columns_->addLayout(column, 1);
+            columns_->setAlignment(column, Qt::AlignTop);  // rows keep their height
+            line = 0;
+            if (row.columnBreak) continue;
+        }
+        auto* label = new QLabel(row.label, group_);
+        column->addWidget(label, line, 0);
+        auto* cells = new QHBoxLayout;
+        bool wide = false;
+        for (size_t i = 0; i < row.controls.size(); ++i) {
+            const ControlSpec& spec = row.controls[i];
+            const QString name =
+                spec.cellName.isEmpty() ? row.label : row.label + QLatin1Char(' ') + spec.cellName;
+            QWidget* control = CreateControl(spec, group_, name);
+            if (i == 0) label->setBuddy(control);
+            cells->addWidget(control);
+            wide = wide || spec.wide;
+            if (IsFocusable(spec.kind)) formTabChain_.push_back(control);
+        }
+        if (!row.unit.isEmpty()) cells->addWidget(new QLabel(row.unit, group_));
+        if (!wide) cells->addStretch(1);
+        column->addLayout(cells, line, 1);
+        column->setRowMinimumHeight(line, rowHeight);
+        ++line;
+    }
+}
+
+void CFormView::AddGrid(const FormGrid& grid) {
+    const int rowHeight = RowHeight();
+    auto* layout = new QGridLayout;
+    for (int c = 0; c < grid.columns.size(); ++c)
+        layout->addWidget(new QLabel(grid.columns[c], group_), 0, c + 1);
+    int line = 1;
+    for (const GridRow& row : grid.rows) {
+        layout->addWidget(new QLabel(row.label, group_), line, 0);
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            if (!row.cells[c]) continue;
+            const QString column = static_cast<int>(c) < grid.columns.size()
+                                       ? grid.columns[static_cast<int>(c)]
+                                       : QString();
+            QWidget* control =
+                CreateControl(*row.cells[c], group_, row.label + QLatin1Char(' ') + column);
+            layout->addWidget(control, line, static_cast<int>(c) + 1);
+            if (IsFocusable(row.cells[c]->kind)) formTabChain_.push_back(control);
+        }
+        layout->setRowMinimumHeight(line, rowHeight);
+        ++line;
+    }
+    columns_->addLayout(layout);
+    columns_->setAlignment(layout, Qt::AlignTop);
+    columns_->addStretch(1);
+}
+
+QPushButton* CFormView::AddGroupButton(int number, const QString& caption) {
+    auto* button =
+        static_cast<QPushButton*>(CreateControl(PushButton(number, caption), group_, {}));
+    footer_->addWidget(button);
+    formTabChain_.push_back(button);
+    return button;
+}
+
+std::vector<int> CFormView::WithPcCom(std::vector<int> ownBindings) const {
+    ownBindings.insert(ownBindings.end(),
+                       {pcCom_.baudRate, pcCom_.port, pcCom_.setSystemTime, pcCom_.device});
+    return ownBindings;
+}
+
+void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
+    std::set<int> seen;
+    for (int number : bindingOrder) {
+        const auto field = fields_.find(number);
+        if (field == fields_.end() || !seen.insert(number).second)
+            throw std::logic_error("binding order: control " + std::to_string(number) +
+                                   " is not bound, or comes twice");
+        bindings_.push_back({controls_.at(number), field->second});
+    }
+    if (bindings_.size() != fields_.size())
+        throw std::logic_error("binding order leaves out a bound control");
+
+    std::vector<QWidget*> chain = formTabChain_;
+    chain.insert(chain.end(), pcComTabChain_.begin(), pcComTabChain_.end());
+    for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+    finished_ = true;
+}
+
+QWidget* CFormView::FindControl(int number) const {
+    const auto control = controls_.find(number);
+    return control == controls_.end() ? nullptr : control->second;
+}
+
+void CFormView::Load() {
+    ConfigurationModel& model = document_.Model();
+    for (const Binding& binding : bindings_) LoadField(binding, model);
+}
+
+bool CFormView::Save() {
+    ConfigurationModel& model = document_.Model();
+    for (const Binding& binding : bindings_) {
+        if (!SaveField(binding, model)) {
+            RejectField(binding);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CFormView::LoadField(const Binding& binding, ConfigurationModel& model) {
+    const FieldBinding& field = binding.field;
+    switch (field.kind) {
+        case BindingKind::Text:
+            SetControlText(binding.control,
+                           QString::fromStdString(Field<std::string>(field, model)));
+            break;
+        case BindingKind::Flag:
+            static_cast<QCheckBox*>(binding.control)->setChecked(Field<int32_t>(field, model) == 1);
+            break;
+        case BindingKind::Signed:
+            SetControlText(binding.control, QString::number(Field<int32_t>(field, model)));
+            break;
+        case BindingKind::Unsigned:
+            SetControlText(binding.control, QString::number(Field<uint32_t>(field, model)));
+            break;
+        case BindingKind::Byte:
+            SetControlText(binding.control, QString::number(Field<uint8_t>(field, model)));
+            break;
+        case BindingKind::Float:
+            SetControlText(binding.control,
+                           QString::fromStdString(FormatFloatField(Field<float>(field, model))));
+            break;
+    }
+}
+
+bool CFormView::SaveField(const Binding& binding, ConfigurationModel& model) {
+    const FieldBinding& field = binding.field;
+    const std::string text = ControlText(binding.control).toStdString();
+    switch (field.kind) {
+        case BindingKind::Text: Field<std::string>(field, model) = text; return true;
+        case BindingKind::Flag:
+            Field<int32_t>(field, model) =
+                static_cast<QCheckBox*>(binding.control)->isChecked() ? 1 : 0;
+            return true;
+        case BindingKind::Signed:
+            if (const auto value = ParseSignedField(text)) {
+                Field<int32_t>(field, model) = *value;
+                return true;
+            }
+            return false;
+        case BindingKind::Unsigned:
+            if (const auto value = ParseUnsignedField(text)) {
+                Field<uint32_t>(field, model) = *value;
+                return true;
+            }
+            return false;
+        case BindingKind::Byte:
+            if (const auto value = ParseByteField(text)) {
+                Field<uint8_t>(field, model) = *value;
+                return true;
+            }
+            return false;
+        case BindingKind::Float:
+            if (const auto value = ParseFloatField(text)) {
+                Field<float>(field, model) = *value;
+                return true;
+            }
+            return false;
+    }
+    return true;
+}
+
+void CFormView::RejectField(const Binding& binding) {
+    ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                   QString::fromLatin1(RejectionMessage(binding.field.kind)));
+    binding.control->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(binding.control)) edit->selectAll();
+    if (auto* list = qobject_cast<QComboBox*>(binding.control)) list->lineEdit()->selectAll();
+}
+
+void CFormView::OnUpdate() {
+    update();
+}
+
+void CFormView::OnInitialUpdate() {
+    Load();
+    OnUpdate();
+    FillPortList();
+}
+
+void CFormView::FillPortList() {
+    const ConfigurationModel& model = document_.Model();
+    QStringList ports;
+    for (int n = 0; n < PortTableSize; ++n) {
+        if (model.AvailablePorts[n] == 1) ports << QStringLiteral("COM%1").arg(n);
+    }
+    ports.sort();  // as text: COM1, COM10, COM11, COM2
+    portList_->clear();
+    portList_->addItems(ports);
+    if (model.PcCom.Port.empty()) {
+        // The first port, if any, becomes Port at the next Save.
+        portList_->setCurrentIndex(ports.isEmpty() ? -1 : 0);
+    } else {
+        SetControlText(portList_, QString::fromStdString(model.PcCom.Port));
+    }
+}
+
+void CFormView::ApplyRules(const std::vector<ControlStateRule>& rules) {
+    for (const ControlStateRule& rule : rules) {
+        QWidget* control = FindControl(rule.control);
+        if (control == nullptr) continue;
+        switch (rule.action) {
+            case ControlAction::Show: control->setVisible(true); break;
+            case ControlAction::Hide: control->setVisible(false); break;
+            case ControlAction::EnableAndShow:
+                control->setEnabled(true);
+                control->setVisible(true);
+                break;
+            case ControlAction::DisableAndHide:
+                control->setEnabled(false);
+                control->setVisible(false);
+                break;
+        }
+    }
+}
+
+void CFormView::OnSend() {
+    StartOperation(&CTalmarSetupDoc::StartUpload);
+}
+
+void CFormView::OnRetrieve() {
+    StartOperation(&CTalmarSetupDoc::StartRetrieval);
+}
+
+void CFormView::StartOperation(StartResult (CTalmarSetupDoc::*start)(OperationFrontEnd&)) {
+    Save();
+    const StartResult result = (document_.*start)(frontEnd_);
+    // Busy: another operation or the live view runs, and the user is told nothing.
+    if (result.status == StartStatus::NotStarted) {
+        ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(ErrorCaption),
+                       QString::fromStdString(result.reason));
+    }
+}

@@ -1,0 +1,124 @@
+// The frame every configuration form shares: the form's group on the left, the PC COM group at
+// the top of the right edge, the ordered bindings between controls and model, the initial
+// update, and the Send and Retrieve buttons that start the logger operations.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "doc/talmarsetupdoc.h"
+#include "forms/formtable.h"
+
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class CFormView : public QWidget, public brevant::DocumentView {
+    Q_OBJECT
+
+public:
+    // The control numbers of a form's PC COM group; they differ from form to form.
+    struct PcComNumbers {
+        int port;
+        int baudRate;
+        int setSystemTime;
+        int device;
+        int progress;
+        int send;
+        int retrieve;
+    };
+
+    // formNumber 1 to 8 chooses the group caption and the PC COM numbers. The document and
+    // the front end must outlive the form.
+    CFormView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
+              int formNumber, QWidget* parent = nullptr);
+    ~CFormView() override;  // leaves the document's views
+
+    int FormNumber() const override { return formNumber_; }
+    // The bindings in their order, controls to model. At the first rejected text: its message,
+    // the focus into that field with its text selected, and false; the fields before it have
+    // been stored, that one and those after it have not.
+    bool Save() override;
+    void Load() override;
+    // The reaction to a document-wide update; the frame's own is a repaint.
+    void OnUpdate() override;
+    // Load, the update hook, then the port list filled from the port probe.
+    void OnInitialUpdate() override;
+
+    QProgressBar* ProgressBar() const { return progressBar_; }
+    const PcComNumbers& PcCom() const { return pcCom_; }
+    // The control with this number on this form, or nullptr.
+    QWidget* FindControl(int number) const;
+    brevant::CTalmarSetupDoc& Document() const { return document_; }
+
+    static const PcComNumbers& PcComNumbersOf(int formNumber);
+
+    // The buttons' handlers: save this form (its result not looked at: a rejected field has been
+    // shown, and the operation works with what was stored), then start the operation.
+    void OnSend();
+    void OnRetrieve();
+
+protected:
+    // Building the form, in the constructor of a form class: its rows or grid, its buttons, and
+    // last FinishForm.
+    void AddRows(const std::vector<brevant::forms::FormRow>& rows);
+    void AddGrid(const brevant::forms::FormGrid& grid);
+    // A button at the lower right of the form's group.
+    QPushButton* AddGroupButton(int number, const QString& caption);
+    // The order in which Save and Load run the bindings: every bound control once, those of the
+    // PC COM group included. Then the tab order, which follows the layout.
+    void FinishForm(const std::vector<int>& bindingOrder);
+    // The form's own bindings, then the PC COM group's: baud rate, port, Set System Time and
+    // Select Device.
+    std::vector<int> WithPcCom(std::vector<int> ownBindings) const;
+
+    void ApplyRules(const std::vector<brevant::forms::ControlStateRule>& rules);
+    void StartOperation(
+        brevant::StartResult (brevant::CTalmarSetupDoc::*start)(brevant::OperationFrontEnd&));
+
+private:
+    struct Binding {
+        QWidget* control;
+        brevant::forms::FieldBinding field;
+    };
+
+    void BuildPcComGroup(QHBoxLayout* contentLayout);
+    // Creates the control, registers its number and binding, and names it for assistive
+    // technology: accessibleName for what a label does not name, the label's text as the
+    // description of a drop-down list (whose name is its current item).
+    QWidget* CreateControl(const brevant::forms::ControlSpec& spec, QWidget* parent,
+                           const QString& accessibleName);
+    void Register(int number, QWidget* control,
+                  const std::optional<brevant::forms::FieldBinding>& binding);
+    int CharWidth() const;
+    int RowHeight() const;
+    void FillPortList();
+    void LoadField(const Binding& binding, brevant::ConfigurationModel& model);
+    bool SaveField(const Binding& binding, brevant::ConfigurationModel& model);
+    void RejectField(const Binding& binding);
+
+    brevant::CTalmarSetupDoc& document_;
+    brevant::OperationFrontEnd& frontEnd_;
+    const int formNumber_;
+    const PcComNumbers& pcCom_;
+
+    QGroupBox* group_ = nullptr;
+    QHBoxLayout* columns_ = nullptr;  // the group's columns of rows
+    QHBoxLayout* footer_ = nullptr;   // the group's buttons
+    QComboBox* portList_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+
+    std::map<int, QWidget*> controls_;
+    std::map<int, brevant::forms::FieldBinding> fields_;
+    std::vector<Binding> bindings_;
+    std::vector<QWidget*> formTabChain_;   // the form's own controls, in layout order
+    std::vector<QWidget*> pcComTabChain_;  // then the PC COM group's
+    bool finished_ = false;
+};

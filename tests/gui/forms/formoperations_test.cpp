@@ -1,0 +1,238 @@
+// The buttons of the system form against the logger simulator on a pseudo-terminal: Retrieve
+// shows the logger's values on the visible form, Send puts typed values into the logger, Set
+// Default Config brings back the logger's defaults, and a button pressed while the logger is in
+// use saves the form and starts nothing.
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "forms/modemview.h"
+#include "forms/systemview.h"
+#include "formtestsupport.h"
+#include "tools/loggersim/loggersim.h"
+
+using namespace brevant;
+using namespace formtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int OperationTimeoutMs = 60000;
+
+// The desktop's front end in small: progress and the operation's boxes are recorded, and the
+// end of a retrieval or default reset reaches the GUI thread as a queued call that lays the
+// result over the model and refreshes the forms (load the active form, then every update hook).
+class TestFrontEnd : public OperationFrontEnd {
+public:
+    TestFrontEnd(CTalmarSetupDoc& document, TestFrame& frame)
+        : document_(document), frame_(frame) {}
+
+    void ShowProgress(int position) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        progress_.push_back(position);
+    }
+    void ShowMessageBox(const std::string& caption, const std::string& text) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        boxes_.push_back(caption + ": " + text);
+    }
+    void OperationFinished(const OperationOutcome& outcome) override {
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, outcome] {
+                document_.OnOperationFinished(outcome);
+                if (outcome.kind != OperationKind::Upload) {
+                    if (DocumentView* active = frame_.ActiveView()) active->Load();
+                    document_.UpdateAllViews();
+                }
+                ++finished;
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::vector<int> Progress() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return progress_;
+    }
+    std::vector<std::string> Boxes() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return boxes_;
+    }
+
+    std::atomic<int> finished{0};
+
+private:
+    CTalmarSetupDoc& document_;
+    TestFrame& frame_;
+    mutable std::mutex mutex_;
+    std::vector<int> progress_;
+    std::vector<std::string> boxes_;
+};
+
+}  // namespace
+
+class FormOperationsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void retrieveShowsTheLoggersValuesOnTheVisibleForm();
+    void sendPutsTheTypedValuesIntoTheLogger();
+    void sendAfterARejectedNumberStillUploadsWhatWasStored();
+    void setDefaultConfigShowsTheLoggersDefaults();
+    void aButtonPressedWhileTheLoggerIsInUseSavesAndStartsNothing();
+
+private:
+    enum class Press { NothingStarted, Ended, StillRunning };
+    // Presses the button and waits until its operation has ended and the forms are refreshed.
+    Press PressAndWait(int button);
+    void Retrieve() { QCOMPARE(PressAndWait(system_->PcCom().retrieve), Press::Ended); }
+
+    std::unique_ptr<sim::LoggerSimulator> logger_;
+    std::unique_ptr<CTalmarSetupDoc> document_;
+    TestFrame frame_;
+    std::unique_ptr<TestFrontEnd> frontEnd_;
+    std::unique_ptr<CSystemView> system_;
+    std::unique_ptr<CModemView> modem_;
+    std::unique_ptr<MessageBoxRecorder> boxes_;
+};
+
+void FormOperationsTest::init() {
+    logger_ = std::make_unique<sim::LoggerSimulator>();
+    logger_->Start();
+    setenv("BREVANTSETUP_PORTMAP", ("default=off COM250=" + logger_->DevicePath()).c_str(), 1);
+
+    document_ = std::make_unique<CTalmarSetupDoc>(LinkTiming::Compressed());
+    document_->SetFrame(&frame_);
+    frontEnd_ = std::make_unique<TestFrontEnd>(*document_, frame_);
+    system_ = std::make_unique<CSystemView>(*document_, *frontEnd_);
+    modem_ = std::make_unique<CModemView>(*document_, *frontEnd_);
+    document_->AddView(system_.get());
+    document_->AddView(modem_.get());
+    frame_.active = system_.get();
+    boxes_ = std::make_unique<MessageBoxRecorder>();
+
+    // A new document probes the ports: the simulator's is the only one, so the port list
+    // offers it and the form selects it. The user sets the logger's speed.
+    QVERIFY(document_->OnNewDocument());
+    document_->SendInitialUpdate();
+    QCOMPARE(ShownText(system_->FindControl(1103)), "COM250");
+    system_->show();
+    Type(system_->FindControl(1105), QString::number(logger_->LineSpeed()));
+}
+
+void FormOperationsTest::cleanup() {
+    BusyFlags.store(0);
+    boxes_.reset();
+    modem_.reset();
+    system_.reset();
+    document_.reset();  // stops and joins an operation still running
+    frontEnd_.reset();
+    logger_.reset();
+}
+
+FormOperationsTest::Press FormOperationsTest::PressAndWait(int button) {
+    const int before = frontEnd_->finished.load();
+    const size_t progressBefore = frontEnd_->Progress().size();
+    QTest::mouseClick(system_->FindControl(button), Qt::LeftButton);
+    // A started operation reports progress at once, however soon it ends.
+    const bool started =
+        document_->Runner().Running() || frontEnd_->Progress().size() != progressBefore;
+    if (!started) return Press::NothingStarted;
+    // An upload posts nothing to refresh the forms; the runner's end is its end.
+    const bool ended = QTest::qWaitFor(
+        [&] { return !document_->Runner().Running() && frontEnd_->finished.load() == before + 1; },
+        OperationTimeoutMs);
+    return ended ? Press::Ended : Press::StillRunning;
+}
+
+void FormOperationsTest::retrieveShowsTheLoggersValuesOnTheVisibleForm() {
+    Retrieve();
+    const ConfigurationModel logger = logger_->Configuration();
+    QCOMPARE(ShownText(system_->FindControl(1526)), QString::fromStdString(logger.System.Name));
+    QCOMPARE(ShownText(system_->FindControl(1525)), QString::fromStdString(logger.System.SN));
+    QCOMPARE(ShownText(system_->FindControl(1527)), QString::number(logger.System.MeasInterval));
+    QCOMPARE(ShownText(system_->FindControl(1528)), QString::number(logger.System.MeasDelay));
+    QCOMPARE(ShownText(system_->FindControl(1535)),
+             QString::fromStdString(logger.System.RS485Address));
+    QCOMPARE(qobject_cast<QCheckBox*>(system_->FindControl(1075))->isChecked(),
+             logger.System.EWS == 1);
+    QVERIFY(!ShownText(system_->FindControl(1108)).isEmpty());  // the logger's model
+    QVERIFY(frontEnd_->Boxes().empty());
+    QVERIFY(!frontEnd_->Progress().empty());
+
+    // The hidden modem form shows the new values once it is loaded (switched to).
+    modem_->Load();
+    QCOMPARE(ShownText(modem_->FindControl(1063)), QString::fromStdString(logger.Modem.APN));
+    QCOMPARE(ShownText(modem_->FindControl(1062)), QString::fromStdString(logger.Modem.ModemPIN));
+}
+
+void FormOperationsTest::sendPutsTheTypedValuesIntoTheLogger() {
+    Retrieve();
+    Type(system_->FindControl(1526), "Riverside 2");
+    Type(system_->FindControl(1527), "120");
+    Type(system_->FindControl(1529), "1200");
+    QCOMPARE(PressAndWait(system_->PcCom().send), Press::Ended);
+
+    const ConfigurationModel logger = logger_->Configuration();
+    QCOMPARE(logger.System.Name, "Riverside 2");
+    QCOMPARE(logger.System.MeasInterval, 120);
+    QCOMPARE(logger.System.LogInterval, 1200);
+    QVERIFY(frontEnd_->Boxes().empty());
+    QVERIFY(boxes_->boxes.empty());
+}
+
+void FormOperationsTest::sendAfterARejectedNumberStillUploadsWhatWasStored() {
+    Retrieve();
+    Type(system_->FindControl(1527), "90");    // saved before MeasDelay
+    Type(system_->FindControl(1528), "256");   // rejected
+    Type(system_->FindControl(1526), "Lost");  // saved after it: not stored
+    QCOMPARE(PressAndWait(system_->PcCom().send), Press::Ended);
+
+    QCOMPARE(boxes_->boxes.size(), 1u);
+    QCOMPARE(boxes_->boxes[0].text, "Enter an integer between 0 and 255.");
+    const ConfigurationModel logger = logger_->Configuration();
+    QCOMPARE(logger.System.MeasInterval, 90);
+    QVERIFY(logger.System.Name != "Lost");
+}
+
+void FormOperationsTest::setDefaultConfigShowsTheLoggersDefaults() {
+    Retrieve();
+    const ConfigurationModel defaults = sim::DefaultConfiguration();
+    QVERIFY(ShownText(system_->FindControl(1528)) != QString::number(defaults.System.MeasDelay));
+
+    logger_->ClearCommandLog();
+    QCOMPARE(PressAndWait(1582), Press::Ended);
+    QVERIFY(logger_->WaitForCommand("SetDefaultConfig\r", 0ms));
+    QCOMPARE(ShownText(system_->FindControl(1528)), QString::number(defaults.System.MeasDelay));
+    QCOMPARE(ShownText(system_->FindControl(1526)),
+             QString::fromStdString(logger_->Configuration().System.Name));
+    QVERIFY(frontEnd_->Boxes().empty());
+}
+
+void FormOperationsTest::aButtonPressedWhileTheLoggerIsInUseSavesAndStartsNothing() {
+    // The live view holds the logger.
+    BusyFlags.store(BusyLiveView);
+    logger_->ClearCommandLog();
+    for (int button : {1582, system_->PcCom().send, system_->PcCom().retrieve}) {
+        const QString typed = QString::number(button % 100);
+        Type(system_->FindControl(1527), typed);
+        QCOMPARE(PressAndWait(button), Press::NothingStarted);
+        QCOMPARE(document_->Model().System.MeasInterval, typed.toInt());  // saved all the same
+    }
+    QVERIFY(boxes_->boxes.empty());  // a refused start says nothing
+    QVERIFY(logger_->CommandLog().empty());
+}
+
+QTEST_MAIN(FormOperationsTest)
+#include "formoperations_test.moc"
