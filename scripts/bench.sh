@@ -4,7 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVANT_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench -j "$(nproc)" --target configtext_bench transact_bench operations_bench
+cmake --build build/bench -j "$(nproc)" \
+  --target configtext_bench transact_bench operations_bench startup_bench
 build/bench/bench/configtext/configtext_bench
 build/bench/bench/link/transact_bench
 build/bench/bench/operations/operations_bench
+# The desktop's start-up: offscreen, and no port in the map, as on a PC with nothing attached.
+QT_QPA_PLATFORM=offscreen BREVANTSETUP_PORTMAP=default=off build/bench/bench/app/startup_bench

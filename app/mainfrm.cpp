@@ -1,0 +1,530 @@
+#include "app/mainfrm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+#include "app/keyindicators.h"
+#include "app/qtfrontend.h"
+#include "app/recentfilelist.h"
+#include "forms/formfactory.h"
+#include "forms/formview.h"
+#include "forms/messagebox.h"
+#include "live/liveview.h"
+
+namespace brevant {
+
+namespace {
+
+// Command numbers of the menus.
+enum Command {
+    FileNew = 57600,
+    FileOpen = 57601,
+    FileSave = 57603,
+    FileSaveAs = 57604,
+    FilePrintSetup = 57606,
+    FilePrint = 57607,
+    FilePrintPreview = 57609,
+    FileRecentFirst = 57616,
+    EditCopy = 57634,
+    EditCut = 57635,
+    EditPaste = 57637,
+    EditUndo = 57643,
+    AppAbout = 57664,
+    AppExit = 57665,
+    ViewToolBar = 59392,
+    ViewStatusBar = 59393,
+};
+
+const QString SetupFileFilter = QStringLiteral("SetupFiles (*.txt)");
+const QString SetupFileSuffix = QStringLiteral("txt");
+
+// A retrieval, an upload or a default reset: they read or replace the model, so the document's
+// file commands wait for them. The live view alone leaves the model be.
+bool OperationRunning() {
+    const uint32_t busy = BusyFlags.load();
+    return busy != 0 && busy != BusyLiveView;
+}
+
+QString Title(const CTalmarSetupDoc& document) {
+    return QFile::decodeName(QByteArray::fromStdString(document.Title()));
+}
+
+std::string NativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FailureText(const char* headline, const FileResult& result) {
+    QString text = QString::fromLatin1(headline);
+    if (!result.message.empty())
+        text += QStringLiteral("\n\n") + QString::fromStdString(result.message);
+    return text;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CTalmarSetupDoc& document, CRecentFileList& recentFiles, QWidget* parent)
+    : QMainWindow(parent),
+      document_(document),
+      recentFiles_(recentFiles),
+      frontEnd_(std::make_unique<CQtFrontEnd>(*this)) {
+    resize(InitialWidth, InitialHeight);
+    stack_ = new QStackedWidget(this);
+    setCentralWidget(stack_);
+    CreateToolBar();
+    CreateMenus();
+    CreateStatusBar();
+
+    document_.SetFrame(this);
+    CFormView* analog = CreateConfigurationForm(1, document_, *frontEnd_, stack_);
+    AddForm(1, analog, analog);
+    stack_->setCurrentWidget(analog);
+    UpdateTitle();
+}
+
+CMainFrame::~CMainFrame() {
+    // A worker still running must not reach the forms or this window once they are gone:
+    // release any call it waits on, stop it and wait for its end.
+    frontEnd_->Detach();
+    if (document_.Runner().Running()) document_.Runner().RequestStop();
+    document_.Runner().Join();
+    for (DocumentView* view : views_) {
+        if (view != nullptr) document_.RemoveView(view);
+    }
+    if (document_.Frame() == this) document_.SetFrame(nullptr);
+}
+
+void CMainFrame::CreateToolBar() {
+    toolBar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    toolBar_->setObjectName(QString::number(ViewToolBar));
+    toolBar_->setMovable(true);
+    toolBar_->setFloatable(true);
+    toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    for (const FormCommand& form : FormCommands) {
+        QAction* action = toolBar_->addAction(QString::fromLatin1(form.caption));
+        action->setObjectName(QString::number(form.command));
+        connect(action, &QAction::triggered, this,
+                [this, number = form.formNumber] { SwitchToForm(number); });
+        if (QWidget* button = toolBar_->widgetForAction(action)) {
+            button->setObjectName(QString::number(form.command));
+            button->setMinimumWidth(60);
+            button->installEventFilter(this);
+        }
+        toolBar_->addSeparator();
+    }
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, int command, const char* text, const char* prompt,
+                                std::initializer_list<const char*> shortcuts) {
+    auto* action = new QAction(QString::fromLatin1(text), this);
+    action->setObjectName(QString::number(command));
+    action->setStatusTip(QString::fromLatin1(prompt));
+    QList<QKeySequence> keys;
+    for (const char* shortcut : shortcuts) keys.append(QKeySequence(QString::fromLatin1(shortcut)));
+    action->setShortcuts(keys);
+    menu->addAction(action);
+    return action;
+}
+
+void CMainFrame::CreateMenus() {
+    QMenu* file = fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+    connect(AddCommand(file, FileNew, "&New", "Create a new document", {"Ctrl+N"}),
+            &QAction::triggered, this, &CMainFrame::OnFileNew);
+    connect(AddCommand(file, FileOpen, "&Open...", "Open an existing document", {"Ctrl+O"}),
+            &QAction::triggered, this, &CMainFrame::OnFileOpen);
+    connect(AddCommand(file, FileSave, "&Save", "Save the active document", {"Ctrl+S"}),
+            &QAction::triggered, this, &CMainFrame::OnFileSave);
+    connect(AddCommand(file, FileSaveAs, "Save &As...", "Save the active document with a new name"),
+            &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
+    file->addSeparator();
+    // Printing is not offered: the items stay, disabled, where users look for them.
+    AddCommand(file, FilePrint, "&Print...", "Print the active document", {"Ctrl+P"})
+        ->setEnabled(false);
+    AddCommand(file, FilePrintPreview, "Print Pre&view", "Display full pages")->setEnabled(false);
+    connect(AddCommand(file, FilePrintSetup, "P&rint Setup...",
+                       "Change the printer and printing options"),
+            &QAction::triggered, this, &CMainFrame::OnFilePrintSetup);
+    file->addSeparator();
+    recentPlaceholder_ = AddCommand(file, FileRecentFirst, "Recent File", "Open this document");
+    recentPlaceholder_->setEnabled(false);
+    // The entries are put into the menu as files come (UpdateRecentFileMenu): a hidden item
+    // would still be read out by a screen reader.
+    for (int i = 0; i < CRecentFileList::Size; ++i) {
+        auto* recent = new QAction(this);
+        recent->setObjectName(QString::number(FileRecentFirst + i));
+        recent->setStatusTip(QStringLiteral("Open this document"));
+        connect(recent, &QAction::triggered, this, [this, i] { OnOpenRecentFile(i); });
+        recentActions_[i] = recent;
+    }
+    recentEnd_ = file->addSeparator();
+    connect(AddCommand(file, AppExit, "E&xit", "Quit the application; prompts to save documents"),
+            &QAction::triggered, this, &QWidget::close);
+    UpdateRecentFileMenu();
+
+    // The edit commands have no handler in this program; disabled, their shortcuts stay with
+    // the fields.
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    AddCommand(edit, EditUndo, "&Undo", "Undo the last action", {"Ctrl+Z", "Alt+Backspace"});
+    edit->addSeparator();
+    AddCommand(edit, EditCut, "Cu&t", "Cut the selection and put it on the Clipboard",
+               {"Ctrl+X", "Shift+Del"});
+    AddCommand(edit, EditCopy, "&Copy", "Copy the selection and put it on the Clipboard",
+               {"Ctrl+C", "Ctrl+Ins"});
+    AddCommand(edit, EditPaste, "&Paste", "Insert Clipboard contents", {"Ctrl+V", "Shift+Ins"});
+    for (QAction* action : edit->actions()) action->setEnabled(false);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* showToolBar = AddCommand(view, ViewToolBar, "&Toolbar", "Show or hide the toolbar");
+    QAction* showStatusBar =
+        AddCommand(view, ViewStatusBar, "&Status Bar", "Show or hide the status bar");
+    for (QAction* action : {showToolBar, showStatusBar}) {
+        action->setCheckable(true);
+        action->setChecked(true);
+    }
+    connect(showToolBar, &QAction::toggled, toolBar_, &QWidget::setVisible);
+    connect(showStatusBar, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    // The toolbar can also be closed from its own context menu: the check marks follow.
+    connect(view, &QMenu::aboutToShow, this, [this, showToolBar, showStatusBar] {
+        showToolBar->setChecked(toolBar_->isVisible());
+        showStatusBar->setChecked(statusBar()->isVisible());
+    });
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    connect(AddCommand(help, AppAbout, "&About BrevantSetup...",
+                       "Display program information, version number and copyright"),
+            &QAction::triggered, this, &CMainFrame::AboutRequested);
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QString::number(ViewStatusBar));
+    // A normal widget, so that menu prompts and other messages cover it while they show.
+    auto* ready = new QLabel(QStringLiteral("Ready"), bar);
+    ready->setObjectName(QStringLiteral("Ready"));
+    bar->addWidget(ready, 1);
+    // Named only in demo mode: the simulated logger's port.
+    demoPane_ = new QLabel(bar);
+    demoPane_->setObjectName(QStringLiteral("DemoLogger"));
+    demoPane_->hide();
+    bar->addPermanentWidget(demoPane_);
+    keyIndicators_ = new CKeyIndicators(bar);
+}
+
+void CMainFrame::AddForm(int formNumber, QWidget* form, DocumentView* view) {
+    forms_[formNumber] = form;
+    views_[formNumber] = view;
+    stack_->addWidget(form);
+    document_.AddView(view);
+}
+
+void CMainFrame::CreateFormViews(CTalmarSetupDoc&) {
+    // Before the first frame the forms wait for it (see event()).
+    if (firstFrameDrawn_) EnsureFormViews();
+}
+
+void CMainFrame::EnsureFormViews() {
+    if (formViewsCreated_) return;
+    formViewsCreated_ = true;
+    std::vector<DocumentView*> created;
+    for (int number = 2; number <= 8; ++number) {
+        CFormView* form = CreateConfigurationForm(number, document_, *frontEnd_, stack_);
+        AddForm(number, form, form);
+        created.push_back(form);
+    }
+    auto* live = new CLiveView(document_, stack_);
+    AddForm(CLiveView::Number, live, live);
+    created.push_back(live);
+    // The new forms' initial update, as every registered form had its own with the document.
+    for (DocumentView* view : created) view->OnInitialUpdate();
+    emit FormViewsBuilt();
+}
+
+DocumentView* CMainFrame::ActiveView() {
+    return views_[activeForm_];
+}
+
+void CMainFrame::SwitchToForm(int formNumber) {
+    EnsureFormViews();
+    DocumentView* active = ActiveView();
+    DocumentView* next = formNumber >= 1 && formNumber <= 9 ? views_[formNumber] : nullptr;
+    // The shown form's edits reach the model first, so that every update hook sees them; a
+    // rejected field has shown its message and the switch goes on.
+    if (active != nullptr) active->Save();
+    if (active == nullptr || next == nullptr || next == active) return;
+    activeForm_ = formNumber;
+    stack_->setCurrentWidget(forms_[formNumber]);
+    document_.UpdateAllViews();
+    // Last, so that the form shows exactly the model even where its update hook rebuilt a list.
+    next->Load();
+}
+
+void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
+    document_.OnOperationFinished(outcome);
+    if (outcome.stopped) {
+        statusBar()->showMessage(QString::fromStdString(outcome.StoppedText()));
+        return;
+    }
+    if (outcome.kind == OperationKind::Upload) return;
+    // Load before the update hooks: what the shown form ends with is what its hook leaves.
+    if (DocumentView* active = ActiveView()) active->Load();
+    document_.UpdateAllViews();
+}
+
+bool CMainFrame::NewDocument() {
+    if (!document_.OnNewDocument()) return false;
+    ApplyDemoPort();
+    document_.SendInitialUpdate();
+    UpdateTitle();
+    return true;
+}
+
+bool CMainFrame::OpenDocumentFile(const QString& path) {
+    const FileResult opened = document_.OnOpenDocument(NativePath(path));
+    if (!opened) {
+        ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                       FailureText(CTalmarSetupDoc::OpenFailedMessage, opened));
+        return false;
+    }
+    recentFiles_.Add(path);
+    UpdateRecentFileMenu();
+    document_.SendInitialUpdate();
+    UpdateTitle();
+    return true;
+}
+
+void CMainFrame::SetDemoLogger(const QString& port, int lineSpeed) {
+    demoPort_ = port;
+    demoLineSpeed_ = lineSpeed;
+    demoPane_->setText(QStringLiteral("Simulated logger attached on %1").arg(port));
+    demoPane_->setToolTip(QStringLiteral("A logger simulated by this program answers on %1: "
+                                         "Retrieve, Send and Set Default Config work without "
+                                         "hardware.")
+                              .arg(port));
+    demoPane_->show();
+}
+
+void CMainFrame::ApplyDemoPort() {
+    if (demoPort_.isEmpty()) return;
+    PcComSettings& pc = document_.Model().PcCom;
+    pc.Port = demoPort_.toStdString();
+    pc.BaudRate = std::to_string(demoLineSpeed_);
+}
+
+OperationFrontEnd& CMainFrame::FrontEnd() {
+    return *frontEnd_;
+}
+
+QWidget* CMainFrame::Form(int formNumber) const {
+    return formNumber >= 1 && formNumber <= 9 ? forms_[formNumber] : nullptr;
+}
+
+QAction* CMainFrame::Command(int command) const {
+    return findChild<QAction*>(QString::number(command));
+}
+
+void CMainFrame::OnFileNew() {
+    if (BusyFlags.load() != 0) {
+        ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                       QStringLiteral("The logger is in use (a logger operation or the live view "
+                                      "is running). Make a new document once it has ended."));
+        return;
+    }
+    if (!SaveModified()) return;
+    NewDocument();
+}
+
+void CMainFrame::OnFileOpen() {
+    if (RefuseWhileOperationRuns(QStringLiteral("opened"))) return;
+    QFileDialog dialog(this, QStringLiteral("Open"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(SetupFileFilter);
+    dialog.setDefaultSuffix(SetupFileSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!SaveModified()) return;
+    OpenDocumentFile(path);
+}
+
+bool CMainFrame::OnFileSave() {
+    if (document_.PathName().empty()) return OnFileSaveAs();
+    return SaveDocument(QFile::decodeName(QByteArray::fromStdString(document_.PathName())));
+}
+
+bool CMainFrame::OnFileSaveAs() {
+    if (RefuseWhileOperationRuns(QStringLiteral("saved"))) return false;
+    QFileDialog dialog(this, QStringLiteral("Save As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(SetupFileFilter);
+    dialog.setDefaultSuffix(SetupFileSuffix);
+    if (document_.PathName().empty()) {
+        dialog.selectFile(Title(document_) + QStringLiteral(".") + SetupFileSuffix);
+    } else {
+        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(document_.PathName())));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    return SaveDocument(dialog.selectedFiles().constFirst());
+}
+
+bool CMainFrame::SaveDocument(const QString& path) {
+    const FileResult saved = document_.OnSaveDocument(NativePath(path));
+    if (!saved) {
+        ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                       FailureText(CTalmarSetupDoc::SaveFailedMessage, saved));
+        return false;
+    }
+    recentFiles_.Add(path);
+    UpdateRecentFileMenu();
+    UpdateTitle();
+    return true;
+}
+
+void CMainFrame::OnFilePrintSetup() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>();
+    QPrintDialog dialog(printer_.get(), this);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.exec();
+}
+
+void CMainFrame::OnOpenRecentFile(int index) {
+    if (index < 0 || index >= recentFiles_.Files().size()) return;
+    const QString path = recentFiles_.Files()[index];
+    if (RefuseWhileOperationRuns(QStringLiteral("opened"))) return;
+    if (!SaveModified()) return;
+    if (!OpenDocumentFile(path)) {
+        recentFiles_.Remove(path);
+        UpdateRecentFileMenu();
+    }
+}
+
+bool CMainFrame::RefuseWhileOperationRuns(const QString& what) {
+    if (!OperationRunning()) return false;
+    ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                   QStringLiteral("A logger operation is running. The setup file can be %1 "
+                                  "once it has ended.")
+                       .arg(what));
+    return true;
+}
+
+bool CMainFrame::SaveModified() {
+    // An operation's end still queued belongs to the document the user is asked about.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (DocumentView* active = ActiveView()) active->Save();
+    if (!document_.IsModified()) return true;
+    const int answer = ShowMessageBox(
+        this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+        QStringLiteral("Save changes to %1?").arg(Title(document_)),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save) return OnFileSave();
+    return answer == QMessageBox::Discard;
+}
+
+bool CMainFrame::StopOperationForExit() {
+    OperationRunner& runner = document_.Runner();
+    if (!runner.Running()) return true;
+    const uint32_t busy = BusyFlags.load();
+    QString question;
+    if (busy & BusyUpload) {
+        question = QStringLiteral(
+            "An upload to the logger is running. If it is stopped now, the logger may keep part "
+            "of the new configuration, which it has not saved.\n\nStop the upload and exit?");
+    } else if (busy & BusyRetrieve) {
+        question = QStringLiteral(
+            "A retrieval of the logger's configuration is running.\n\nStop it and exit?");
+    } else if (busy & BusyDefaultReset) {
+        question = QStringLiteral(
+            "The logger is being reset to its default configuration.\n\nStop it and exit?");
+    }
+    // With no bit set the worker is only returning from its last call: nothing to ask.
+    if (!question.isEmpty()) {
+        const int answer =
+            ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                           question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) return false;
+        runner.RequestStop();
+    }
+    // The worker's calls to the GUI thread (progress, its end) must be carried out while it
+    // winds down; the user's input waits.
+    QEventLoop waiting;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &waiting, [&] {
+        if (!runner.Running()) waiting.quit();
+    });
+    poll.start(10);
+    if (runner.Running()) waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    runner.Join();
+    return true;
+}
+
+bool CMainFrame::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // The first update request draws the window's first frame.
+    if (event->type() == QEvent::UpdateRequest && !firstFrameDrawn_) {
+        firstFrameDrawn_ = true;
+        QMetaObject::invokeMethod(this, &CMainFrame::EnsureFormViews, Qt::QueuedConnection);
+        emit FirstFrameDrawn();
+    }
+    return handled;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!StopOperationForExit() || !SaveModified()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && qobject_cast<QToolButton*>(watched) != nullptr) {
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::UpdateTitle() {
+    setWindowTitle(Title(document_) + QStringLiteral(" - ") +
+                   QString::fromLatin1(ApplicationTitle));
+}
+
+void CMainFrame::UpdateRecentFileMenu() {
+    const QStringList& files = recentFiles_.Files();
+    fileMenu_->removeAction(recentPlaceholder_);
+    for (QAction* action : recentActions_) fileMenu_->removeAction(action);
+    if (files.isEmpty()) {
+        fileMenu_->insertAction(recentEnd_, recentPlaceholder_);
+        return;
+    }
+    const QFontMetrics metrics(fileMenu_->font());
+    for (int i = 0; i < files.size() && i < CRecentFileList::Size; ++i) {
+        const QString shown =
+            metrics.elidedText(QDir::toNativeSeparators(files[i]), Qt::ElideMiddle, 420);
+        recentActions_[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        fileMenu_->insertAction(recentEnd_, recentActions_[i]);
+    }
+}
+
+}  // namespace brevant

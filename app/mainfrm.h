@@ -1,0 +1,157 @@
+// The main window: the nine forms of which one is shown, the toolbar that switches between
+// them, the menus and the status bar, the file commands, and the refresh of the forms when a
+// logger operation has ended.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+
+#include "doc/talmarsetupdoc.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QStackedWidget;
+class QToolBar;
+
+namespace brevant {
+
+class CKeyIndicators;
+class CQtFrontEnd;
+class CRecentFileList;
+
+// A form's number, the command of its toolbar button and the button's caption, in the order of
+// the buttons. The command numbers do not follow the form order: LiveView's lies between
+// Serial's and Internal's.
+struct FormCommand {
+    int formNumber;
+    int command;
+    const char* caption;
+};
+
+inline constexpr std::array<FormCommand, 9> FormCommands = {{
+    {1, 32771, "Analog"},
+    {2, 32772, "Digital"},
+    {3, 32773, "Serial"},
+    {4, 32775, "Internal"},
+    {5, 32776, "Output"},
+    {6, 32777, "EWS"},
+    {7, 32778, "System"},
+    {8, 32779, "Modem"},
+    {9, 32774, "LiveView"},
+}};
+
+class CMainFrame : public QMainWindow, public DocumentFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int InitialWidth = 1024;
+    static constexpr int InitialHeight = 600;
+
+    // Creates the toolbar, the menus, the status bar and the first form (Analog), registered
+    // with the document; forms 2 to 9 follow when the document is first made new.
+    CMainFrame(CTalmarSetupDoc& document, CRecentFileList& recentFiles, QWidget* parent = nullptr);
+    // Stops and joins a running operation before the forms go.
+    ~CMainFrame() override;
+
+    // Creates forms 2 to 9, registers them with the document in their order and, once the
+    // window is on the screen, gives each its initial update. Before the window's first frame
+    // it only notes them: they are built right after that frame, before any input is handled,
+    // so that the window appears without waiting for seven forms nobody sees yet.
+    void CreateFormViews(CTalmarSetupDoc& document) override;
+    // Builds the noted forms now; every command that needs them calls it first.
+    void EnsureFormViews();
+    bool FormViewsReady() const { return formViewsCreated_; }
+    DocumentView* ActiveView() override;
+
+    // Saves the shown form; unless it is already shown, shows form n, runs the document-wide
+    // update and loads form n.
+    void SwitchToForm(int formNumber);
+    // The end of a logger operation, on the GUI thread: hands its result to the document; after
+    // a retrieval or a default reset, loads the shown form and runs the document-wide update.
+    void OnOperationFinished(const OperationOutcome& outcome);
+
+    // The file commands without their questions and dialogs: a new document, or the setup file
+    // at path opened; each followed by every form's initial update. They report a failure to
+    // the user and return false.
+    bool NewDocument();
+    bool OpenDocumentFile(const QString& path);
+
+    // The port of a simulated logger: selected for the PC COM group after every new document,
+    // and named in the status bar.
+    void SetDemoLogger(const QString& port, int lineSpeed);
+
+    OperationFrontEnd& FrontEnd();
+    QWidget* Form(int formNumber) const;  // nullptr while it does not exist
+    QAction* Command(int command) const;  // a menu or toolbar command by its number
+    QToolBar* ToolBar() const { return toolBar_; }
+    const QString& DemoPort() const { return demoPort_; }
+
+signals:
+    void AboutRequested();
+    // The window's first frame is on the screen: the time for work it did not need.
+    void FirstFrameDrawn();
+    void FormViewsBuilt();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // The toolbar's buttons show no tooltips: their captions say it all.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateToolBar();
+    void CreateMenus();
+    void CreateStatusBar();
+    // A menu item named by its command number, with its status prompt and accelerators.
+    QAction* AddCommand(QMenu* menu, int command, const char* text, const char* prompt,
+                        std::initializer_list<const char*> shortcuts = {});
+    void AddForm(int formNumber, QWidget* form, DocumentView* view);
+
+    void OnFileNew();
+    void OnFileOpen();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    void OnFilePrintSetup();
+    void OnOpenRecentFile(int index);
+
+    bool SaveDocument(const QString& path);
+    // Before the document is replaced or the program ends: true to go on. Asks whether to save
+    // changes when the model differs from what was last made new, opened or saved.
+    bool SaveModified();
+    // Before the program ends while a logger operation runs: true when none runs any more.
+    bool StopOperationForExit();
+    // A retrieval, upload or default reset that replaces or reads the model; the user is told.
+    bool RefuseWhileOperationRuns(const QString& what);
+    void ApplyDemoPort();
+    void UpdateTitle();
+    void UpdateRecentFileMenu();
+
+    CTalmarSetupDoc& document_;
+    CRecentFileList& recentFiles_;
+    std::unique_ptr<CQtFrontEnd> frontEnd_;
+    QStackedWidget* stack_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QAction* recentPlaceholder_ = nullptr;
+    QAction* recentEnd_ = nullptr;  // the separator after the recent files
+    std::array<QAction*, 4> recentActions_{};
+    CKeyIndicators* keyIndicators_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;  // the printer chosen in Print Setup, for the session
+    QLabel* demoPane_ = nullptr;
+    // Indexed by form number; index 0 unused.
+    std::array<QWidget*, 10> forms_{};
+    std::array<DocumentView*, 10> views_{};
+    int activeForm_ = 1;
+    bool formViewsCreated_ = false;
+    bool firstFrameDrawn_ = false;
+    QString demoPort_;
+    int demoLineSpeed_ = 0;
+};
+
+}  // namespace brevant

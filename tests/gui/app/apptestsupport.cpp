@@ -1,0 +1,113 @@
+#include "apptestsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include "forms/formview.h"
+#include "forms/messagebox.h"
+
+namespace brevant::test {
+
+MessageBoxes::MessageBoxes() {
+    SetMessageBoxHook([this](QMessageBox::Icon icon, const QString& caption, const QString& text,
+                             QMessageBox::StandardButtons buttons) -> int {
+        seen_.push_back({icon, caption, text, buttons});
+        for (const auto& [part, button] : rules_) {
+            if (text.contains(part)) return button;
+        }
+        return QMessageBox::Ok;
+    });
+}
+
+MessageBoxes::~MessageBoxes() {
+    SetMessageBoxHook({});
+}
+
+void MessageBoxes::Answer(const QString& textPart, QMessageBox::StandardButton button) {
+    rules_.emplace_back(textPart, button);
+}
+
+QStringList MessageBoxes::Texts() const {
+    QStringList texts;
+    for (const SeenBox& box : seen_) texts.append(box.text);
+    return texts;
+}
+
+std::unique_ptr<CTalmarSetupApp> StartProgram(StartOptions options) {
+    options.timing = LinkTiming::Compressed();
+    auto app = std::make_unique<CTalmarSetupApp>();
+    if (!app->InitInstance(options)) return nullptr;
+    if (!QTest::qWaitForWindowExposed(app->MainFrame())) return nullptr;
+    // Forms 2 to 9 are built by themselves once the window is on the screen.
+    if (!QTest::qWaitFor([&] { return app->MainFrame()->FormViewsReady(); })) return nullptr;
+    return app;
+}
+
+QWidget* Control(CMainFrame& frame, int formNumber, int number) {
+    auto* form = dynamic_cast<CFormView*>(frame.Form(formNumber));
+    QWidget* control = form != nullptr ? form->FindControl(number) : nullptr;
+    if (control == nullptr) {
+        QTest::qFail(
+            qPrintable(QStringLiteral("form %1 has no control %2").arg(formNumber).arg(number)),
+            __FILE__, __LINE__);
+    }
+    return control;
+}
+
+QString TextOf(QWidget* control) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    if (auto* list = qobject_cast<QComboBox*>(control)) return list->currentText();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+    return {};
+}
+
+void TypeInto(QWidget* control, const QString& text) {
+    QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+    if (auto* list = qobject_cast<QComboBox*>(control)) edit = list->lineEdit();
+    if (edit == nullptr) {
+        QTest::qFail("not a field one can type into", __FILE__, __LINE__);
+        return;
+    }
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Delete);
+    } else {
+        QTest::keyClicks(edit, text);
+    }
+}
+
+void Click(QWidget* control) {
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+void ClickFormButton(CMainFrame& frame, int formNumber) {
+    for (const FormCommand& form : FormCommands) {
+        if (form.formNumber != formNumber) continue;
+        QWidget* button = frame.ToolBar()->widgetForAction(frame.Command(form.command));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+}
+
+void AnswerFileDialog(const QString& path, const std::function<void()>& action) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        poll.stop();
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");  // what the dialog's button does
+    });
+    poll.start(10);
+    action();
+    poll.stop();
+}
+
+}  // namespace brevant::test

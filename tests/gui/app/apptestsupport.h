@@ -1,0 +1,61 @@
+// What the desktop program's tests share: the program started as a user starts it, the message
+// boxes seen and answered instead of shown, and a user's clicks and typing on the controls the
+// program names by their numbers.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/mainfrm.h"
+#include "app/talmarsetup.h"
+#include "doc/talmarsetupdoc.h"
+
+class QWidget;
+
+namespace brevant::test {
+
+struct SeenBox {
+    QMessageBox::Icon icon;
+    QString caption;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Sees every message box the program shows while it lives and answers it: with the button of
+// the first rule whose text occurs in the box's text, else with Ok.
+class MessageBoxes {
+public:
+    MessageBoxes();
+    ~MessageBoxes();
+
+    void Answer(const QString& textPart, QMessageBox::StandardButton button);
+    const std::vector<SeenBox>& Seen() const { return seen_; }
+    QStringList Texts() const;
+    void Clear() { seen_.clear(); }
+
+private:
+    std::vector<SeenBox> seen_;
+    std::vector<std::pair<QString, QMessageBox::StandardButton>> rules_;
+};
+
+// The program as "brevantsetup [options]" starts it, with the logger's waits compressed.
+std::unique_ptr<CTalmarSetupApp> StartProgram(StartOptions options = {});
+
+// The control with this number on form formNumber; fails the test when there is none.
+QWidget* Control(CMainFrame& frame, int formNumber, int number);
+QString TextOf(QWidget* control);
+// Clicks into the field, selects what it holds and types text over it.
+void TypeInto(QWidget* control, const QString& text);
+void Click(QWidget* control);
+// Clicks the toolbar button of a form.
+void ClickFormButton(CMainFrame& frame, int formNumber);
+
+// Runs action, which opens a modal file dialog, and answers the dialog with path.
+void AnswerFileDialog(const QString& path, const std::function<void()>& action);
+
+}  // namespace brevant::test

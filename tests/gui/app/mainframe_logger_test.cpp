@@ -1,0 +1,278 @@
+// The main window against the logger simulator on a pseudo-terminal: Retrieve, Send and Set
+// Default Config pressed on the forms, the boxes of a failing operation, the file commands and
+// Exit while an operation runs, and the demo's own simulated logger.
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "apptestsupport.h"
+#include "forms/formview.h"
+#include "tools/loggersim/loggersim.h"
+
+using namespace brevant;
+using namespace brevant::test;
+
+namespace {
+
+constexpr int Timeout = 20000;  // ms; generous for sanitizer builds
+const char* const OwnPortMap = "default=off";
+
+bool LoggerReceived(const sim::LoggerSimulator& logger, const std::string& command) {
+    const auto log = logger.CommandLog();
+    return std::any_of(log.begin(), log.end(),
+                       [&](const sim::LoggedCommand& c) { return c.text == command; });
+}
+
+// Registered after the nine forms: during a document-wide update it puts its own APN into the
+// model, so a test sees whether the shown form was loaded before or after the update.
+class ApnSettingView : public DocumentView {
+public:
+    explicit ApnSettingView(CTalmarSetupDoc& document) : document_(document) {}
+    int FormNumber() const override { return 0; }
+    bool Save() override { return true; }
+    void Load() override {}
+    void OnInitialUpdate() override {}
+    void OnUpdate() override { document_.Model().Modem.APN = "set.by.update"; }
+
+private:
+    CTalmarSetupDoc& document_;
+};
+
+}  // namespace
+
+class MainFrameLoggerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // Nothing of these runs reaches the user's settings.
+        QVERIFY(settingsHome_.isValid());
+        qputenv("XDG_CONFIG_HOME", settingsHome_.path().toLocal8Bit());
+    }
+
+    void init() {
+        logger_.emplace();
+        logger_->Start();
+        const std::string map = std::string(OwnPortMap) + " COM250=" + logger_->DevicePath();
+        setenv("BREVANTSETUP_PORTMAP", map.c_str(), 1);
+    }
+
+    void cleanup() {
+        app_.reset();
+        logger_.reset();
+        setenv("BREVANTSETUP_PORTMAP", OwnPortMap, 1);
+        QCOMPARE(BusyFlags.load(), 0u);
+    }
+
+    void retrievalShowsTheLoggerValuesOnTheShownForm() {
+        MessageBoxes boxes;
+        CMainFrame& frame = Start();
+        ApnSettingView apnSetter(*app_->Document());
+        app_->Document()->AddView(&apnSetter);
+        ClickFormButton(frame, 8);
+        SelectLogger(frame, 8);
+        QSignalSpy progress(dynamic_cast<CFormView*>(frame.Form(8))->ProgressBar(),
+                            &QProgressBar::valueChanged);
+
+        Click(Control(frame, 8, 1518));
+        const ConfigurationModel logger = logger_->Configuration();
+        // The shown form is loaded before the update; what the update put into the model later
+        // is not on it.
+        QTRY_COMPARE_WITH_TIMEOUT(TextOf(Control(frame, 8, 1065)),
+                                  QString::fromStdString(logger.Modem.EmailFrom), Timeout);
+        QCOMPARE(TextOf(Control(frame, 8, 1063)), QString::fromStdString(logger.Modem.APN));
+        QCOMPARE(app_->Document()->Model().Modem.APN, std::string("set.by.update"));
+        QVERIFY(std::any_of(progress.begin(), progress.end(),
+                            [](const QList<QVariant>& p) { return p.value(0).toInt() > 0; }));
+
+        // Every other form shows the retrieved model once it is shown.
+        app_->Document()->RemoveView(&apnSetter);
+        ClickFormButton(frame, 7);
+        QCOMPARE(TextOf(Control(frame, 7, 1526)), QString::fromStdString(logger.System.Name));
+        QCOMPARE(TextOf(Control(frame, 7, 1525)), QString::fromStdString(logger.System.SN));
+        QVERIFY(boxes.Seen().empty());
+    }
+
+    void sendPutsTheFormValuesIntoTheLogger() {
+        MessageBoxes boxes;
+        CMainFrame& frame = Start();
+        ClickFormButton(frame, 7);
+        SelectLogger(frame, 7);
+        TypeInto(Control(frame, 7, 1526), QStringLiteral("Sent From Form"));
+        TypeInto(Control(frame, 7, 1527), QStringLiteral("120"));
+        Click(Control(frame, 7, 1502));
+
+        QTRY_VERIFY_WITH_TIMEOUT(LoggerReceived(*logger_, "SaveConfig\r"), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
+        const ConfigurationModel logger = logger_->Configuration();
+        QCOMPARE(logger.System.Name, std::string("Sent From Form"));
+        QCOMPARE(logger.System.MeasInterval, 120);
+        QVERIFY(boxes.Seen().empty());
+    }
+
+    void setDefaultConfigResetsTheLoggerAndShowsWhatItReports() {
+        MessageBoxes boxes;
+        CMainFrame& frame = Start();
+        ClickFormButton(frame, 7);
+        SelectLogger(frame, 7);
+        const std::string before = logger_->Configuration().System.Name;
+        QVERIFY(before != sim::DefaultConfiguration().System.Name);
+
+        Click(Control(frame, 7, 1582));
+        QTRY_VERIFY_WITH_TIMEOUT(LoggerReceived(*logger_, "SetDefaultConfig\r"), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
+        const ConfigurationModel logger = logger_->Configuration();
+        QCOMPARE(logger.System.Name, sim::DefaultConfiguration().System.Name);
+        QTRY_COMPARE(TextOf(Control(frame, 7, 1527)), QString::number(logger.System.MeasInterval));
+        QCOMPARE(TextOf(Control(frame, 7, 1526)), QString::fromStdString(logger.System.Name));
+        QVERIFY(boxes.Seen().empty());
+    }
+
+    void failingOperationShowsAnErrorBox() {
+        MessageBoxes boxes;
+        CMainFrame& frame = Start();
+        ClickFormButton(frame, 7);
+        // A port the map does not hold: the device cannot be opened.
+        TypeInto(Control(frame, 7, 1103), QStringLiteral("COM7"));
+        Click(Control(frame, 7, 1503));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Seen().size(), std::size_t(1), Timeout);
+        QCOMPARE(boxes.Seen()[0].caption, QStringLiteral("Error Message"));
+        QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Critical);
+        QCOMPARE(boxes.Seen()[0].text,
+                 QStringLiteral("Communication Error. Check PC baud rate setting, please."));
+        QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
+    }
+
+    void unacknowledgedCommandsAreListedOneALine() {
+        MessageBoxes boxes;
+        sim::FaultOptions faults;
+        faults.neverAcknowledge = {"RepInterval ", "LogInterval "};
+        logger_->SetFaults(faults);
+        CMainFrame& frame = Start();
+        ClickFormButton(frame, 7);
+        SelectLogger(frame, 7);
+        Click(Control(frame, 7, 1502));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Seen().size(), std::size_t(1), Timeout);
+        QCOMPARE(boxes.Seen()[0].caption, QStringLiteral("Commands with no response"));
+        const QStringList lines = boxes.Seen()[0].text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.filter(QStringLiteral("RepInterval ")).size() == 1);
+        QVERIFY(lines.filter(QStringLiteral("LogInterval ")).size() == 1);
+        QVERIFY(!boxes.Seen()[0].text.contains(QLatin1Char('\r')));
+    }
+
+    void newIsRefusedWhileARetrievalRuns() {
+        MessageBoxes boxes;
+        sim::FaultOptions slow;
+        slow.slowBaud = 1200;
+        logger_->SetFaults(slow);
+        CMainFrame& frame = Start();
+        ClickFormButton(frame, 7);
+        SelectLogger(frame, 7);
+        TypeInto(Control(frame, 7, 1526), QStringLiteral("Kept"));
+        Click(Control(frame, 7, 1503));
+        QVERIFY(app_->Document()->Runner().Running());
+
+        frame.Command(57600)->trigger();
+        QCOMPARE(boxes.Seen().size(), std::size_t(1));
+        QVERIFY(boxes.Seen()[0].text.contains(QStringLiteral("in use")));
+        QCOMPARE(TextOf(Control(frame, 7, 1526)), QStringLiteral("Kept"));
+        QCOMPARE(app_->Document()->Model().System.Name, std::string("Kept"));
+        QCOMPARE(app_->Document()->Views().size(), std::size_t(9));
+        // Open and Save wait for the operation too, before any dialog.
+        frame.Command(57601)->trigger();
+        frame.Command(57604)->trigger();
+        QCOMPARE(boxes.Seen().size(), std::size_t(3));
+        QVERIFY(app_->Document()->Runner().Running());
+    }
+
+    void exitDuringAnUploadStopsItAndCloses() {
+        sim::FaultOptions slow;
+        slow.slowBaud = 2400;
+        logger_->SetFaults(slow);
+        CMainFrame& frame = Start();
+        ClickFormButton(frame, 7);
+        SelectLogger(frame, 7);
+        Click(Control(frame, 7, 1502));
+        QTRY_VERIFY_WITH_TIMEOUT(logger_->CommandLog().size() >= 8, Timeout);
+
+        {
+            MessageBoxes boxes;
+            boxes.Answer(QStringLiteral("is running"), QMessageBox::No);
+            QVERIFY(!frame.close());
+            QVERIFY(frame.isVisible());
+            QVERIFY(app_->Document()->Runner().Running());
+        }
+        MessageBoxes boxes;
+        boxes.Answer(QStringLiteral("is running"), QMessageBox::Yes);
+        QVERIFY(frame.close());
+        QVERIFY(!frame.isVisible());
+        QVERIFY(!app_->Document()->Runner().Running());
+        QCOMPARE(BusyFlags.load(), 0u);
+        QCOMPARE(boxes.Seen().size(), std::size_t(1));
+        QVERIFY(boxes.Seen()[0].text.contains(
+            QStringLiteral("may keep part of the new configuration")));
+        QVERIFY(!LoggerReceived(*logger_, "SaveConfig\r"));
+        app_.reset();
+    }
+
+    void windowDestroyedDuringARetrievalStopsTheWorker() {
+        MessageBoxes boxes;
+        sim::FaultOptions slow;
+        slow.slowBaud = 1200;
+        logger_->SetFaults(slow);
+        CMainFrame& frame = Start();
+        SelectLogger(frame, 1);
+        Click(Control(frame, 1, 1506));
+        QTRY_VERIFY_WITH_TIMEOUT(LoggerReceived(*logger_, "Service\r"), Timeout);
+        app_.reset();
+        QCOMPARE(BusyFlags.load(), 0u);
+        QVERIFY(boxes.Seen().empty());
+    }
+
+    void demoAttachesASimulatedLoggerToAFreePort() {
+        setenv("BREVANTSETUP_PORTMAP", OwnPortMap, 1);
+        MessageBoxes boxes;
+        app_ = StartProgram({QString(), true});
+        QVERIFY(app_);
+        CMainFrame& frame = *app_->MainFrame();
+        QCOMPARE(frame.DemoPort(), QStringLiteral("COM255"));
+        auto* pane = frame.statusBar()->findChild<QLabel*>(QStringLiteral("DemoLogger"));
+        QVERIFY(pane != nullptr);
+        QVERIFY(pane->text().contains(QStringLiteral("COM255")));
+        QCOMPARE(TextOf(Control(frame, 1, 1103)), QStringLiteral("COM255"));
+
+        Click(Control(frame, 1, 1506));
+        const std::string name = app_->DemoLogger()->Configuration().System.Name;
+        QTRY_COMPARE_WITH_TIMEOUT(app_->Document()->Model().System.Name, name, Timeout);
+        QVERIFY(boxes.Seen().empty());
+    }
+
+private:
+    CMainFrame& Start() {
+        app_ = StartProgram();
+        if (!app_) qFatal("the program did not start");
+        return *app_->MainFrame();
+    }
+
+    // The PC COM group of the form set to the simulator's port and line speed.
+    void SelectLogger(CMainFrame& frame, int formNumber) {
+        TypeInto(Control(frame, formNumber, 1103), QStringLiteral("COM250"));
+        TypeInto(Control(frame, formNumber, 1105), QString::number(logger_->LineSpeed()));
+    }
+
+    QTemporaryDir settingsHome_;
+    std::optional<sim::LoggerSimulator> logger_;
+    std::unique_ptr<CTalmarSetupApp> app_;
+};
+
+QTEST_MAIN(MainFrameLoggerTest)
+#include "mainframe_logger_test.moc"

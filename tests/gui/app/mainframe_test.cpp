@@ -1,0 +1,488 @@
+// The main window driven as a user drives it, without a logger: start-up, the toolbar and the
+// menus, switching forms, the file commands and the question about unsaved changes.
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/aboutdlg.h"
+#include "apptestsupport.h"
+#include "model/setupfile.h"
+#include "tests/support/temporaryfolder.h"
+
+using namespace brevant;
+using namespace brevant::test;
+
+namespace {
+
+// Registered after the nine forms: records what each document-wide update sees, and may change
+// the model during one, so a test can tell what a form loaded before the update from what it
+// loaded after it.
+class RecordingView : public DocumentView {
+public:
+    explicit RecordingView(CTalmarSetupDoc& document) : document_(document) {}
+
+    int FormNumber() const override { return 0; }
+    bool Save() override { return true; }
+    void Load() override {}
+    void OnInitialUpdate() override {}
+    void OnUpdate() override {
+        namesSeen.push_back(document_.Model().System.Name);
+        if (apnToSet) document_.Model().Modem.APN = *apnToSet;
+    }
+
+    std::vector<std::string> namesSeen;
+    std::optional<std::string> apnToSet;
+
+private:
+    CTalmarSetupDoc& document_;
+};
+
+// A setup file whose station name is name, written as the program writes one.
+QString WriteSetupFile(const std::filesystem::path& folder, const std::string& fileName,
+                       const std::string& name) {
+    ConfigurationModel model;
+    NewDocumentConfiguration(model);
+    model.System.Name = name;
+    const std::filesystem::path path = folder / fileName;
+    if (!SaveSetupFile(model, path.string())) return {};
+    return QString::fromStdString(path.string());
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList RecentFileSettings() {
+    QSettings settings;
+    QStringList files;
+    for (int i = 1; i <= 4; ++i) {
+        files.append(settings.value(QStringLiteral("Recent File List/File%1").arg(i)).toString());
+    }
+    return files;
+}
+
+// The File menu's items between "Print Setup..." and "Exit", as the menu shows them.
+QList<QAction*> RecentFileArea(CMainFrame& frame) {
+    const QList<QAction*> items = frame.menuBar()->actions().first()->menu()->actions();
+    QList<QAction*> area;
+    bool inside = false;
+    for (QAction* item : items) {
+        if (item->text() == QStringLiteral("E&xit")) break;
+        if (inside && !item->isSeparator()) area.append(item);
+        if (item->text() == QStringLiteral("P&rint Setup...")) inside = true;
+    }
+    return area;
+}
+
+QStringList RecentFileMenuEntries(CMainFrame& frame) {
+    QStringList texts;
+    for (QAction* item : RecentFileArea(frame)) texts.append(item->text());
+    return texts;
+}
+
+QAction* RecentFileMenuAction(CMainFrame& frame, int index) {
+    return RecentFileArea(frame).value(index);
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // The recent-file list goes to a settings file of this run, not the user's.
+        QVERIFY(settingsHome_.isValid());
+        qputenv("XDG_CONFIG_HOME", settingsHome_.path().toLocal8Bit());
+    }
+
+    void init() {
+        QCoreApplication::setOrganizationName(
+            QString::fromLatin1(CTalmarSetupApp::OrganizationName));
+        QCoreApplication::setApplicationName(QString::fromLatin1(CTalmarSetupApp::ApplicationName));
+        QSettings().clear();
+    }
+
+    void startShowsAnUntitledWindowWithNineFormButtons() {
+        MessageBoxes boxes;
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - BrevantSetup"));
+        QCOMPARE(frame.size(), QSize(1024, 600));
+        QCOMPARE(QSettings().fileName(),
+                 settingsHome_.filePath(
+                     QStringLiteral("Local AppWizard-Generated Applications/BrevantSetup.conf")));
+
+        QStringList captions;
+        QStringList numbers;
+        for (QAction* action : frame.ToolBar()->actions()) {
+            if (action->isSeparator()) continue;
+            captions.append(action->text());
+            numbers.append(action->objectName());
+            // What a screen reader calls the button.
+            QAccessibleInterface* button =
+                QAccessible::queryAccessibleInterface(frame.ToolBar()->widgetForAction(action));
+            QCOMPARE(button->text(QAccessible::Name), action->text());
+        }
+        QCOMPARE(captions, QStringList({"Analog", "Digital", "Serial", "Internal", "Output", "EWS",
+                                        "System", "Modem", "LiveView"}));
+        QCOMPARE(numbers, QStringList({"32771", "32772", "32773", "32775", "32776", "32777",
+                                       "32778", "32779", "32774"}));
+
+        // The Analog form is shown; all nine forms are registered in their order.
+        QCOMPARE(frame.ActiveView()->FormNumber(), 1);
+        QVERIFY(frame.Form(1)->isVisible());
+        std::vector<int> registered;
+        for (DocumentView* view : app->Document()->Views())
+            registered.push_back(view->FormNumber());
+        QCOMPARE(registered, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+        // The menus: states, accelerators and prompts.
+        QCOMPARE(frame.Command(57600)->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(frame.Command(57600)->statusTip(), QStringLiteral("Create a new document"));
+        QCOMPARE(frame.Command(57603)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(frame.Command(57665)->statusTip(),
+                 QStringLiteral("Quit the application; prompts to save documents"));
+        QCOMPARE(RecentFileMenuEntries(frame), QStringList{QStringLiteral("Recent File")});
+        for (int disabled : {57607, 57609, 57616, 57643, 57635, 57634, 57637}) {
+            QVERIFY2(!frame.Command(disabled)->isEnabled(), qPrintable(QString::number(disabled)));
+        }
+        QVERIFY(frame.Command(57606)->isEnabled());
+        QStringList menus;
+        for (QAction* menu : frame.menuBar()->actions()) menus.append(menu->text());
+        QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Help"}));
+
+        // The status bar: the message pane, then the lock-key panes.
+        QCOMPARE(frame.statusBar()->findChild<QLabel*>(QStringLiteral("Ready"))->text(),
+                 QStringLiteral("Ready"));
+        for (const char* pane : {"CAP", "NUM", "SCRL"}) {
+            QVERIFY(frame.statusBar()->findChild<QLabel*>(QString::fromLatin1(pane)) != nullptr);
+        }
+
+        // View Toolbar hides the toolbar and takes the check mark away.
+        frame.Command(59392)->trigger();
+        QVERIFY(!frame.ToolBar()->isVisible());
+        QVERIFY(!frame.Command(59392)->isChecked());
+        QVERIFY(boxes.Seen().empty());
+    }
+
+    void switchingSavesThenUpdatesEveryFormThenLoads() {
+        MessageBoxes boxes;
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        RecordingView recorder(*app->Document());
+        app->Document()->AddView(&recorder);
+
+        ClickFormButton(frame, 7);
+        QCOMPARE(frame.ActiveView()->FormNumber(), 7);
+        TypeInto(Control(frame, 7, 1526), QStringLiteral("Station 9"));
+        recorder.namesSeen.clear();
+        recorder.apnToSet = "set.by.update";
+        ClickFormButton(frame, 8);
+
+        // The update saw the name typed on the form left; the form shown was loaded after the
+        // update (its own update hook loads nothing).
+        QCOMPARE(recorder.namesSeen, std::vector<std::string>{"Station 9"});
+        QCOMPARE(TextOf(Control(frame, 8, 1063)), QStringLiteral("set.by.update"));
+        QCOMPARE(frame.ActiveView()->FormNumber(), 8);
+        QVERIFY(frame.Form(8)->isVisible());
+        QVERIFY(!frame.Form(7)->isVisible());
+
+        // The button of the form shown only saves it.
+        recorder.namesSeen.clear();
+        recorder.apnToSet.reset();
+        TypeInto(Control(frame, 8, 1063), QStringLiteral("typed.apn"));
+        ClickFormButton(frame, 8);
+        QCOMPARE(app->Document()->Model().Modem.APN, std::string("typed.apn"));
+        QVERIFY(recorder.namesSeen.empty());
+
+        // The live view takes part in switching like any form.
+        ClickFormButton(frame, 9);
+        QCOMPARE(frame.ActiveView()->FormNumber(), 9);
+        QVERIFY(frame.Form(9)->isVisible());
+        ClickFormButton(frame, 1);
+        QCOMPARE(frame.ActiveView()->FormNumber(), 1);
+        app->Document()->RemoveView(&recorder);
+        QVERIFY(boxes.Seen().empty());
+    }
+
+    void rejectedNumberIsReportedAndTheSwitchGoesOn() {
+        MessageBoxes boxes;
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        ClickFormButton(frame, 7);
+        const std::string name = app->Document()->Model().System.Name;
+        const int32_t interval = app->Document()->Model().System.MeasInterval;
+        TypeInto(Control(frame, 7, 1526), QStringLiteral("Not stored"));
+        TypeInto(Control(frame, 7, 1527), QStringLiteral("12a"));
+        ClickFormButton(frame, 8);
+
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Enter an integer.")});
+        QCOMPARE(boxes.Seen()[0].caption, QStringLiteral("BrevantSetup"));
+        QCOMPARE(frame.ActiveView()->FormNumber(), 8);
+        // Save stopped at the interval: the name after it in the binding order was not stored.
+        QCOMPARE(app->Document()->Model().System.MeasInterval, interval);
+        QCOMPARE(app->Document()->Model().System.Name, name);
+        ClickFormButton(frame, 7);
+        QCOMPARE(TextOf(Control(frame, 7, 1527)), QString::number(interval));
+    }
+
+    void saveAsThenOpenBringsTheValuesBack() {
+        MessageBoxes boxes;
+        boxes.Answer(QStringLiteral("Save changes"), QMessageBox::Discard);
+        TemporaryFolder folder("brevant-app-test");
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        ClickFormButton(frame, 7);
+        TypeInto(Control(frame, 7, 1526), QStringLiteral("North Dam"));
+
+        // Typed without its extension, as users do: the dialog adds ".txt".
+        const QString typed = QString::fromStdString((folder.path() / "north").string());
+        const QString path = typed + QStringLiteral(".txt");
+        AnswerFileDialog(typed, [&] { frame.Command(57604)->trigger(); });
+        QVERIFY(QFile::exists(path));
+        QVERIFY(FileBytes(path).contains("North Dam"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("north.txt - BrevantSetup"));
+        QCOMPARE(RecentFileSettings().value(0), path);
+
+        TypeInto(Control(frame, 7, 1526), QStringLiteral("Changed"));
+        frame.Command(57600)->trigger();
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Save changes to north.txt?")});
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - BrevantSetup"));
+        QVERIFY(TextOf(Control(frame, 7, 1526)) != QStringLiteral("Changed"));
+
+        boxes.Clear();
+        AnswerFileDialog(path, [&] { frame.Command(57601)->trigger(); });
+        QCOMPARE(TextOf(Control(frame, 7, 1526)), QStringLiteral("North Dam"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("north.txt - BrevantSetup"));
+        QVERIFY(boxes.Seen().empty());
+    }
+
+    void fileThatCannotBeOpenedOrSavedIsReported() {
+        MessageBoxes boxes;
+        TemporaryFolder folder("brevant-app-test");
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        const QString missing = QString::fromStdString((folder.path() / "missing.txt").string());
+        QVERIFY(!frame.OpenDocumentFile(missing));
+        QCOMPARE(boxes.Seen().size(), std::size_t(1));
+        QVERIFY(boxes.Seen()[0].text.startsWith(QStringLiteral("Failed to open document.")));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - BrevantSetup"));
+
+        boxes.Clear();
+        const QString noFolder =
+            QString::fromStdString((folder.path() / "gone" / "station.txt").string());
+        AnswerFileDialog(noFolder, [&] { frame.Command(57604)->trigger(); });
+        QCOMPARE(boxes.Seen().size(), std::size_t(1));
+        QVERIFY(boxes.Seen()[0].text.startsWith(QStringLiteral("Failed to save document.")));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - BrevantSetup"));
+    }
+
+    void unsavedChangesAreOfferedForSaving_data() {
+        QTest::addColumn<bool>("byClosing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<QString>("nameInFile");
+        QTest::newRow("New, Cancel") << false << int(QMessageBox::Cancel) << false << "Original";
+        QTest::newRow("New, Discard") << false << int(QMessageBox::Discard) << true << "Original";
+        QTest::newRow("New, Save") << false << int(QMessageBox::Save) << true << "Edited";
+        QTest::newRow("Close, Cancel") << true << int(QMessageBox::Cancel) << false << "Original";
+        QTest::newRow("Close, Discard") << true << int(QMessageBox::Discard) << true << "Original";
+        QTest::newRow("Close, Save") << true << int(QMessageBox::Save) << true << "Edited";
+    }
+
+    void unsavedChangesAreOfferedForSaving() {
+        QFETCH(bool, byClosing);
+        QFETCH(int, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(QString, nameInFile);
+        TemporaryFolder folder("brevant-app-test");
+        const QString path = WriteSetupFile(folder.path(), "station.txt", "Original");
+        MessageBoxes boxes;
+        boxes.Answer(QStringLiteral("Save changes"), QMessageBox::StandardButton(answer));
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        QVERIFY(frame.OpenDocumentFile(path));
+        ClickFormButton(frame, 7);
+        TypeInto(Control(frame, 7, 1526), QStringLiteral("Edited"));
+
+        if (byClosing) {
+            QCOMPARE(frame.close(), goesOn);
+            QCOMPARE(frame.isVisible(), !goesOn);
+        } else {
+            // By its accelerator, as a user would.
+            frame.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&frame));
+            QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
+            QCOMPARE(frame.windowTitle(), goesOn ? QStringLiteral("Untitled - BrevantSetup")
+                                                 : QStringLiteral("station.txt - BrevantSetup"));
+            QCOMPARE(TextOf(Control(frame, 7, 1526)) == QStringLiteral("Edited"), !goesOn);
+        }
+        QCOMPARE(boxes.Seen().size(), std::size_t(1));
+        QCOMPARE(boxes.Seen()[0].text, QStringLiteral("Save changes to station.txt?"));
+        QCOMPARE(boxes.Seen()[0].buttons,
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QVERIFY(FileBytes(path).contains(nameInFile.toLatin1()));
+    }
+
+    void nothingIsAskedWhenNothingChanged() {
+        MessageBoxes boxes;
+        TemporaryFolder folder("brevant-app-test");
+        const QString path = WriteSetupFile(folder.path(), "station.txt", "Quiet Creek");
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        // Every form loaded and saved again, the live view included, changes nothing.
+        for (const FormCommand& form : FormCommands) ClickFormButton(frame, form.formNumber);
+        frame.Command(57600)->trigger();
+        QVERIFY(frame.OpenDocumentFile(path));
+        for (const FormCommand& form : FormCommands) ClickFormButton(frame, form.formNumber);
+        QVERIFY(frame.close());
+        QVERIFY(boxes.Seen().empty());
+    }
+
+    void recentFileListKeepsTheFourNewest() {
+        MessageBoxes boxes;
+        TemporaryFolder folder("brevant-app-test");
+        QStringList paths;
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            paths.append(WriteSetupFile(folder.path(), std::string(name) + ".txt", name));
+        }
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        for (const QString& path : paths) QVERIFY(frame.OpenDocumentFile(path));
+
+        QCOMPARE(RecentFileSettings(), QStringList({paths[4], paths[3], paths[2], paths[1]}));
+        const QStringList entries = RecentFileMenuEntries(frame);
+        QCOMPARE(entries, QStringList({"&1 " + paths[4], "&2 " + paths[3], "&3 " + paths[2],
+                                       "&4 " + paths[1]}));
+
+        RecentFileMenuAction(frame, 2)->trigger();
+        QCOMPARE(frame.windowTitle(), QStringLiteral("c.txt - BrevantSetup"));
+        QCOMPARE(RecentFileSettings().value(0), paths[2]);
+        QCOMPARE(RecentFileMenuEntries(frame).value(0), "&1 " + paths[2]);
+
+        // A file that has gone is reported and leaves the list.
+        QVERIFY(QFile::remove(paths[2]));
+        RecentFileMenuAction(frame, 0)->trigger();
+        QCOMPARE(boxes.Seen().size(), std::size_t(1));
+        QVERIFY(boxes.Seen()[0].text.startsWith(QStringLiteral("Failed to open document.")));
+        QVERIFY(!RecentFileSettings().contains(paths[2]));
+        QCOMPARE(RecentFileMenuEntries(frame).size(), 3);
+    }
+
+    void setupFileOnTheCommandLineIsOpenedAtStart() {
+        MessageBoxes boxes;
+        TemporaryFolder folder("brevant-app-test");
+        const QString path = WriteSetupFile(folder.path(), "weir.txt", "From Command Line");
+        auto app = StartProgram({path});
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        QCOMPARE(frame.windowTitle(), QStringLiteral("weir.txt - BrevantSetup"));
+        QCOMPARE(app->Document()->Views().size(), std::size_t(9));
+        ClickFormButton(frame, 7);
+        QCOMPARE(TextOf(Control(frame, 7, 1526)), QStringLiteral("From Command Line"));
+        QVERIFY(boxes.Seen().empty());
+
+        // A file that cannot be opened ends the start-up, with the reason.
+        CTalmarSetupApp failing;
+        QVERIFY(!failing.InitInstance({path + QStringLiteral(".missing")}));
+        QCOMPARE(boxes.Seen().size(), std::size_t(1));
+        QVERIFY(boxes.Seen()[0].text.startsWith(QStringLiteral("Failed to open document.")));
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("demo");
+        using R = CommandLineResult;
+        QTest::newRow("nothing") << QStringList{} << int(R::Start) << "" << false;
+        QTest::newRow("file") << QStringList{"a.txt"} << int(R::Start) << "a.txt" << false;
+        QTest::newRow("demo and file")
+            << QStringList{"--demo", "a.txt"} << int(R::Start) << "a.txt" << true;
+        QTest::newRow("two files") << QStringList{"a.txt", "b.txt"} << int(R::Error) << "" << false;
+        QTest::newRow("unknown option") << QStringList{"--demon"} << int(R::Error) << "" << false;
+        QTest::newRow("help") << QStringList{"--help"} << int(R::Help) << "" << false;
+        QTest::newRow("version") << QStringList{"--version"} << int(R::Version) << "" << false;
+    }
+
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, result);
+        QFETCH(QString, file);
+        QFETCH(bool, demo);
+        StartOptions options;
+        QString message;
+        arguments.prepend(QStringLiteral("brevantsetup"));
+        QCOMPARE(int(ParseCommandLine(arguments, options, message)), result);
+        if (result != int(CommandLineResult::Start)) {
+            QVERIFY(!message.isEmpty());
+            return;
+        }
+        QCOMPARE(options.setupFile, file);
+        QCOMPARE(options.demo, demo);
+    }
+
+    void aboutBoxShowsNameAndVersion() {
+        auto app = StartProgram();
+        QVERIFY(app);
+        QString title;
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            QWidget* about = QApplication::activeModalWidget();
+            if (about == nullptr) return;
+            title = about->windowTitle();
+            for (QLabel* label : about->findChildren<QLabel*>()) texts.append(label->text());
+            about->close();
+        });
+        app->MainFrame()->Command(57664)->trigger();
+        QCOMPARE(title, QStringLiteral("About BrevantSetup"));
+        QVERIFY(texts.contains(QStringLiteral("BrevantSetup, Version 1.10")));
+    }
+
+    void editShortcutsStayWithTheFields() {
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        ClickFormButton(frame, 7);
+        QWidget* name = Control(frame, 7, 1526);
+        TypeInto(name, QStringLiteral("abc"));
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(TextOf(name), QStringLiteral("abcabc"));
+    }
+
+private:
+    QTemporaryDir settingsHome_;
+};
+
+QTEST_MAIN(MainFrameTest)
+#include "mainframe_test.moc"
