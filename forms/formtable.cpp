@@ -2,46 +2,46 @@
 
 namespace brevant::forms {
 
-ControlSpec Edit(int number, FieldBinding binding) {
-    ControlSpec spec;
-    spec.kind = ControlKind::Edit;
-    spec.number = number;
-    spec.binding = std::move(binding);
-    return spec;
+ControlDefinition Edit(int number, FieldBinding binding) {
+    ControlDefinition control;
+    control.kind = ControlKind::Edit;
+    control.number = number;
+    control.binding = std::move(binding);
+    return control;
 }
 
-ControlSpec DropDown(int number, FieldBinding binding, QStringList items) {
-    ControlSpec spec;
-    spec.kind = ControlKind::DropDown;
-    spec.number = number;
-    spec.binding = std::move(binding);
-    spec.items = std::move(items);
-    return spec;
+ControlDefinition DropDown(int number, FieldBinding binding, QStringList items) {
+    ControlDefinition control;
+    control.kind = ControlKind::DropDown;
+    control.number = number;
+    control.binding = std::move(binding);
+    control.items = std::move(items);
+    return control;
 }
 
-ControlSpec Check(int number, std::optional<FieldBinding> binding, QString caption) {
-    ControlSpec spec;
-    spec.kind = ControlKind::Check;
-    spec.number = number;
-    spec.binding = std::move(binding);
-    spec.caption = std::move(caption);
-    return spec;
+ControlDefinition Check(int number, std::optional<FieldBinding> binding, QString caption) {
+    ControlDefinition control;
+    control.kind = ControlKind::Check;
+    control.number = number;
+    control.binding = std::move(binding);
+    control.caption = std::move(caption);
+    return control;
 }
 
-ControlSpec PushButton(int number, QString caption) {
-    ControlSpec spec;
-    spec.kind = ControlKind::Button;
-    spec.number = number;
-    spec.caption = std::move(caption);
-    return spec;
+ControlDefinition PushButton(int number, QString caption) {
+    ControlDefinition control;
+    control.kind = ControlKind::Button;
+    control.number = number;
+    control.caption = std::move(caption);
+    return control;
 }
 
-ControlSpec StaticText(int number, QString text) {
-    ControlSpec spec;
-    spec.kind = ControlKind::Label;
-    spec.number = number;
-    spec.caption = std::move(text);
-    return spec;
+ControlDefinition StaticText(int number, QString text) {
+    ControlDefinition control;
+    control.kind = ControlKind::Label;
+    control.number = number;
+    control.caption = std::move(text);
+    return control;
 }
 
 }  // namespace brevant::forms

@@ -81,7 +81,7 @@ enum class ControlKind {
 
 // One control of a form. Built with the functions below and refined with the chained options:
 // Edit(1527, Signed(...)).Chars(6), Check(1076).Disabled().
-struct ControlSpec {
+struct ControlDefinition {
     ControlKind kind = ControlKind::Edit;
     int number = 0;
     std::optional<FieldBinding> binding;
@@ -95,42 +95,42 @@ struct ControlSpec {
     bool masked = false;
     bool sorted = false;  // a drop-down list that keeps its items sorted as text
 
-    ControlSpec Disabled() const {
-        return With([](ControlSpec& c) { c.disabled = true; });
+    ControlDefinition Disabled() const {
+        return With([](ControlDefinition& c) { c.disabled = true; });
     }
-    ControlSpec Hidden() const {
-        return With([](ControlSpec& c) { c.hidden = true; });
+    ControlDefinition Hidden() const {
+        return With([](ControlDefinition& c) { c.hidden = true; });
     }
-    ControlSpec Masked() const {
-        return With([](ControlSpec& c) { c.masked = true; });
+    ControlDefinition Masked() const {
+        return With([](ControlDefinition& c) { c.masked = true; });
     }
-    ControlSpec Wide() const {
-        return With([](ControlSpec& c) { c.wide = true; });
+    ControlDefinition Wide() const {
+        return With([](ControlDefinition& c) { c.wide = true; });
     }
-    ControlSpec Sorted() const {
-        return With([](ControlSpec& c) { c.sorted = true; });
+    ControlDefinition Sorted() const {
+        return With([](ControlDefinition& c) { c.sorted = true; });
     }
-    ControlSpec Chars(int n) const {
-        return With([n](ControlSpec& c) { c.chars = n; });
+    ControlDefinition Chars(int n) const {
+        return With([n](ControlDefinition& c) { c.chars = n; });
     }
-    ControlSpec Cell(const QString& name) const {
-        return With([name](ControlSpec& c) { c.cellName = name; });
+    ControlDefinition Cell(const QString& name) const {
+        return With([name](ControlDefinition& c) { c.cellName = name; });
     }
 
 private:
     template <typename Change>
-    ControlSpec With(Change change) const {
-        ControlSpec copy = *this;
+    ControlDefinition With(Change change) const {
+        ControlDefinition copy = *this;
         change(copy);
         return copy;
     }
 };
 
-ControlSpec Edit(int number, FieldBinding binding);
-ControlSpec DropDown(int number, FieldBinding binding, QStringList items = {});
-ControlSpec Check(int number, std::optional<FieldBinding> binding = {}, QString caption = {});
-ControlSpec PushButton(int number, QString caption);
-ControlSpec StaticText(int number, QString text);
+ControlDefinition Edit(int number, FieldBinding binding);
+ControlDefinition DropDown(int number, FieldBinding binding, QStringList items = {});
+ControlDefinition Check(int number, std::optional<FieldBinding> binding = {}, QString caption = {});
+ControlDefinition PushButton(int number, QString caption);
+ControlDefinition StaticText(int number, QString text);
 
 // A value set's texts as list items, in the set's order.
 template <typename Entry, std::size_t N>
@@ -144,15 +144,15 @@ QStringList Items(const std::array<Entry, N>& set) {
 // first control is the label's buddy; further ones are named by the label and their cell name.
 struct FormRow {
     QString label;
-    std::vector<ControlSpec> controls;
+    std::vector<ControlDefinition> controls;
     QString unit;
     bool columnBreak = false;
 };
 
-inline FormRow Row(QString label, ControlSpec control, QString unit = {}) {
+inline FormRow Row(QString label, ControlDefinition control, QString unit = {}) {
     return {std::move(label), {std::move(control)}, std::move(unit), false};
 }
-inline FormRow Row(QString label, std::vector<ControlSpec> controls, QString unit = {}) {
+inline FormRow Row(QString label, std::vector<ControlDefinition> controls, QString unit = {}) {
     return {std::move(label), std::move(controls), std::move(unit), false};
 }
 // The rows after it form the next column of the group.
@@ -164,7 +164,7 @@ inline FormRow NextColumn() {
 // named by its row and column ("AIN3 MEASURE").
 struct GridRow {
     QString label;
-    std::vector<std::optional<ControlSpec>> cells;  // one per column
+    std::vector<std::optional<ControlDefinition>> cells;  // one per column
 };
 
 struct FormGrid {

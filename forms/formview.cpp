@@ -200,15 +200,15 @@ int CFormView::CharWidth() const {
     return fontMetrics().horizontalAdvance(QLatin1Char('0'));
 }
 
-QWidget* CFormView::CreateControl(const ControlSpec& spec, QWidget* parent,
+QWidget* CFormView::CreateControl(const ControlDefinition& definition, QWidget* parent,
                                   const QString& accessibleName) {
     const int charWidth = CharWidth();
     QWidget* control = nullptr;
-    int chars = spec.chars;
-    switch (spec.kind) {
+    int chars = definition.chars;
+    switch (definition.kind) {
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(parent);
-            if (spec.masked) edit->setEchoMode(QLineEdit::Password);
+            if (definition.masked) edit->setEchoMode(QLineEdit::Password);
             edit->setAccessibleName(accessibleName);
             if (chars == 0) chars = EditChars;
             control = edit;
@@ -221,8 +221,8 @@ QWidget* CFormView::CreateControl(const ControlSpec& spec, QWidget* parent,
             // "ftp" stays as typed: matching an item ignores case unless the completer does not.
             list->setInsertPolicy(QComboBox::NoInsert);
             list->completer()->setCaseSensitivity(Qt::CaseSensitive);
-            QStringList items = spec.items;
-            if (spec.sorted) items.sort();
+            QStringList items = definition.items;
+            if (definition.sorted) items.sort();
             list->addItems(items);
             // Screen readers name a drop-down list by its current item; what it is for goes in its
             // description, and names its editable field.
@@ -234,31 +234,32 @@ QWidget* CFormView::CreateControl(const ControlSpec& spec, QWidget* parent,
             break;
         }
         case ControlKind::Check: {
-            auto* box = new QCheckBox(spec.caption, parent);
-            if (spec.caption.isEmpty()) box->setAccessibleName(accessibleName);
+            auto* box = new QCheckBox(definition.caption, parent);
+            if (definition.caption.isEmpty()) box->setAccessibleName(accessibleName);
             control = box;
             break;
         }
-        case ControlKind::Button: control = new QPushButton(spec.caption, parent); break;
-        case ControlKind::Label: control = new QLabel(spec.caption, parent); break;
+        case ControlKind::Button: control = new QPushButton(definition.caption, parent); break;
+        case ControlKind::Label: control = new QLabel(definition.caption, parent); break;
     }
-    if (spec.wide) {
+    if (definition.wide) {
         control->setMinimumWidth(charWidth * WideChars);
         control->setSizePolicy(QSizePolicy::Expanding, control->sizePolicy().verticalPolicy());
     } else if (chars > 0) {
         control->setFixedWidth(charWidth * (chars + 2));
     }
-    if (spec.binding) {
+    if (definition.binding) {
         // A flag needs a check box, every other kind a control with a text.
-        const bool isFlag = spec.binding->kind == BindingKind::Flag;
-        const bool hasText = spec.kind == ControlKind::Edit || spec.kind == ControlKind::DropDown;
-        if (isFlag ? spec.kind != ControlKind::Check : !hasText)
-            throw std::logic_error("control " + std::to_string(spec.number) +
+        const bool isFlag = definition.binding->kind == BindingKind::Flag;
+        const bool hasText =
+            definition.kind == ControlKind::Edit || definition.kind == ControlKind::DropDown;
+        if (isFlag ? definition.kind != ControlKind::Check : !hasText)
+            throw std::logic_error("control " + std::to_string(definition.number) +
                                    " cannot show its binding's kind");
     }
-    if (spec.disabled) control->setEnabled(false);
-    if (spec.hidden) control->setVisible(false);
-    Register(spec.number, control, spec.binding);
+    if (definition.disabled) control->setEnabled(false);
+    if (definition.hidden) control->setVisible(false);
+    Register(definition.number, control, definition.binding);
     return control;
 }
 
@@ -298,14 +299,15 @@ void CFormView::AddRows(const std::vector<FormRow>& rows) {
         auto* cells = new QHBoxLayout;
         bool wide = false;
         for (size_t i = 0; i < row.controls.size(); ++i) {
-            const ControlSpec& spec = row.controls[i];
-            const QString name =
-                spec.cellName.isEmpty() ? row.label : row.label + QLatin1Char(' ') + spec.cellName;
-            QWidget* control = CreateControl(spec, group_, name);
+            const ControlDefinition& definition = row.controls[i];
+            const QString name = definition.cellName.isEmpty()
+                                     ? row.label
+                                     : row.label + QLatin1Char(' ') + definition.cellName;
+            QWidget* control = CreateControl(definition, group_, name);
             if (i == 0) label->setBuddy(control);
             cells->addWidget(control);
-            wide = wide || spec.wide;
-            if (IsFocusable(spec.kind)) formTabChain_.push_back(control);
+            wide = wide || definition.wide;
+            if (IsFocusable(definition.kind)) formTabChain_.push_back(control);
         }
         if (!row.unit.isEmpty()) cells->addWidget(new QLabel(row.unit, group_));
         if (!wide) cells->addStretch(1);

@@ -93,7 +93,7 @@ private:
     // Creates the control, registers its number and binding, and names it for assistive
     // technology: accessibleName for what a label does not name, the label's text as the
     // description of a drop-down list (whose name is its current item).
-    QWidget* CreateControl(const brevant::forms::ControlSpec& spec, QWidget* parent,
+    QWidget* CreateControl(const brevant::forms::ControlDefinition& control, QWidget* parent,
                            const QString& accessibleName);
     void Register(int number, QWidget* control,
                   const std::optional<brevant::forms::FieldBinding>& binding);
