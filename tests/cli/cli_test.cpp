@@ -41,7 +41,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 // The default setup file, written by hand from the line list of the configuration text.
 std::string DefaultFile() {
-    return ReadFile(fs::path(CLI_FIXTURES) / "default.txt");
+    return ReadFile(fs::path(TEST_FIXTURES) / "default.txt");
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -293,10 +293,10 @@ TEST_F(CliLinkTest, RetrieveSavesTheLoggersConfigurationAndSendBringsItBack) {
 
 TEST_F(CliTest, RetrieveWritesWhatALoggerHoldsByteForByte) {
     // A logger set up from a setup file written by hand: the retrieved file is that file.
-    const std::string station = ReadFile(fs::path(CLI_FIXTURES) / "station.txt");
+    const std::string station = ReadFile(fs::path(TEST_FIXTURES) / "station.txt");
     brevant::ConfigurationModel configuration = brevant::sim::DefaultConfiguration();
     ASSERT_TRUE(
-        brevant::OpenSetupFile(configuration, (fs::path(CLI_FIXTURES) / "station.txt").string()));
+        brevant::OpenSetupFile(configuration, (fs::path(TEST_FIXTURES) / "station.txt").string()));
     brevant::sim::LoggerSimulator logger(configuration);
     logger.Start();
     setenv("BREVANTSETUP_PORTMAP", ("default=off COM250=" + logger.DevicePath()).c_str(), 1);
