@@ -88,6 +88,7 @@ struct ControlDefinition {
     QStringList items;  // a drop-down list's items, in this order
     QString caption;    // the text on a check box, button or label
     QString cellName;   // tells a row's further controls apart for a screen reader ("month")
+    QString name;       // the whole name a screen reader reads, where row and column do not fit
     int chars = 0;      // width in characters; 0 for the kind's usual width
     bool wide = false;  // takes the width the row leaves
     bool disabled = false;
@@ -115,6 +116,9 @@ struct ControlDefinition {
     }
     ControlDefinition Cell(const QString& name) const {
         return With([name](ControlDefinition& c) { c.cellName = name; });
+    }
+    ControlDefinition Named(const QString& name) const {
+        return With([name](ControlDefinition& c) { c.name = name; });
     }
 
 private:
@@ -161,15 +165,18 @@ inline FormRow NextColumn() {
 }
 
 // A grid of channel rows under column labels. A cell may be empty; a control in a cell is
-// named by its row and column ("AIN3 MEASURE").
+// named by its row and column ("AIN3 MEASURE"), or by its own name.
 struct GridRow {
     QString label;
     std::vector<std::optional<ControlDefinition>> cells;  // one per column
+    QString spokenLabel{};  // the row as a screen reader names it, where not its label ("Rule 5")
 };
 
 struct FormGrid {
     QStringList columns;
     std::vector<GridRow> rows;
+    QStringList spokenColumns{};  // per column, where not its label ("Alias"); may be shorter
+    std::vector<int> hiddenColumns{};  // columns whose label the layout keeps hidden
 };
 
 // What a control-state rule does to its control; nothing else about the control changes.

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "forms/messagebox.h"
+#include "model/configtext.h"
 
 using namespace brevant;
 using namespace brevant::forms;
@@ -112,8 +114,9 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
     auto* contentLayout = new QHBoxLayout(content);
     group_ = new QGroupBox(QString::fromLatin1(FrameInfo(formNumber).caption), content);
     auto* groupLayout = new QVBoxLayout(group_);
-    columns_ = new QHBoxLayout;
-    groupLayout->addLayout(columns_);
+    sections_ = new QVBoxLayout;
+    groupLayout->addLayout(sections_);
+    NewSection();
     groupLayout->addStretch(1);
     footer_ = new QHBoxLayout;
     footer_->addStretch(1);
@@ -201,7 +204,8 @@ int CFormView::CharWidth() const {
 }
 
 QWidget* CFormView::CreateControl(const ControlDefinition& definition, QWidget* parent,
-                                  const QString& accessibleName) {
+                                  const QString& givenName) {
+    const QString accessibleName = definition.name.isEmpty() ? givenName : definition.name;
     const int charWidth = CharWidth();
     QWidget* control = nullptr;
     int chars = definition.chars;
@@ -260,6 +264,8 @@ QWidget* CFormView::CreateControl(const ControlDefinition& definition, QWidget* 
     if (definition.disabled) control->setEnabled(false);
     if (definition.hidden) control->setVisible(false);
     Register(definition.number, control, definition.binding);
+    if (definition.number != 0)
+        names_[definition.number] = accessibleName.isEmpty() ? definition.caption : accessibleName;
     return control;
 }
 
@@ -320,19 +326,29 @@ void CFormView::AddRows(const std::vector<FormRow>& rows) {
 void CFormView::AddGrid(const FormGrid& grid) {
     const int rowHeight = RowHeight();
     auto* layout = new QGridLayout;
-    for (int c = 0; c < grid.columns.size(); ++c)
-        layout->addWidget(new QLabel(grid.columns[c], group_), 0, c + 1);
+    for (int c = 0; c < grid.columns.size(); ++c) {
+        auto* label = new QLabel(grid.columns[c], group_);
+        const bool hidden = std::find(grid.hiddenColumns.begin(), grid.hiddenColumns.end(), c) !=
+                            grid.hiddenColumns.end();
+        // Hidden, it still holds its column's place; a screen reader does not read it.
+        if (hidden) label->setVisible(false);
+        layout->addWidget(label, 0, c + 1);
+    }
     int line = 1;
     for (const GridRow& row : grid.rows) {
         layout->addWidget(new QLabel(row.label, group_), line, 0);
+        const QString rowName = row.spokenLabel.isEmpty() ? row.label : row.spokenLabel;
         for (size_t c = 0; c < row.cells.size(); ++c) {
             if (!row.cells[c]) continue;
-            const QString column = static_cast<int>(c) < grid.columns.size()
-                                       ? grid.columns[static_cast<int>(c)]
-                                       : QString();
+            const int column = static_cast<int>(c);
+            QString columnName;
+            if (column < grid.spokenColumns.size() && !grid.spokenColumns[column].isEmpty())
+                columnName = grid.spokenColumns[column];
+            else if (column < grid.columns.size())
+                columnName = grid.columns[column];
             QWidget* control =
-                CreateControl(*row.cells[c], group_, row.label + QLatin1Char(' ') + column);
-            layout->addWidget(control, line, static_cast<int>(c) + 1);
+                CreateControl(*row.cells[c], group_, rowName + QLatin1Char(' ') + columnName);
+            layout->addWidget(control, line, column + 1);
             if (IsFocusable(row.cells[c]->kind)) formTabChain_.push_back(control);
         }
         layout->setRowMinimumHeight(line, rowHeight);
@@ -341,6 +357,12 @@ void CFormView::AddGrid(const FormGrid& grid) {
     columns_->addLayout(layout);
     columns_->setAlignment(layout, Qt::AlignTop);
     columns_->addStretch(1);
+}
+
+void CFormView::NewSection() {
+    if (finished_) throw std::logic_error("sections are added before FinishForm");
+    columns_ = new QHBoxLayout;
+    sections_->addLayout(columns_);
 }
 
 QPushButton* CFormView::AddGroupButton(int number, const QString& caption) {
@@ -364,7 +386,7 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
         if (field == fields_.end() || !seen.insert(number).second)
             throw std::logic_error("binding order: control " + std::to_string(number) +
                                    " is not bound, or comes twice");
-        bindings_.push_back({controls_.at(number), field->second});
+        bindings_.push_back({controls_.at(number), field->second, names_[number]});
     }
     if (bindings_.size() != fields_.size())
         throw std::logic_error("binding order leaves out a bound control");
@@ -387,11 +409,40 @@ void CFormView::Load() {
 
 bool CFormView::Save() {
     ConfigurationModel& model = document_.Model();
+    // Only worked out once a text has changed: most saves change nothing.
+    std::optional<std::vector<std::string>> tooLongBefore;
     for (const Binding& binding : bindings_) {
-        if (!SaveField(binding, model)) {
-            RejectField(binding);
+        if (binding.field.kind == BindingKind::Text) {
+            if (!SaveText(binding, model, tooLongBefore)) return false;
+        } else if (!SaveField(binding, model)) {
+            RejectField(binding, QString::fromLatin1(RejectionMessage(binding.field.kind)));
             return false;
         }
+    }
+    return true;
+}
+
+bool CFormView::SaveText(const Binding& binding, ConfigurationModel& model,
+                         std::optional<std::vector<std::string>>& tooLongBefore) {
+    std::string& value = Field<std::string>(binding.field, model);
+    std::string text = ControlText(binding.control).toStdString();
+    if (text == value) return true;
+    if (!tooLongBefore) tooLongBefore = LinesTooLongForLogger(model);
+    std::string previous = std::exchange(value, std::move(text));
+    // A line that was too long already (a setup file keeps what it reads) is no reason to
+    // refuse this text; a line that this text makes too long is.
+    for (const std::string& line : LinesTooLongForLogger(model)) {
+        if (std::find(tooLongBefore->begin(), tooLongBefore->end(), line) !=
+            tooLongBefore->end())
+            continue;
+        value = std::move(previous);
+        RejectField(binding,
+                    QStringLiteral("%1 is too long for the logger: its line would be %2 bytes, "
+                                   "and the logger takes at most %3.\nShorten the text.")
+                        .arg(binding.name)
+                        .arg(line.size())
+                        .arg(LoggerLineBytes));
+        return false;
     }
     return true;
 }
@@ -459,9 +510,8 @@ bool CFormView::SaveField(const Binding& binding, ConfigurationModel& model) {
     return true;
 }
 
-void CFormView::RejectField(const Binding& binding) {
-    ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
-                   QString::fromLatin1(RejectionMessage(binding.field.kind)));
+void CFormView::RejectField(const Binding& binding, const QString& message) {
+    ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle), message);
     binding.control->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(binding.control)) edit->selectAll();
     if (auto* list = qobject_cast<QComboBox*>(binding.control)) list->lineEdit()->selectAll();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QString>
@@ -19,6 +21,7 @@ class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 class CFormView : public QWidget, public brevant::DocumentView {
     Q_OBJECT
@@ -44,7 +47,9 @@ public:
     int FormNumber() const override { return formNumber_; }
     // The bindings in their order, controls to model. At the first rejected text: its message,
     // the focus into that field with its text selected, and false; the fields before it have
-    // been stored, that one and those after it have not.
+    // been stored, that one and those after it have not. A text is rejected when it is not a
+    // number where one is needed, or when it was changed and its line would no longer fit the
+    // logger's line (a value read from a setup file is kept as it is).
     bool Save() override;
     void Load() override;
     // The reaction to a document-wide update; the frame's own is a repaint.
@@ -70,6 +75,8 @@ protected:
     // last FinishForm.
     void AddRows(const std::vector<brevant::forms::FormRow>& rows);
     void AddGrid(const brevant::forms::FormGrid& grid);
+    // What is added after it goes below what was added before, across the form's group.
+    void NewSection();
     // A button at the lower right of the form's group.
     QPushButton* AddGroupButton(int number, const QString& caption);
     // The order in which Save and Load run the bindings: every bound control once, those of the
@@ -87,6 +94,7 @@ private:
     struct Binding {
         QWidget* control;
         brevant::forms::FieldBinding field;
+        QString name;  // as a screen reader reads it, to name the field in a message
     };
 
     void BuildPcComGroup(QHBoxLayout* contentLayout);
@@ -102,7 +110,10 @@ private:
     void FillPortList();
     void LoadField(const Binding& binding, brevant::ConfigurationModel& model);
     bool SaveField(const Binding& binding, brevant::ConfigurationModel& model);
-    void RejectField(const Binding& binding);
+    // Stores a changed text unless a line of the logger becomes too long by it.
+    bool SaveText(const Binding& binding, brevant::ConfigurationModel& model,
+                  std::optional<std::vector<std::string>>& tooLongBefore);
+    void RejectField(const Binding& binding, const QString& message);
 
     brevant::CTalmarSetupDoc& document_;
     brevant::OperationFrontEnd& frontEnd_;
@@ -110,13 +121,15 @@ private:
     const PcComNumbers& pcCom_;
 
     QGroupBox* group_ = nullptr;
-    QHBoxLayout* columns_ = nullptr;  // the group's columns of rows
+    QVBoxLayout* sections_ = nullptr;  // the group's sections, one below the other
+    QHBoxLayout* columns_ = nullptr;   // the current section's columns of rows
     QHBoxLayout* footer_ = nullptr;   // the group's buttons
     QComboBox* portList_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
 
     std::map<int, QWidget*> controls_;
     std::map<int, brevant::forms::FieldBinding> fields_;
+    std::map<int, QString> names_;
     std::vector<Binding> bindings_;
     std::vector<QWidget*> formTabChain_;   // the form's own controls, in layout order
     std::vector<QWidget*> pcComTabChain_;  // then the PC COM group's

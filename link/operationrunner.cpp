@@ -1,10 +1,14 @@
 #include "link/operationrunner.h"
 
+#include <algorithm>
+#include <string>
 #include <system_error>
 #include <utility>
 
 #include "link/serialport.h"
 #include "link/transact.h"
+#include "model/configlines.h"
+#include "model/configtext.h"
 
 namespace brevant {
 
@@ -61,6 +65,16 @@ StartResult OperationRunner::StartRetrieval(const ConfigurationModel& model,
 
 StartResult OperationRunner::StartUpload(const ConfigurationModel& model,
                                          OperationFrontEnd& frontEnd) {
+    // The logger would cut such a line and keep a value that was never sent.
+    if (const auto tooLong = LinesTooLongForLogger(model); !tooLong.empty()) {
+        std::string line = configlines::MaskSecrets(tooLong.front());
+        line = line.substr(0, std::min(line.find('\r'), std::size_t{40}));
+        if (line.size() < tooLong.front().find('\r')) line += "...";
+        return {StartStatus::NotStarted,
+                "The line \"" + line + "\" is longer than the " +
+                    std::to_string(LoggerLineBytes) +
+                    " bytes the logger takes. Shorten its value; nothing was sent."};
+    }
     return Start(BusyUpload, [copy = model, &frontEnd](const LinkContext& link) mutable {
         UploadConfiguration(link, std::move(copy), frontEnd);
     });

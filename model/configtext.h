@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "model/configurationmodel.h"
 #include "model/vocabulary.h"
@@ -24,6 +25,14 @@ public:
 
 // The whole model as a setup file: 171 lines, each ended by CR LF, 8-bit characters.
 void WriteConfigurationText(const ConfigurationModel& model, ByteSink& sink);
+
+// The logger reads a line of at most this many bytes, its terminator included; a longer one
+// it would cut.
+inline constexpr std::size_t LoggerLineBytes = 127;
+
+// The lines of the model that the logger could not take whole, as the upload would send them
+// (the clock lines included), each with its terminator. Empty when every line fits.
+std::vector<std::string> LinesTooLongForLogger(const ConfigurationModel& model);
 
 // Told about every line that the parser skips or uses only in part, and about a number, switch,
 // date or time key with no value (read as before, a number as 0, but never written so by this

@@ -83,4 +83,24 @@ void WriteConfigurationText(const ConfigurationModel& model, ByteSink& sink) {
     line(L::SaveConfig());
 }
 
+std::vector<std::string> LinesTooLongForLogger(const ConfigurationModel& model) {
+    StringSink text;
+    WriteConfigurationText(model, text);
+    std::vector<std::string> tooLong;
+    // Configuration lines go to the logger ended by CR alone, the clock lines by CR LF.
+    const auto check = [&tooLong](std::string line) {
+        if (line.size() > LoggerLineBytes) tooLong.push_back(std::move(line));
+    };
+    std::size_t start = 0;
+    while (start < text.bytes.size()) {
+        const std::size_t end = text.bytes.find("\r\n", start);
+        if (end == std::string::npos) break;
+        check(text.bytes.substr(start, end - start) + '\r');
+        start = end + 2;
+    }
+    check(ToLineBytes(configlines::Date(model.System.Date)) + "\r\n");
+    check(ToLineBytes(configlines::Time(model.System.Time)) + "\r\n");
+    return tooLong;
+}
+
 }  // namespace brevant
