@@ -1,6 +1,5 @@
 #include "link/operationrunner.h"
 
-#include <algorithm>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -68,8 +67,8 @@ StartResult OperationRunner::StartUpload(const ConfigurationModel& model,
     // The logger would cut such a line and keep a value that was never sent.
     if (const auto tooLong = LinesTooLongForLogger(model); !tooLong.empty()) {
         std::string line = configlines::MaskSecrets(tooLong.front());
-        line = line.substr(0, std::min(line.find('\r'), std::size_t{40}));
-        if (line.size() < tooLong.front().find('\r')) line += "...";
+        line.erase(line.find('\r'));
+        if (line.size() > 40) line = line.substr(0, 40) + "...";
         return {StartStatus::NotStarted,
                 "The line \"" + line + "\" is longer than the " +
                     std::to_string(LoggerLineBytes) +

@@ -193,6 +193,44 @@ TEST(WriteConfigurationText, LongValuesAreWrittenWhole) {
     EXPECT_EQ(lines[5], "RepInterval 1234567");
 }
 
+TEST(LinesTooLongForLogger, FindsEveryLineTheLoggerWouldCutAndOnlyThose) {
+    // "Name " and 121 characters and CR are the 127 bytes the logger takes.
+    struct Case {
+        const char* what;
+        void (*change)(ConfigurationModel&);
+        std::vector<std::string> tooLong;
+    };
+    const std::vector<Case> cases = {
+        {"defaults", [](ConfigurationModel&) {}, {}},
+        {"longest name that fits", [](ConfigurationModel& m) { m.System.Name.assign(121, 'n'); },
+         {}},
+        {"one more", [](ConfigurationModel& m) { m.System.Name.assign(122, 'n'); },
+         {"Name " + std::string(122, 'n') + "\r"}},
+        {"an output's alias",
+         [](ConfigurationModel& m) { m.Outputs[11].Alias.assign(100, 'a'); },
+         {"o 12, I=0, N=0, X=0, S=0, V=0, P=1, A=" + std::string(100, 'a') + "\r"}},
+        {"a secret, then an SMS number, in sending order",
+         [](ConfigurationModel& m) {
+             m.Modem.SmsNumbers[15].assign(130, '5');
+             m.Modem.Password.assign(130, 'p');
+         },
+         {"Password " + std::string(130, 'p') + "\r",
+          "SmsNumber 16 " + std::string(130, '5') + "\r"}},
+    };
+    for (const Case& c : cases) {
+        ConfigurationModel m = Defaults();
+        c.change(m);
+        EXPECT_EQ(LinesTooLongForLogger(m), c.tooLong) << c.what;
+    }
+
+    // The clock lines go with CR LF: one byte less for the value.
+    ConfigurationModel m = Defaults();
+    m.System.Date = {"1", "1", std::string(117, '2')};
+    EXPECT_EQ(configlines::Date(m.System.Date).size(), 126u);
+    EXPECT_EQ(LinesTooLongForLogger(m),
+              std::vector<std::string>{configlines::Date(m.System.Date) + "\r\n"});
+}
+
 TEST(ConfigLines, SecretsAreMaskedForDisplay) {
     EXPECT_EQ(configlines::MaskSecrets("ModemPIN 1234\r"), "ModemPIN ****\r");
     EXPECT_EQ(configlines::MaskSecrets("PasswordApn s3cret\r"), "PasswordApn ****\r");

@@ -474,6 +474,26 @@ TEST_F(Operations, AStartIsRefusedWhileAnotherOperationRuns) {
     EXPECT_FALSE(refused.finished);
 }
 
+TEST_F(Operations, AConfigurationWithALineTooLongForTheLoggerIsNotSent) {
+    model.Modem.PasswordApn.assign(130, 'p');
+    RecordingFrontEnd fe;
+    const StartResult started = runner.StartUpload(model, fe);
+    EXPECT_EQ(started.status, StartStatus::NotStarted);
+    // The secret is not shown, and the user learns which line and why.
+    EXPECT_EQ(started.reason,
+              "The line \"PasswordApn ****\" is longer than the 127 bytes the logger takes. "
+              "Shorten its value; nothing was sent.");
+    EXPECT_EQ(BusyFlags.load(), 0u);
+    EXPECT_FALSE(runner.Running());
+    EXPECT_TRUE(logger.CommandLog().empty());
+
+    model.Outputs[0].Alias.assign(100, 'a');
+    model.Modem.PasswordApn.clear();
+    EXPECT_EQ(runner.StartUpload(model, fe).reason,
+              "The line \"o 1, I=0, N=0, X=0, S=0, V=0, P=1, A=aaa...\" is longer than the 127 "
+              "bytes the logger takes. Shorten its value; nothing was sent.");
+}
+
 TEST_F(Operations, EditsMadeDuringARetrievalToWhatItDoesNotSetSurviveTheHandOver) {
     // What the forms do while an operation runs: edit and save the owner's model, with no
     // lock. Under ThreadSanitizer this shows that the worker never touches it.

@@ -114,6 +114,7 @@ private slots:
     void typedValuesAreStoredOnSave();
     void aRejectedNumberStopsTheSaveAtThatField_data();
     void aRejectedNumberStopsTheSaveAtThatField();
+    void aTooLongValueReadFromAFileIsKept();
     void thePortListHoldsTheProbedPortsSortedAsText();
     void maskedFieldsShowAndStoreWhatWasTyped();
     void theEwsBoxIsEnabledOnceTheSystemFormIsActive();
@@ -343,6 +344,7 @@ void FormViewTest::typedValuesAreStoredOnSave() {
     QCOMPARE(model.Modem.IPConfig, "192.0.2.21:5000");
 }
 
+// Also texts whose line the logger would cut.
 void FormViewTest::aRejectedNumberStopsTheSaveAtThatField_data() {
     QTest::addColumn<int>("form");
     QTest::addColumn<int>("field");
@@ -372,6 +374,37 @@ void FormViewTest::aRejectedNumberStopsTheSaveAtThatField_data() {
         << "Enter a positive integer." << 1058 << "0.5" << 1109 << "ftp";
     QTest::newRow("TimeZone +0") << modem << 1075 << "+0"
                                  << "Enter an integer." << 1061 << "15" << 1105 << "38400";
+    // A text the logger would cut: "Name " and 122 characters and CR are 128 bytes.
+    QTest::newRow("Name too long for the logger")
+        << system << 1526 << QString(122, 'n')
+        << "Name is too long for the logger: its line would be 128 bytes, and the logger takes "
+           "at most 127.\nShorten the text."
+        << 1527 << "45" << 1532 << "300";
+    QTest::newRow("APN too long for the logger")
+        << modem << 1063 << QString(200, 'a')
+        << "APN is too long for the logger: its line would be 205 bytes, and the logger takes "
+           "at most 127.\nShorten the text."
+        << 1062 << "1234" << 1064 << "192.0.2.1";
+}
+
+void FormViewTest::aTooLongValueReadFromAFileIsKept() {
+    // A setup file keeps whatever it holds; only a text changed on the form is refused.
+    ConfigurationModel& model = document_->Model();
+    const std::string longName(150, 'f');
+    model.System.Name = longName;
+    system_->Load();
+    system_->show();
+    QVERIFY(system_->Save());
+    QVERIFY(boxes_->boxes.empty());
+    QCOMPARE(model.System.Name, longName);
+
+    Type(Find(*system_, 1526), QString(140, 'g'));
+    QVERIFY(!system_->Save());
+    QCOMPARE(boxes_->boxes.size(), 1u);
+    QCOMPARE(model.System.Name, longName);
+    Type(Find(*system_, 1526), "Riverside");
+    QVERIFY(system_->Save());
+    QCOMPARE(model.System.Name, "Riverside");
 }
 
 void FormViewTest::aRejectedNumberStopsTheSaveAtThatField() {
