@@ -86,4 +86,21 @@ StartResult OperationRunner::StartDefaultReset(const ConfigurationModel& model,
     });
 }
 
+StartResult OperationRunner::StartLiveReading(const ConfigurationModel& model,
+                                              LiveFrontEnd& frontEnd) {
+    if (BusyFlags.load() != 0) return {StartStatus::Busy, ""};
+    // Wait for a stopped reading before taking the bit: its last act clears the bit, which
+    // must not be the new reading's.
+    Join();
+    return Start(BusyLiveView,
+                 [settings = LiveSettings::From(model), &frontEnd](const LinkContext& link) {
+                     ReadLive(link, settings, frontEnd);
+                 });
+}
+
+void OperationRunner::StopLiveReading() {
+    const uint32_t before = BusyFlags.fetch_and(~static_cast<uint32_t>(BusyLiveView));
+    if (before & BusyLiveView) RequestStop();
+}
+
 }  // namespace brevant

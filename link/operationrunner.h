@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "link/linkcontext.h"
+#include "link/livereading.h"
 #include "link/operations.h"
 
 namespace brevant {
@@ -37,6 +38,16 @@ public:
     StartResult StartRetrieval(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
     StartResult StartUpload(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
     StartResult StartDefaultReset(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
+
+    // The live view's reading (see ReadLive), on a copy of the PC COM settings, the outputs'
+    // columns and DataFormat, taken now. Admitted only while BusyFlags is 0. A reading that was
+    // just stopped still holds the port for the rest of its pass: the start waits for its end
+    // first, so the port never has two users. frontEnd must outlive the reading.
+    StartResult StartLiveReading(const ConfigurationModel& model, LiveFrontEnd& frontEnd);
+    // Stops the live reading: clears BusyLiveView at once (so other starts are admitted, and
+    // wait for the reading's end) and ends its read or wait at once. Does nothing when no
+    // reading holds the bit. Safe to call from a signal handler.
+    void StopLiveReading();
 
     // Asks the running operation to stop; it ends within about 50 ms as "stopped", its port
     // closed and its bit cleared. Safe to call from a signal handler and when nothing runs.

@@ -178,6 +178,7 @@ struct LoggerSimulator::Impl {
     FaultState faultState;
     std::chrono::milliseconds measurementInterval{0};
     Clock::time_point nextMeasurement;
+    std::string toPrint;  // bytes a test asked to put on the line
     std::vector<LoggedCommand> log;
     std::atomic<uint64_t> bytesSent{0};
     std::function<void(const LoggedCommand&)> observer;
@@ -209,6 +210,7 @@ struct LoggerSimulator::Impl {
     Response ConfigurationLine(const std::string& text);
     bool SetClock(const std::string& text);
     void SendMeasurement();
+    void SendPrinted();
     bool Send(const std::string& bytes, int baud);
     std::string AddNoise(const std::string& bytes);
     int PcLineSpeed() const;
@@ -279,6 +281,7 @@ void LoggerSimulator::Impl::Serve() {
             if (measurementInterval.count() > 0 && !serviceMode) {
                 wait = std::clamp<Clock::duration>(nextMeasurement - Clock::now(), 0ms, PollStep);
             }
+            if (!toPrint.empty()) wait = 0ms;
         }
         pollfd p{master, POLLIN, 0};
         const int ready = poll(
@@ -296,6 +299,7 @@ void LoggerSimulator::Impl::Serve() {
             }
         }
         SendMeasurement();
+        SendPrinted();
     }
     std::lock_guard<std::mutex> lock(mutex);
     if (hangUpRequested && !hungUp) {
@@ -541,6 +545,18 @@ void LoggerSimulator::Impl::SendMeasurement() {
     Send(line, speed);
 }
 
+void LoggerSimulator::Impl::SendPrinted() {
+    std::string bytes;
+    int speed = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (toPrint.empty()) return;
+        bytes.swap(toPrint);
+        speed = faults.slowBaud > 0 ? faults.slowBaud : lineSpeed;
+    }
+    Send(bytes, speed);
+}
+
 std::string LoggerSimulator::Impl::AddNoise(const std::string& bytes) {
     // Control and 8-bit bytes, never CR or LF, so the line structure survives the noise.
     std::uniform_int_distribution<int> gap(8, 64), burst(1, 6), pick(0, 160);
@@ -687,6 +703,11 @@ void LoggerSimulator::HangUp() {
     if (!d.running || d.hungUp) return;
     d.hangUpRequested = true;
     d.changed.wait(lock, [&d] { return d.hungUp; });
+}
+
+void LoggerSimulator::Print(const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->toPrint += bytes;
 }
 
 std::vector<LoggedCommand> LoggerSimulator::CommandLog() const {

@@ -83,6 +83,9 @@ public:
     void SetFaults(const FaultOptions& faults);  // takes effect with the next command
     void SetMeasurementInterval(std::chrono::milliseconds interval);  // normal-mode lines
     void HangUp();                                                    // closes its side now
+    // Puts these bytes on the line as they stand, at the line's pace, as the logger prints
+    // in normal mode: for tests that need exact measurement lines or messages.
+    void Print(const std::string& bytes);
 
     std::vector<LoggedCommand> CommandLog() const;
     void ClearCommandLog();
