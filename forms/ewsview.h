@@ -1,5 +1,6 @@
-// The early-warning form: the warning rules and the SMS numbers alarms go to.
-// The frame and the PC COM group are in place; the form's rows are added to its table.
+// The early-warning form: the sixteen rules EWS1 to EWS16, each watching one output with its kind
+// of warning, intervals, alarm, units and the SMS numbers T1 to T16 it goes to, and below
+// them the sixteen SMS numbers.
 #pragma once
 
 #include "forms/formview.h"
@@ -13,4 +14,8 @@ public:
     CEwsView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
              QWidget* parent = nullptr);
     // The form's update hook is the frame's repaint: it is loaded only when shown or refreshed.
+
+    // The user chose type from a rule's TYPE list (typing into its field is no choice): "MORE"
+    // and "LESS" can send many SMS messages, and the user is warned. The choice itself stays.
+    void OnTypeSelected(const QString& type);
 };

@@ -90,6 +90,7 @@ struct ControlDefinition {
     QString cellName;   // tells a row's further controls apart for a screen reader ("month")
     QString name;       // the whole name a screen reader reads, where row and column do not fit
     int chars = 0;      // width in characters; 0 for the kind's usual width
+    int span = 1;       // grid columns the control takes, from its own to the right
     bool wide = false;  // takes the width the row leaves
     bool disabled = false;
     bool hidden = false;
@@ -116,6 +117,9 @@ struct ControlDefinition {
     }
     ControlDefinition Cell(const QString& name) const {
         return With([name](ControlDefinition& c) { c.cellName = name; });
+    }
+    ControlDefinition Span(int columns) const {
+        return With([columns](ControlDefinition& c) { c.span = columns; });
     }
     ControlDefinition Named(const QString& name) const {
         return With([name](ControlDefinition& c) { c.name = name; });

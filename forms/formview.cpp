@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "forms/messagebox.h"
@@ -100,15 +101,16 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
       frontEnd_(frontEnd),
       formNumber_(formNumber),
       pcCom_(PcComNumbersOf(formNumber)) {
-    // The form may be larger than the window: its content scrolls.
-    auto* outer = new QVBoxLayout(this);
+    // The form's group may be larger than the window: it scrolls, while the PC COM group with
+    // Send and Retrieve stays in view at the right edge.
+    auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // Tab moves between the controls only; the area follows the focus on its own.
     scroll->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(scroll);
+    outer->addWidget(scroll, 1);
 
     auto* content = new QWidget;
     auto* contentLayout = new QHBoxLayout(content);
@@ -122,8 +124,8 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
     footer_->addStretch(1);
     groupLayout->addLayout(footer_);
     contentLayout->addWidget(group_, 1);
-    BuildPcComGroup(contentLayout);
     scroll->setWidget(content);
+    BuildPcComGroup(outer);
 }
 
 CFormView::~CFormView() {
@@ -194,6 +196,9 @@ void CFormView::BuildPcComGroup(QHBoxLayout* contentLayout) {
     pcComTabChain_ = {portList_, baudList, setSystemTime, device, send, retrieve};
 
     auto* rightEdge = new QVBoxLayout;
+    // Level with the form's group, which has the scrolled content's margins.
+    rightEdge->setContentsMargins(0, style()->pixelMetric(QStyle::PM_LayoutTopMargin),
+                                  style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0);
     rightEdge->addWidget(pcComGroup);
     rightEdge->addStretch(1);
     contentLayout->addLayout(rightEdge);
@@ -348,7 +353,7 @@ void CFormView::AddGrid(const FormGrid& grid) {
                 columnName = grid.columns[column];
             QWidget* control =
                 CreateControl(*row.cells[c], group_, rowName + QLatin1Char(' ') + columnName);
-            layout->addWidget(control, line, column + 1);
+            layout->addWidget(control, line, column + 1, 1, row.cells[c]->span);
             if (IsFocusable(row.cells[c]->kind)) formTabChain_.push_back(control);
         }
         layout->setRowMinimumHeight(line, rowHeight);

@@ -1,5 +1,5 @@
-// The internal inputs form: the logger's own quantities IIN1 to IIN19.
-// The frame and the PC COM group are in place; the form's rows are added to its table.
+// The internal inputs form: the quantities the logger derives itself (IIN1 to IIN19), the
+// output each one feeds, and the operand outputs of those computed from other outputs.
 #pragma once
 
 #include "forms/formview.h"
@@ -14,4 +14,6 @@ public:
                   QWidget* parent = nullptr);
     // Load, then the document's control states, so the form follows the model while hidden.
     void OnUpdate() override;
+    // Opens the operand lists each computed quantity takes and hides the others.
+    void ApplyControlStateRules() override;
 };

@@ -1,5 +1,5 @@
-// The serial inputs form: instruments on the logger's serial ports and their drivers.
-// The frame and the PC COM group are in place; the form's rows are added to its table.
+// The serial inputs form: instruments on the logger's own two serial ports, each with its line
+// settings, the logger driver that talks to it and its device address.
 #pragma once
 
 #include "forms/formview.h"
@@ -12,6 +12,10 @@ public:
 
     CSerialView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
                 QWidget* parent = nullptr);
-    // Load, then the document's control states, so the form follows the model while hidden.
+    // The DRIVER lists rebuilt from the drivers the logger last reported, then Load and the
+    // document's control states, so the form follows the model while hidden.
     void OnUpdate() override;
+
+private:
+    void RebuildDriverLists();
 };

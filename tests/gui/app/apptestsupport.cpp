@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -85,6 +87,15 @@ void TypeInto(QWidget* control, const QString& text) {
 }
 
 void Click(QWidget* control) {
+    // A check box takes a click on its box or caption, not anywhere in a wider cell.
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, indicator.center());
+        return;
+    }
     QTest::mouseClick(control, Qt::LeftButton);
 }
 

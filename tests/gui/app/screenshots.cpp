@@ -1,0 +1,50 @@
+// Takes the README's pictures of the forms: the program started on its demo logger, a
+// retrieval, then each form shown and grabbed at the window's start-up size.
+// Usage: brevant_screenshots OUTPUT_FOLDER [FORM...]   (run under a real display, e.g. Xvfb)
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
+
+#include <cstdio>
+
+#include "apptestsupport.h"
+
+using namespace brevant;
+using namespace brevant::test;
+
+namespace {
+
+const char* const FileNames[] = {"",           "analog-form", "digital-form", "serial-form",
+                                 "internal-form", "outputs-form", "ews-form",  "system-form",
+                                 "modem-form"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [FORM...]\n", argv[0]);
+        return 2;
+    }
+    const QDir output(QString::fromLocal8Bit(argv[1]));
+    auto app = StartProgram({QString(), true});
+    if (!app) return 1;
+    CMainFrame& frame = *app->MainFrame();
+
+    ClickFormButton(frame, 1);
+    Click(Control(frame, 1, 1506));
+    if (!QTest::qWaitFor([&] { return !app->Document()->Runner().Running(); }, 60000)) return 1;
+    QCoreApplication::sendPostedEvents();
+
+    for (int i = 2; i < argc; ++i) {
+        const int form = QString::fromLocal8Bit(argv[i]).toInt();
+        if (form < 1 || form > 8) return 2;
+        ClickFormButton(frame, form);
+        QTest::qWait(200);  // the first visit lays the form out
+        const QString path = output.filePath(QString::fromLatin1(FileNames[form]) + ".png");
+        if (!frame.grab().save(path)) return 1;
+        std::printf("%s\n", qPrintable(path));
+    }
+    return 0;
+}
