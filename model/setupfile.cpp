@@ -1,17 +1,15 @@
 #include "model/setupfile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <system_error>
 
+#include "base/filereplace.h"
 #include "model/sensorlibrary.h"
 
 namespace brevant {
@@ -59,70 +57,10 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
     return FileResult::Success();
 }
 
-// Hands every byte over, retrying short writes and interruptions; false with errno set on failure.
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
 std::string SetupFileBytes(const ConfigurationModel& model) {
     StringSink sink;
     WriteConfigurationText(model, sink);
     return std::move(sink.bytes);
-}
-
-// A symbolic link to a setup file stays a link: the file it points at is replaced.
-std::string ResolvedTarget(const std::string& path) {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) return path;
-    return resolved;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Creates a new, unique temporary file beside the target. O_EXCL keeps it from taking over a
-// file or link that is already there; the mode lets the umask apply as for any new file.
-int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device seed;
-    std::mt19937 random(seed());
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    const std::string prefix = FolderOf(target) + "/." + BaseNameOf(target) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix(6, ' ');
-        for (char& c : suffix) c = letters[pick(random)];
-        tempPath = prefix + suffix + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-void SyncFolder(const std::string& folder) {
-    // The rename has happened; a folder that cannot be synced does not undo it, so this is best
-    // effort and the save still counts as done.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -158,51 +96,19 @@ FileResult OpenSetupFile(ConfigurationModel& model, const std::string& path,
 }
 
 FileResult CheckSetupFileWritable(const std::string& path) {
-    const std::string target = ResolvedTarget(path);
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
-        return FileResult::Failure("cannot save " + Quoted(path) + ": " + SystemReason(EISDIR));
-    // The save will create its temporary file beside the target: try exactly that.
-    std::string tempPath;
-    const int fd = CreateTemporaryBeside(target, tempPath);
-    if (fd < 0)
-        return FileResult::Failure("cannot save " + Quoted(path) + ": " + SystemReason(errno));
-    ::close(fd);
-    ::unlink(tempPath.c_str());
-    return FileResult::Success();
+    const std::string reason = CheckReplaceable(path);
+    return reason.empty() ? FileResult::Success() : FileResult::Failure(reason);
 }
 
+// Written whole or not at all; an existing file keeps its permissions.
 FileResult SaveSetupFile(const ConfigurationModel& model, const std::string& path) {
-    const std::string bytes = SetupFileBytes(model);
-    const std::string target = ResolvedTarget(path);
-
-    std::string tempPath;
-    const int fd = CreateTemporaryBeside(target, tempPath);
-    if (fd < 0)
-        return FileResult::Failure("cannot save " + Quoted(path) + ": " + SystemReason(errno));
-
-    // An existing file keeps its permissions; a new one gets the usual ones for the user.
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ::fchmod(fd, existing.st_mode & 07777);
+    FileReplacement file;
+    std::string reason = file.Begin(path);
+    if (reason.empty()) {
+        file.Write(SetupFileBytes(model));
+        reason = file.Commit();
     }
-
-    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int error = written ? 0 : errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && ::rename(tempPath.c_str(), target.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ::unlink(tempPath.c_str());
-        return FileResult::Failure("cannot save " + Quoted(path) + ": " + SystemReason(error));
-    }
-    SyncFolder(FolderOf(target));
-    return FileResult::Success();
+    return reason.empty() ? FileResult::Success() : FileResult::Failure(reason);
 }
 
 FileResult WriteSetupFileToStandardOutput(const ConfigurationModel& model) {
