@@ -105,6 +105,7 @@ CMainFrame::~CMainFrame() {
     // A worker still running must not reach the forms or this window once they are gone:
     // release any call it waits on, stop it and wait for its end.
     frontEnd_->Detach();
+    if (auto* live = qobject_cast<CLiveView*>(forms_[CLiveView::Number])) live->StopReading();
     if (document_.Runner().Running()) document_.Runner().RequestStop();
     document_.Runner().Join();
     for (DocumentView* view : views_) {
@@ -254,6 +255,16 @@ void CMainFrame::EnsureFormViews() {
     }
     auto* live = new CLiveView(document_, stack_);
     AddForm(CLiveView::Number, live, live);
+    // The live view's figures (lines, rows, the time since the last line) while it is shown
+    // or reads; permanent, so that menu prompts do not cover them.
+    auto* livePane = new QLabel(statusBar());
+    livePane->setObjectName(QStringLiteral("LiveStatus"));
+    livePane->hide();
+    statusBar()->insertPermanentWidget(1, livePane);  // right after the message pane
+    connect(live, &CLiveView::StatusTextChanged, livePane, [livePane](const QString& text) {
+        livePane->setText(text);
+        livePane->setVisible(!text.isEmpty());
+    });
     created.push_back(live);
     // The new forms' initial update, as every registered form had its own with the document.
     for (DocumentView* view : created) view->OnInitialUpdate();
@@ -319,7 +330,8 @@ void CMainFrame::SetDemoLogger(const QString& port, int lineSpeed) {
     demoPane_->setText(QStringLiteral("Simulated logger attached on %1").arg(port));
     demoPane_->setToolTip(QStringLiteral("A logger simulated by this program answers on %1: "
                                          "Retrieve, Send and Set Default Config work without "
-                                         "hardware.")
+                                         "hardware, and the live view shows its "
+                                         "measurement lines.")
                               .arg(port));
     demoPane_->show();
 }
@@ -457,6 +469,9 @@ bool CMainFrame::StopOperationForExit() {
     } else if (busy & BusyDefaultReset) {
         question = QStringLiteral(
             "The logger is being reset to its default configuration.\n\nStop it and exit?");
+    } else if (busy & BusyLiveView) {
+        // The live view only listens to the logger: it ends without a question.
+        if (auto* live = qobject_cast<CLiveView*>(forms_[CLiveView::Number])) live->StopReading();
     }
     // With no bit set the worker is only returning from its last call: nothing to ask.
     if (!question.isEmpty()) {

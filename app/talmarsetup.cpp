@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -126,6 +127,9 @@ QString CTalmarSetupApp::StartDemoLogger() {
     }
     if (port == 0) return {};
     demoLogger_ = std::make_unique<sim::LoggerSimulator>();
+    // A measurement line every two seconds in normal mode, so that the live view has a lively
+    // table and plot to show.
+    demoLogger_->SetMeasurementInterval(std::chrono::seconds(2));
     demoLogger_->Start();
     const char* current = std::getenv(PortMapVariable);
     std::string map = current != nullptr ? current : "";

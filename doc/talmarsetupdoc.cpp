@@ -52,7 +52,9 @@ void CTalmarSetupDoc::ApplyControlStates() {
 
 bool CTalmarSetupDoc::OnNewDocument() {
     if (BusyFlags.load() != 0) return false;
-    runner_.Join();  // a finished worker may still be returning from its last call
+    // A finished worker may still be returning from its last call, and a stopped live reading
+    // (its bit already clear) may still hold the port: the probe must not find it in use.
+    runner_.Join();
     if (frame_ != nullptr) frame_->CreateFormViews(*this);
     ApplyDefaults(model_);
     if (probesPorts_) ProbeAvailablePorts(model_);
@@ -114,6 +116,14 @@ StartResult CTalmarSetupDoc::StartUpload(OperationFrontEnd& frontEnd) {
 
 StartResult CTalmarSetupDoc::StartDefaultReset(OperationFrontEnd& frontEnd) {
     return runner_.StartDefaultReset(model_, frontEnd);
+}
+
+StartResult CTalmarSetupDoc::StartLiveReading(LiveFrontEnd& frontEnd) {
+    return runner_.StartLiveReading(model_, frontEnd);
+}
+
+void CTalmarSetupDoc::StopLiveReading() {
+    runner_.StopLiveReading();
 }
 
 void CTalmarSetupDoc::OnOperationFinished(const OperationOutcome& outcome) {

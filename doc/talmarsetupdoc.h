@@ -101,6 +101,10 @@ public:
     StartResult StartRetrieval(OperationFrontEnd& frontEnd);
     StartResult StartUpload(OperationFrontEnd& frontEnd);
     StartResult StartDefaultReset(OperationFrontEnd& frontEnd);
+    // The live view's reading on a copy of the PC COM settings, the outputs' columns and
+    // DataFormat, taken now; see OperationRunner::StartLiveReading.
+    StartResult StartLiveReading(LiveFrontEnd& frontEnd);
+    void StopLiveReading();
     // Lays an operation's result over the model; call on the document's thread when the
     // operation's OperationFinished arrives there.
     void OnOperationFinished(const OperationOutcome& outcome);

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [FORM...]\n", argv[0]);
         return 2;
     }
+    QApplication application(argc, argv);
     const QDir output(QString::fromLocal8Bit(argv[1]));
     auto app = StartProgram({QString(), true});
     if (!app) return 1;

@@ -1,0 +1,331 @@
+#include "live/liveplot.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include "live/livetable.h"
+
+namespace brevant {
+
+namespace {
+
+constexpr int DateColumn = 0;
+constexpr int TimeColumn = 1;
+constexpr int FirstDataColumn = 2;
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QIcon ColorIcon(const QColor& color, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.fillRect(QRect(1, size / 2 - 2, size - 2, 4), color);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+std::optional<int64_t> PlotTime(std::string_view date, std::string_view time) {
+    const QDate day = QDate::fromString(FromUtf8(date), QStringLiteral("dd.MM.yyyy"));
+    const QTime clock = QTime::fromString(FromUtf8(time), QStringLiteral("hh:mm:ss"));
+    if (!day.isValid() || !clock.isValid()) return std::nullopt;
+    return QDateTime(day, clock, Qt::LocalTime).toMSecsSinceEpoch();
+}
+
+std::optional<double> PlotValue(std::string_view cell) {
+    QString text = FromUtf8(cell).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    // A decimal comma: the only comma, with no point beside it.
+    if (text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.')))
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);  // "1,000.5" is no value of a logger
+    bool ok = false;
+    const double value = c.toDouble(text, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+CLivePlot::CLivePlot(const LiveTableModel& table, QWidget* parent)
+    : QWidget(parent), table_(table) {
+    chart_ = new QChart;
+    chart_->setAnimationOptions(QChart::NoAnimation);
+    chart_->legend()->hide();  // the list of columns beside the plot carries the colours
+    chart_->setMargins(QMargins(4, 4, 4, 4));
+    chart_->layout()->setContentsMargins(0, 0, 0, 0);
+    chart_->setBackgroundRoundness(0);
+    timeAxis_ = new QDateTimeAxis;
+    timeAxis_->setTickCount(6);
+    valueAxis_ = new QValueAxis;
+    valueAxis_->setLabelFormat(QStringLiteral("%g"));
+    chart_->addAxis(timeAxis_, Qt::AlignBottom);
+    chart_->addAxis(valueAxis_, Qt::AlignLeft);
+
+    chartView_ = new QChartView(chart_, this);
+    chartView_->setObjectName(QStringLiteral("Plot"));
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_->setAccessibleName(QStringLiteral("Plot"));
+    chartView_->setAccessibleDescription(
+        QStringLiteral("The ticked columns against time, ending at the newest row"));
+    chartView_->setMinimumHeight(120);
+    chartView_->setFocusPolicy(Qt::NoFocus);  // nothing to do on it with keys
+
+    auto* columnsLabel = new QLabel(QStringLiteral("&Plot columns:"), this);
+    columnList_ = new QListWidget(this);
+    columnList_->setObjectName(QStringLiteral("PlotColumns"));
+    columnList_->setAccessibleName(QStringLiteral("Plot columns"));
+    columnList_->setAccessibleDescription(QStringLiteral("Tick the columns to plot"));
+    columnsLabel->setBuddy(columnList_);
+    connect(columnList_, &QListWidget::itemChanged, this, &CLivePlot::OnItemChanged);
+
+    auto* spanLabel = new QLabel(QStringLiteral("&Span:"), this);
+    spanList_ = new QComboBox(this);
+    spanList_->setObjectName(QStringLiteral("PlotSpan"));
+    // A drop-down list is read out by its current item: the description says what it is.
+    spanList_->setAccessibleDescription(QStringLiteral("Time span of the plot"));
+    spanList_->addItems({QStringLiteral("Last 10 minutes"), QStringLiteral("Last hour"),
+                         QStringLiteral("Last 6 hours"), QStringLiteral("Last 24 hours")});
+    spanList_->setCurrentIndex(span_);
+    spanLabel->setBuddy(spanList_);
+    connect(spanList_, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLivePlot::SetSpan);
+
+    auto* side = new QVBoxLayout;
+    side->setContentsMargins(0, 0, 0, 0);
+    side->addWidget(columnsLabel);
+    side->addWidget(columnList_, 1);
+    side->addWidget(spanLabel);
+    side->addWidget(spanList_);
+    // Room for a name like "WaterLevel Stdev" beside its box and colour; longer ones elide.
+    const int sideWidth = fontMetrics().horizontalAdvance(QStringLiteral("WaterLevel Stdev")) +
+                          fontMetrics().height() * 4;
+    columnList_->setFixedWidth(sideWidth);
+    columnList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    columnList_->setTextElideMode(Qt::ElideMiddle);
+    spanList_->setFixedWidth(sideWidth);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chartView_, 1);
+    layout->addLayout(side);
+    setTabOrder(columnList_, spanList_);
+
+    connect(&table_, &QAbstractItemModel::modelReset, this, &CLivePlot::Rebuild);
+    connect(&table_, &QAbstractItemModel::rowsRemoved, this, &CLivePlot::Rebuild);
+    connect(&table_, &QAbstractItemModel::rowsInserted, this, &CLivePlot::CatchUp);
+    connect(&table_, &QAbstractItemModel::layoutChanged, this, &CLivePlot::CatchUp);
+    UpdateAxes();
+    UpdateHint();
+}
+
+void CLivePlot::SetColumnNames(const QStringList& names) {
+    if (names == names_ && columnList_->count() == names.size()) {
+        Rebuild();
+        return;
+    }
+    names_ = names;
+    filling_ = true;
+    columnList_->clear();
+    for (int k = 0; k < names.size(); ++k) {
+        // An output without an alias has an empty heading: the list still names it.
+        const QString shown =
+            names[k].isEmpty() ? QStringLiteral("Column %1").arg(k + 3) : names[k];
+        auto* item = new QListWidgetItem(shown, columnList_);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+        item->setIcon(ColorIcon(Qt::transparent, columnList_->fontMetrics().height()));
+    }
+    filling_ = false;
+    for (const Curve& curve : curves_) {
+        chart_->removeSeries(curve.series);
+        delete curve.series;
+    }
+    curves_.clear();
+    if (!names.isEmpty()) SetTicked(0, true);
+    Rebuild();
+}
+
+void CLivePlot::SetTicked(int dataColumn, bool ticked) {
+    if (dataColumn < 0 || dataColumn >= columnList_->count()) return;
+    const auto found = std::find_if(curves_.begin(), curves_.end(),
+                                    [&](const Curve& c) { return c.dataColumn == dataColumn; });
+    QListWidgetItem* item = columnList_->item(dataColumn);
+    if (ticked == (found != curves_.end())) return;
+    filling_ = true;
+    item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    if (ticked) {
+        auto* series = new QLineSeries(this);
+        series->setName(item->text());
+        chart_->addSeries(series);
+        series->attachAxis(timeAxis_);
+        series->attachAxis(valueAxis_);
+        series->setPointsVisible(false);
+        const auto at = std::find_if(curves_.begin(), curves_.end(),
+                                     [&](const Curve& c) { return c.dataColumn > dataColumn; });
+        curves_.insert(at, {dataColumn, series});
+        item->setIcon(ColorIcon(series->color(), columnList_->fontMetrics().height()));
+    } else {
+        chart_->removeSeries(found->series);
+        delete found->series;
+        curves_.erase(found);
+        item->setIcon(ColorIcon(Qt::transparent, columnList_->fontMetrics().height()));
+    }
+    filling_ = false;
+    Rebuild();
+}
+
+std::vector<int> CLivePlot::TickedColumns() const {
+    std::vector<int> ticked;
+    for (const Curve& curve : curves_) ticked.push_back(curve.dataColumn);
+    return ticked;
+}
+
+void CLivePlot::SetSpan(int spanIndex) {
+    if (spanIndex < 0 || spanIndex >= static_cast<int>(std::size(SpanMinutes))) return;
+    span_ = spanIndex;
+    if (spanList_->currentIndex() != spanIndex) spanList_->setCurrentIndex(spanIndex);
+    Rebuild();
+}
+
+QLineSeries* CLivePlot::Series(int dataColumn) const {
+    for (const Curve& curve : curves_) {
+        if (curve.dataColumn == dataColumn) return curve.series;
+    }
+    return nullptr;
+}
+
+int64_t CLivePlot::SpanMs() const {
+    return int64_t{SpanMinutes[span_]} * 60 * 1000;
+}
+
+void CLivePlot::OnItemChanged(QListWidgetItem* item) {
+    if (filling_) return;
+    SetTicked(columnList_->row(item), item->checkState() == Qt::Checked);
+}
+
+void CLivePlot::Rebuild() {
+    const std::size_t shown = table_.ShownRows();
+    std::vector<QList<QPointF>> points(curves_.size());
+    newest_.reset();
+    // From the newest row back to the first one older than the span: a day of rows at one a
+    // second is not read whole for a short span.
+    for (std::size_t row = shown; row-- > 0;) {
+        const std::optional<int64_t> time =
+            PlotTime(table_.Cell(row, DateColumn), table_.Cell(row, TimeColumn));
+        if (!time) continue;
+        if (!newest_) newest_ = *time;
+        if (*time < *newest_ - SpanMs()) break;
+        for (std::size_t c = 0; c < curves_.size(); ++c) {
+            const std::optional<double> value =
+                PlotValue(table_.Cell(row, FirstDataColumn + curves_[c].dataColumn));
+            if (value) points[c].append(QPointF(static_cast<qreal>(*time), *value));
+        }
+    }
+    for (std::size_t c = 0; c < curves_.size(); ++c) {
+        std::reverse(points[c].begin(), points[c].end());
+        curves_[c].series->replace(points[c]);
+    }
+    plottedRows_ = shown;
+    UpdateAxes();
+    UpdateHint();
+}
+
+void CLivePlot::CatchUp() {
+    const std::size_t shown = table_.ShownRows();
+    if (shown < plottedRows_) {
+        Rebuild();
+        return;
+    }
+    if (shown == plottedRows_) return;
+    for (std::size_t row = plottedRows_; row < shown; ++row) AddRow(row);
+    plottedRows_ = shown;
+    TrimToSpan();
+    UpdateAxes();
+    UpdateHint();
+}
+
+void CLivePlot::AddRow(std::size_t storedRow) {
+    const std::optional<int64_t> time =
+        PlotTime(table_.Cell(storedRow, DateColumn), table_.Cell(storedRow, TimeColumn));
+    if (!time) return;
+    newest_ = std::max(newest_.value_or(*time), *time);
+    for (const Curve& curve : curves_) {
+        const std::optional<double> value =
+            PlotValue(table_.Cell(storedRow, FirstDataColumn + curve.dataColumn));
+        if (value) curve.series->append(static_cast<qreal>(*time), *value);
+    }
+}
+
+void CLivePlot::TrimToSpan() {
+    if (!newest_) return;
+    const qreal oldest = static_cast<qreal>(*newest_ - SpanMs());
+    for (const Curve& curve : curves_) {
+        int old = 0;
+        while (old < curve.series->count() && curve.series->at(old).x() < oldest) ++old;
+        if (old > 0) curve.series->removePoints(0, old);
+    }
+}
+
+void CLivePlot::UpdateAxes() {
+    qreal first = std::numeric_limits<qreal>::max(), last = std::numeric_limits<qreal>::lowest();
+    qreal low = std::numeric_limits<qreal>::max(), high = std::numeric_limits<qreal>::lowest();
+    for (const Curve& curve : curves_) {
+        for (const QPointF& point : curve.series->points()) {
+            first = std::min(first, point.x());
+            last = std::max(last, point.x());
+            low = std::min(low, point.y());
+            high = std::max(high, point.y());
+        }
+    }
+    timeAxis_->setFormat(SpanMinutes[span_] > 60 ? QStringLiteral("dd.MM hh:mm")
+                                                 : QStringLiteral("hh:mm:ss"));
+    if (first > last) {
+        // Nothing to plot: the axes show the span up to now.
+        const QDateTime now = QDateTime::currentDateTime();
+        timeAxis_->setRange(now.addMSecs(-SpanMs()), now);
+        valueAxis_->setRange(0.0, 1.0);
+        return;
+    }
+    // A single point, or one value throughout, still gets an axis to stand on.
+    if (last - first < 60000.0) first = last - 60000.0;
+    const qreal margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 1.0);
+    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
+                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last)));
+    valueAxis_->setRange(low - margin, high + margin);
+    valueAxis_->applyNiceNumbers();  // ticks at round values, not at the data's extremes
+}
+
+void CLivePlot::UpdateHint() {
+    QString hint;
+    if (names_.isEmpty()) {
+        hint = QStringLiteral("No data columns: the outputs have no input and no statistics");
+    } else if (curves_.empty()) {
+        hint = QStringLiteral("Tick a column to plot it");
+    } else if (std::all_of(curves_.begin(), curves_.end(),
+                           [](const Curve& c) { return c.series->count() == 0; })) {
+        hint = QStringLiteral("No row to plot yet");
+    }
+    chart_->setTitle(hint);
+}
+
+}  // namespace brevant
