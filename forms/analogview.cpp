@@ -1,12 +1,11 @@
 #include "forms/analogview.h"
 
+#include <array>
 #include <initializer_list>
 #include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QLineEdit>
 
 using namespace brevant;
 using namespace brevant::forms;
@@ -52,43 +51,16 @@ constexpr std::array<AnalogRowNumbers, AnalogChannels> AnalogRows = {{
 // AIN1 to AIN8 measure at full scale only and have no polarity or ratio of their own.
 constexpr std::size_t FixedRangeChannels = 8;
 constexpr const char* FixedRangeText = "2500mV";
-constexpr const char* AnalogKind = "analog";
+constexpr const char* AnalogKind = "analog";  // the catalogue's kind the SENSOR lists offer
 
 bool HasFixedRange(std::size_t index) {
     return index < FixedRangeChannels;
 }
 
-// The catalogue's analog sensors for the channel at index, in catalogue order. The first entry
-// without a name ends the catalogue: what follows it is never offered.
-QStringList OfferedSensors(const ConfigurationModel& model, std::size_t index) {
-    QStringList names;
-    for (const SensorDefinition& sensor : model.SensorLibrary) {
-        if (sensor.Kind == AnalogKind && sensor.Channels[index] == 1)
-            names << QString::fromStdString(sensor.Name);
-        if (sensor.Name.empty()) break;
-    }
-    return names;
-}
-
-// The first catalogue entry of that name, whatever its kind; nullptr when there is none.
-const SensorDefinition* FindSensor(const ConfigurationModel& model, const QString& name) {
-    const std::string wanted = name.toStdString();
-    for (const SensorDefinition& sensor : model.SensorLibrary) {
-        if (sensor.Name == wanted) return &sensor;
-    }
-    return nullptr;
-}
-
-// Selects the item with this text; the field shows it even if the user had typed over it.
-void Select(QComboBox* list, const QString& text) {
-    list->setCurrentIndex(list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    list->setEditText(text);
-}
-
 }  // namespace
 
 CAnalogView::CAnalogView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
-    : CFormView(document, frontEnd, Number, parent) {
+    : CSensorInputView(document, frontEnd, Number, AnalogKind, parent) {
     using A = AnalogInput;
     const auto field = [](std::size_t k, auto member) {
         return ChannelField(&ConfigurationModel::Analog, k, member);
@@ -145,70 +117,25 @@ CAnalogView::CAnalogView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd,
     }
     FinishForm(WithPcCom(bindings));
 
-    for (std::size_t k = 0; k < AnalogRows.size(); ++k) {
-        QComboBox* list = static_cast<QComboBox*>(FindControl(AnalogRows[k].sensor));
-        sensorLists_[k] = list;
-        // activated: the user's choice only, never the program's Load nor a typed text.
-        connect(list, &QComboBox::activated, this, [this, k, list](int item) {
-            if (!confirmingTypedText_) OnSensorSelected(k, list->itemText(item));
-        });
-        list->installEventFilter(this);
-        list->lineEdit()->installEventFilter(this);
-    }
+    std::vector<SensorChannel> sensorChannels;
+    for (const AnalogRowNumbers& n : AnalogRows) sensorChannels.push_back({n.measure, n.sensor});
+    SetSensorChannels(sensorChannels);
 }
 
-void CAnalogView::OnUpdate() {
-    Document().ApplyControlStates();
-}
-
-void CAnalogView::OnInitialUpdate() {
-    CFormView::OnInitialUpdate();
-    FillSensorLists();
-}
-
-bool CAnalogView::eventFilter(QObject* watched, QEvent* event) {
-    // The list takes Enter on a text that one of its items holds as a choice of that item and
-    // reports it while the key goes down. The user typed that text, though, and typing changes
-    // nothing else on the form.
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        confirmingTypedText_ = key == Qt::Key_Return || key == Qt::Key_Enter;
-    } else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut) {
-        confirmingTypedText_ = false;
-    }
-    return CFormView::eventFilter(watched, event);
-}
-
-void CAnalogView::FillSensorLists() {
-    const ConfigurationModel& model = Document().Model();
-    for (std::size_t k = 0; k < sensorLists_.size(); ++k) {
-        QComboBox* list = sensorLists_[k];
-        // Emptying the list empties its field; the field keeps the channel's sensor.
-        const QString shown = list->currentText();
-        list->clear();
-        list->addItems(OfferedSensors(model, k));
-        Select(list, shown);
-    }
-}
-
-void CAnalogView::OnSensorSelected(std::size_t index, const QString& sensorName) {
-    // The lists hold catalogue names only; a name the catalogue lost has nothing to apply.
-    const SensorDefinition* sensor = FindSensor(Document().Model(), sensorName);
-    if (sensor == nullptr) return;
+void CAnalogView::ApplySensor(std::size_t index, const SensorDefinition& sensor) {
     const AnalogRowNumbers& n = AnalogRows.at(index);
     const auto box = [this](int number) { return static_cast<QCheckBox*>(FindControl(number)); };
     const auto list = [this](int number) { return static_cast<QComboBox*>(FindControl(number)); };
 
-    box(n.measure)->setChecked(true);
     if (HasFixedRange(index)) {
         // Hidden on AIN1 to AIN4, the box still carries the value to the next Save.
-        box(n.vect)->setChecked(sensor->Vect == 1);
+        box(n.vect)->setChecked(sensor.Vect == 1);
         return;
     }
-    box(n.ratio)->setChecked(sensor->Ratio == 1);
-    Select(list(n.polarity), PolarityOfSensorPolarity(sensor->Polarity));
+    box(n.ratio)->setChecked(sensor.Ratio == 1);
+    SelectText(list(n.polarity), PolarityOfSensorPolarity(sensor.Polarity));
     // A range the list does not know leaves RANGE as it is.
-    if (const char* range = RangeOfSensorRange(sensor->Range)) Select(list(n.range), range);
+    if (const char* range = RangeOfSensorRange(sensor.Range)) SelectText(list(n.range), range);
 }
 
 void CAnalogView::ApplyControlStateRules() {

@@ -2,14 +2,11 @@
 // catalogue hangs on it. Choosing a sensor fills the channel's settings from its definition.
 #pragma once
 
-#include <array>
 #include <cstddef>
 
-#include "forms/formview.h"
+#include "forms/sensorinputview.h"
 
-class QComboBox;
-
-class CAnalogView : public CFormView {
+class CAnalogView : public CSensorInputView {
     Q_OBJECT
 
 public:
@@ -17,24 +14,9 @@ public:
 
     CAnalogView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
                 QWidget* parent = nullptr);
-    // The document's control states; the form is loaded only when shown or refreshed.
-    void OnUpdate() override;
-    // The frame's initial update, then the SENSOR lists from the catalogue as it now stands.
-    void OnInitialUpdate() override;
     void ApplyControlStateRules() override;
 
-    // The user chose sensorName in the SENSOR list of channel index (0 for AIN1): MEASURE is
-    // checked and the channel's other settings follow the sensor. Only the controls change; the
-    // model receives them at the next Save.
-    void OnSensorSelected(std::size_t index, const QString& sensorName);
-
 protected:
-    // Tells Enter in a SENSOR field, which confirms a typed text, from a choice from the list.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void FillSensorLists();
-
-    std::array<QComboBox*, brevant::AnalogChannels> sensorLists_{};
-    bool confirmingTypedText_ = false;  // Enter is going down in a SENSOR field
+    // VECT on AIN1 to AIN8; RATIO, POLARITY and RANGE on the others.
+    void ApplySensor(std::size_t index, const brevant::SensorDefinition& sensor) override;
 };

@@ -2,16 +2,11 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
 
 #include "forms/messagebox.h"
 
@@ -108,56 +103,6 @@ FieldAccess<std::string> SmsNumber(std::size_t index) {
     };
 }
 
-// Qt reports two things as the activation of an item of an editable list: the user's choice of
-// an item (from the open list, with the arrow keys or the wheel), and a typed text that matches an
-// item, taken over when Enter is pressed or the field is left. Only the first is a choice; the
-// input that came last tells them apart. The open list reports its choice right after it closes.
-class ItemChoiceWatch : public QObject {
-public:
-    ItemChoiceWatch(QComboBox* list, std::function<void(const QString&)> onChosen)
-        : QObject(list),
-          list_(list),
-          openList_(list->view()->window()),
-          onChosen_(std::move(onChosen)) {
-        // The list holds the focus and hands key and focus events on to its field; a key sent
-        // to the field itself, as an input method may, passes the field first.
-        list->installEventFilter(this);
-        list->lineEdit()->installEventFilter(this);
-        openList_->installEventFilter(this);
-        connect(list, &QComboBox::activated, this, [this](int index) {
-            if (choosing_) onChosen_(list_->itemText(index));
-        });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == openList_) {
-            if (event->type() == QEvent::Hide) choosing_ = true;
-            return false;
-        }
-        switch (event->type()) {
-            case QEvent::KeyPress: {
-                // The arrow keys step through the items; Enter takes the typed text over.
-                const int key = static_cast<QKeyEvent*>(event)->key();
-                choosing_ = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
-                            key == Qt::Key_PageDown;
-                break;
-            }
-            case QEvent::Wheel: choosing_ = true; break;
-            // Also when the list opens: the field's typed text is taken over first.
-            case QEvent::FocusOut: choosing_ = false; break;
-            default: break;
-        }
-        return false;
-    }
-
-private:
-    QComboBox* list_;
-    QWidget* openList_;
-    std::function<void(const QString&)> onChosen_;
-    bool choosing_ = false;
-};
-
 }  // namespace
 
 CEwsView::CEwsView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
@@ -217,8 +162,8 @@ CEwsView::CEwsView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidg
     FinishForm(WithPcCom(bindingOrder));
 
     for (const RuleControls& rule : RuleNumbers) {
-        new ItemChoiceWatch(static_cast<QComboBox*>(FindControl(rule.type)),
-                            [this](const QString& type) { OnTypeSelected(type); });
+        auto* list = static_cast<QComboBox*>(FindControl(rule.type));
+        OnUserChoice(list, [this, list](int item) { OnTypeSelected(list->itemText(item)); });
     }
 }
 

@@ -7,13 +7,16 @@
 #include <string>
 #include <utility>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -71,10 +74,7 @@ void SetControlText(QWidget* control, const QString& text) {
         edit->setText(text);
         edit->setCursorPosition(0);  // a long text shows its beginning
     } else if (auto* list = qobject_cast<QComboBox*>(control)) {
-        const int index = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        list->setCurrentIndex(index);
-        // Also when the index did not change: the field may hold a text typed since.
-        list->setEditText(text);
+        CFormView::SelectText(list, text);
     }
 }
 
@@ -87,6 +87,52 @@ QString ControlText(const QWidget* control) {
 bool IsFocusable(ControlKind kind) {
     return kind != ControlKind::Label;
 }
+
+// Qt reports two things as the activation of an item of an editable list: the user's choice of
+// an item (from the open list, with the arrow keys or the wheel), and a typed text that matches
+// an item, taken over when Enter is pressed or the field is left. Only the first is a choice; the
+// input that came last tells them apart. The open list reports its choice right after it closes.
+class UserChoiceWatch : public QObject {
+public:
+    UserChoiceWatch(QComboBox* list, std::function<void(int)> onChosen)
+        : QObject(list), openList_(list->view()->window()), onChosen_(std::move(onChosen)) {
+        // The list holds the focus and hands key and focus events on to its field; a key sent
+        // to the field itself, as an input method may, passes the field first.
+        list->installEventFilter(this);
+        if (list->lineEdit() != nullptr) list->lineEdit()->installEventFilter(this);
+        openList_->installEventFilter(this);
+        connect(list, &QComboBox::activated, this, [this](int index) {
+            if (choosing_) onChosen_(index);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == openList_) {
+            if (event->type() == QEvent::Hide) choosing_ = true;
+            return false;
+        }
+        switch (event->type()) {
+            case QEvent::KeyPress: {
+                // The arrow keys step through the items; Enter takes the typed text over.
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                choosing_ = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+                            key == Qt::Key_PageDown;
+                break;
+            }
+            case QEvent::Wheel: choosing_ = true; break;
+            // Also when the list opens: the field's typed text is taken over first.
+            case QEvent::FocusOut: choosing_ = false; break;
+            default: break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* openList_;
+    std::function<void(int)> onChosen_;
+    bool choosing_ = false;
+};
 
 }  // namespace
 
@@ -405,6 +451,16 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
 QWidget* CFormView::FindControl(int number) const {
     const auto control = controls_.find(number);
     return control == controls_.end() ? nullptr : control->second;
+}
+
+void CFormView::SelectText(QComboBox* list, const QString& text) {
+    list->setCurrentIndex(list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    // Also when the index did not change: the field may hold a text typed since.
+    list->setEditText(text);
+}
+
+void CFormView::OnUserChoice(QComboBox* list, std::function<void(int index)> handler) {
+    new UserChoiceWatch(list, std::move(handler));
 }
 
 void CFormView::Load() {

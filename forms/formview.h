@@ -3,6 +3,7 @@
 // update, and the Send and Retrieve buttons that start the logger operations.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ public:
     const PcComNumbers& PcCom() const { return pcCom_; }
     // The control with this number on this form, or nullptr.
     QWidget* FindControl(int number) const;
+    // Shows text in the list's field and selects the item that holds exactly that text, or
+    // none; also where the user had typed over the field.
+    static void SelectText(QComboBox* list, const QString& text);
     brevant::CTalmarSetupDoc& Document() const { return document_; }
 
     static const PcComNumbers& PcComNumbersOf(int formNumber);
@@ -87,6 +91,11 @@ protected:
     std::vector<int> WithPcCom(std::vector<int> ownBindings) const;
 
     void ApplyRules(const std::vector<brevant::forms::ControlStateRule>& rules);
+    // Runs handler with the item's index when the user chooses an item of list: from the open
+    // list, with the arrow keys or the wheel. Neither a selection the program makes nor a typed
+    // text is a choice, even where the list takes the text over as the item it matches (at
+    // Enter, on leaving the field or on opening the list).
+    void OnUserChoice(QComboBox* list, std::function<void(int index)> handler);
     void StartOperation(
         brevant::StartResult (brevant::CTalmarSetupDoc::*start)(brevant::OperationFrontEnd&));
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "forms/conversions.h"
+#include "model/sensorlibrary.h"
 
 using namespace brevant;
 using namespace brevant::forms;
@@ -162,9 +163,7 @@ COutputView::COutputView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd,
         rows_[k] = {static_cast<QComboBox*>(FindControl(c.input)),
                     static_cast<QCheckBox*>(FindControl(c.vect)),
                     static_cast<QComboBox*>(FindControl(c.poly))};
-        // activated: the user's choice only, never a selection the program makes.
-        connect(rows_[k].input, &QComboBox::activated, this,
-                [this, row = int(k)] { OnInputSelected(row); });
+        OnUserChoice(rows_[k].input, [this, row = int(k)](int) { OnInputSelected(row); });
     }
     for (int n = 0; n < Polynomials; ++n) {
         for (int a = 0; a < 4; ++a)
@@ -232,16 +231,16 @@ void COutputView::OnInputSelected(int row) {
         return;
     const std::string sensorName = reference.mid(separator + 1).toStdString();
 
-    const auto& library = Document().Model().SensorLibrary;
-    int sensor = 0;
-    while (sensor < SensorCapacity && library[sensor].Name != sensorName) ++sensor;
+    const ConfigurationModel& model = Document().Model();
+    const SensorDefinition* sensor = FindSensor(model, sensorName);
     // A sensor that the catalogue no longer holds has no coefficients to copy.
-    if (sensor == SensorCapacity) return;
+    if (sensor == nullptr) return;
 
+    const int index = static_cast<int>(sensor - model.SensorLibrary.data());
     // Without a free polynomial the row keeps the polynomial it names.
-    if (const std::optional<int> filled = FillFreePolynomial(sensor))
+    if (const std::optional<int> filled = FillFreePolynomial(index))
         controls.poly->setCurrentIndex(*filled);
-    controls.vect->setChecked(library[sensor].Vect == 1);
+    controls.vect->setChecked(sensor->Vect == 1);
 }
 
 std::optional<int> COutputView::FillFreePolynomial(int sensor) {

@@ -147,4 +147,11 @@ void LoadSensorLibrary(ConfigurationModel& model, const std::string& path) {
     }
 }
 
+const SensorDefinition* FindSensor(const ConfigurationModel& model, const std::string& name) {
+    for (const SensorDefinition& sensor : model.SensorLibrary) {
+        if (sensor.Name == name) return &sensor;
+    }
+    return nullptr;
+}
+
 }  // namespace brevant

@@ -18,4 +18,8 @@ void LoadSensorLibrary(ConfigurationModel& model);
 // The same from a file at path.
 void LoadSensorLibrary(ConfigurationModel& model, const std::string& path);
 
+// The first of the catalogue's entries whose name is exactly name, whatever its kind; nullptr
+// when there is none. All entries are searched, those after an entry without a name too.
+const SensorDefinition* FindSensor(const ConfigurationModel& model, const std::string& name);
+
 }  // namespace brevant

@@ -272,5 +272,22 @@ TEST_F(SensorLibraryTest, OverlongNumbersAreSkippedAtTheirLimitAndLongTextsKeptW
     EXPECT_EQ(model_.SensorLibrary[1].Kind, "");
 }
 
+// The forms look a chosen name up: the first entry of that name, whatever its kind, also past an
+// entry without a name, and names compare exactly.
+TEST_F(SensorLibraryTest, FindSensorGivesTheFirstEntryOfExactlyThatName) {
+    WriteSensorFile(
+        "Rain;digital;count;0;0.2;0;0;1\n"
+        "Rain;analog;unipolar;1250mV;yes;no;0;1;0;0;10\n"
+        ";analog;bipolar;2500mV;no;no;0;0;0;0;\n"
+        "Beyond;analog;bipolar;2500mV;no;no;0;1;0;0;9\n");
+    LoadSensorLibrary(model_);
+
+    EXPECT_EQ(FindSensor(model_, "Rain"), &model_.SensorLibrary[0]);
+    EXPECT_EQ(FindSensor(model_, "Beyond"), &model_.SensorLibrary[3]);
+    EXPECT_EQ(FindSensor(model_, "rain"), nullptr);
+    EXPECT_EQ(FindSensor(model_, "Rain "), nullptr);
+    EXPECT_EQ(FindSensor(model_, "Missing"), nullptr);
+}
+
 }  // namespace
 }  // namespace brevant

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QTest>
@@ -24,18 +23,6 @@ using namespace formtest;
 
 namespace {
 
-// The front end is never reached here: no test of this suite starts an operation.
-class UnusedFrontEnd : public OperationFrontEnd {
-public:
-    void ShowProgress(int) override { QFAIL("no operation runs in this suite"); }
-    void ShowMessageBox(const std::string&, const std::string&) override {
-        QFAIL("no operation runs in this suite");
-    }
-    void OperationFinished(const OperationOutcome&) override {
-        QFAIL("no operation runs in this suite");
-    }
-};
-
 const QStringList TypeItems = {"NONE",    "MORE",    "MORE10M", "MORE24H", "LESS",
                                "LESS10M", "LESS24H", "WL1",     "WL2",     "WL3",
                                "RG10M",   "RG1H",    "RG6H",    "RG24H",   "DOOR"};
@@ -43,91 +30,18 @@ const QStringList TypeItems = {"NONE",    "MORE",    "MORE10M", "MORE24H", "LESS
 const QString WarningText = QStringLiteral(
     "This type of warning can produce many SMS messages.\nEvaluate other warning types.");
 
-// How a user picks an item of a closed drop-down list.
-enum class Way {
-    MouseInOpenList,  // a click on the arrow, then on the item
-    KeysInOpenList,   // Alt+Down, the arrow keys to the item, Enter
-    ArrowKey,         // Down on the closed list, from the item before
-};
-
-// Picks text in list the way a user does, the list taking the focus first.
-void Choose(QComboBox* list, const QString& text, Way way) {
-    const int target = list->findText(text);
-    QVERIFY(target > 0);
-    list->lineEdit()->setFocus();
-    QAbstractItemView* view = list->view();
-    switch (way) {
-        case Way::MouseInOpenList:
-            QTest::mouseClick(list, Qt::LeftButton, {},
-                              QPoint(list->width() - 4, list->height() / 2));
-            QTRY_VERIFY(view->isVisible());
-            view->scrollTo(view->model()->index(target, 0));
-            {
-                const QPoint item = view->visualRect(view->model()->index(target, 0)).center();
-                // Over to the item first: the list ignores a release where it opened.
-                QTest::mouseMove(view->viewport(), item);
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item);
-            }
-            break;
-        case Way::KeysInOpenList:
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
-            QTRY_VERIFY(view->isVisible());
-            for (int i = list->currentIndex(); i < target; ++i) QTest::keyClick(view, Qt::Key_Down);
-            QTest::keyClick(view, Qt::Key_Return);
-            break;
-        case Way::ArrowKey:
-            list->setCurrentIndex(target - 1);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-            break;
-    }
-    QTRY_VERIFY(!view->isVisible());
-    QCOMPARE(list->currentText(), text);
-}
-
-// Every control of the form under the name a screen reader gives it (for a drop-down list, its
-// description: its name is its current item).
+// Every control of the form under the name a screen reader gives it.
 QMap<QString, QWidget*> ControlsByName(const CFormView& form) {
     QMap<QString, QWidget*> controls;
     for (QWidget* control : form.findChildren<QWidget*>()) {
         if (control->objectName().toInt() == 0) continue;
-        const QString name = qobject_cast<QComboBox*>(control) ? control->accessibleDescription()
-                                                               : control->accessibleName();
+        const QString name = SpokenName(control);
         if (!name.isEmpty()) controls.insert(name, control);
     }
     return controls;
 }
 
-QString AccessibleName(QWidget* control) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-    return accessible ? accessible->text(QAccessible::Name) : QString();
-}
-
-// The text of the label that names the control (its buddy relation), or "".
-QString LabelledBy(QWidget* control) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-    if (!accessible) return {};
-    // Only a label counts: the group box around a control is also reported as its label.
-    for (const auto& relation : accessible->relations(QAccessible::Label)) {
-        if (qobject_cast<QLabel*>(relation.first->object()))
-            return relation.first->text(QAccessible::Name);
-    }
-    return {};
-}
-
-// The control number of the widget that has the focus (an editable list's field counts as the
-// list), or 0.
-int FocusedControl() {
-    for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
-        bool isNumber = false;
-        const int number = w->objectName().toInt(&isNumber);
-        if (isNumber) return number;
-    }
-    return 0;
-}
-
 }  // namespace
-
-Q_DECLARE_METATYPE(Way)
 
 class EwsViewTest : public QObject {
     Q_OBJECT
@@ -156,17 +70,12 @@ private:
 };
 
 void EwsViewTest::init() {
-    document_ = std::make_unique<CTalmarSetupDoc>();
-    ApplyDefaults(document_->Model());
-    document_->SetFrame(&frame_);
-    form_ = std::make_unique<CEwsView>(*document_, frontEnd_);
-    document_->AddView(form_.get());
+    document_ = DocumentWithDefaults(frame_);
+    form_ = AddForm<CEwsView>(*document_, frontEnd_);
     frame_.active = form_.get();
     boxes_ = std::make_unique<MessageBoxRecorder>();
     form_->OnInitialUpdate();
-    form_->show();
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(ShowActive(form_.get()));
 }
 
 void EwsViewTest::cleanup() {
@@ -232,9 +141,7 @@ void EwsViewTest::typingATypeDoesNotWarn() {
     Type(ews7, type);
     // Enter, leaving the field or opening the list makes the list take the typed text as its
     // item.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(finish), Qt::KeyboardModifiers(modifiers));
-    if (ews7->view()->isVisible()) QTest::keyClick(ews7->view(), Qt::Key_Escape);
-    QTRY_VERIFY(!ews7->view()->isVisible());
+    FinishTyping(ews7, finish, modifiers);
     QCOMPARE(ews7->currentIndex(), TypeItems.indexOf(type));
     QCOMPARE(boxes_->boxes.size(), 0u);
     QVERIFY(form_->Save());
@@ -348,9 +255,9 @@ void EwsViewTest::controlsAreNamedAndListsHoldTheirItems() {
         QVERIFY2(control, qPrintable(QString::number(sample.number)));
         if (auto* list = qobject_cast<QComboBox*>(control)) {
             QCOMPARE(list->accessibleDescription(), sample.name);
-            QCOMPARE(AccessibleName(list->lineEdit()), sample.name);
+            QCOMPARE(AccessibleText(list->lineEdit(), QAccessible::Name), sample.name);
         } else {
-            QCOMPARE(AccessibleName(control), sample.name);
+            QCOMPARE(AccessibleText(control, QAccessible::Name), sample.name);
         }
         QCOMPARE(LabelledBy(control), sample.label);
     }
@@ -360,10 +267,7 @@ void EwsViewTest::controlsAreNamedAndListsHoldTheirItems() {
     QCOMPARE(inputs->itemText(0), "0");
     QCOMPARE(inputs->itemText(1), "O1");
     QCOMPARE(inputs->itemText(32), "O32");
-    QComboBox* types = TypeList(1378);
-    QStringList items;
-    for (int i = 0; i < types->count(); ++i) items << types->itemText(i);
-    QCOMPARE(items, TypeItems);
+    QCOMPARE(ListItems(TypeList(1378)), TypeItems);
 }
 
 void EwsViewTest::tabOrderRunsAlongARule() {
@@ -371,13 +275,7 @@ void EwsViewTest::tabOrderRunsAlongARule() {
     const QList<int> order = {1360, 1168, 1083, 1084, 1082, 1212, 1030, 1032,
                               1031, 1034, 1035, 1036, 1136, 1158, 1230, 1246,
                               1262, 1278, 1294, 1310, 1326, 1342, 1361};
-    Find(*form_, order.front())->setFocus(Qt::TabFocusReason);
-    QList<int> visited{FocusedControl()};
-    for (int i = 1; i < order.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited << FocusedControl();
-    }
-    QCOMPARE(visited, order);
+    QCOMPARE(TabStops(*form_, order.front(), order.size()), order);
 }
 
 QTEST_MAIN(EwsViewTest)

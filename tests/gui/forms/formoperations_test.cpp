@@ -2,18 +2,14 @@
 // shows the logger's values on the visible form, Send puts typed values into the logger, Set
 // Default Config brings back the logger's defaults, and a button pressed while the logger is in
 // use saves the form and starts nothing.
-#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "forms/modemview.h"
 #include "forms/systemview.h"
@@ -27,55 +23,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int OperationTimeoutMs = 60000;
-
-// The desktop's front end in small: progress and the operation's boxes are recorded, and the
-// end of a retrieval or default reset reaches the GUI thread as a queued call that lays the
-// result over the model and refreshes the forms (load the active form, then every update hook).
-class TestFrontEnd : public OperationFrontEnd {
-public:
-    TestFrontEnd(CTalmarSetupDoc& document, TestFrame& frame)
-        : document_(document), frame_(frame) {}
-
-    void ShowProgress(int position) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        progress_.push_back(position);
-    }
-    void ShowMessageBox(const std::string& caption, const std::string& text) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        boxes_.push_back(caption + ": " + text);
-    }
-    void OperationFinished(const OperationOutcome& outcome) override {
-        QMetaObject::invokeMethod(
-            qApp,
-            [this, outcome] {
-                document_.OnOperationFinished(outcome);
-                if (outcome.kind != OperationKind::Upload) {
-                    if (DocumentView* active = frame_.ActiveView()) active->Load();
-                    document_.UpdateAllViews();
-                }
-                ++finished;
-            },
-            Qt::QueuedConnection);
-    }
-
-    std::vector<int> Progress() const {
-        std::lock_guard<std::mutex> hold(mutex_);
-        return progress_;
-    }
-    std::vector<std::string> Boxes() const {
-        std::lock_guard<std::mutex> hold(mutex_);
-        return boxes_;
-    }
-
-    std::atomic<int> finished{0};
-
-private:
-    CTalmarSetupDoc& document_;
-    TestFrame& frame_;
-    mutable std::mutex mutex_;
-    std::vector<int> progress_;
-    std::vector<std::string> boxes_;
-};
 
 }  // namespace
 
@@ -115,10 +62,8 @@ void FormOperationsTest::init() {
     document_ = std::make_unique<CTalmarSetupDoc>(LinkTiming::Compressed());
     document_->SetFrame(&frame_);
     frontEnd_ = std::make_unique<TestFrontEnd>(*document_, frame_);
-    system_ = std::make_unique<CSystemView>(*document_, *frontEnd_);
-    modem_ = std::make_unique<CModemView>(*document_, *frontEnd_);
-    document_->AddView(system_.get());
-    document_->AddView(modem_.get());
+    system_ = AddForm<CSystemView>(*document_, *frontEnd_);
+    modem_ = AddForm<CModemView>(*document_, *frontEnd_);
     frame_.active = system_.get();
     boxes_ = std::make_unique<MessageBoxRecorder>();
 

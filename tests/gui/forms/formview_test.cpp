@@ -3,11 +3,9 @@
 // port list, masked fields, the control-state rule, names for assistive technology and the
 // tab order.
 #include <QAccessible>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,46 +24,6 @@ using namespace brevant::forms;
 using namespace formtest;
 
 namespace {
-
-// The front end is never reached here: no test of this suite starts an operation.
-class UnusedFrontEnd : public OperationFrontEnd {
-public:
-    void ShowProgress(int) override { QFAIL("no operation runs in this suite"); }
-    void ShowMessageBox(const std::string&, const std::string&) override {
-        QFAIL("no operation runs in this suite");
-    }
-    void OperationFinished(const OperationOutcome&) override {
-        QFAIL("no operation runs in this suite");
-    }
-};
-
-QString AccessibleText(QWidget* control, QAccessible::Text which) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-    return accessible ? accessible->text(which) : QString();
-}
-
-// The text of the label that names the control (its buddy relation), or "".
-QString LabelledBy(QWidget* control) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-    if (!accessible) return {};
-    // Only a label counts: the group box around a control is also reported as its label.
-    for (const auto& relation : accessible->relations(QAccessible::Label)) {
-        if (qobject_cast<QLabel*>(relation.first->object()))
-            return relation.first->text(QAccessible::Name);
-    }
-    return {};
-}
-
-// The control number of the widget that has the focus (an editable list's field counts as the
-// list), or 0.
-int FocusedControl() {
-    for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
-        bool isNumber = false;
-        const int number = w->objectName().toInt(&isNumber);
-        if (isNumber) return number;
-    }
-    return 0;
-}
 
 // A form with a grid of channel rows, as the input forms are built.
 class GridForm : public CFormView {
@@ -141,13 +99,9 @@ private:
 };
 
 void FormViewTest::init() {
-    document_ = std::make_unique<CTalmarSetupDoc>();
-    ApplyDefaults(document_->Model());
-    document_->SetFrame(&frame_);
-    system_ = std::make_unique<CSystemView>(*document_, frontEnd_);
-    modem_ = std::make_unique<CModemView>(*document_, frontEnd_);
-    document_->AddView(system_.get());
-    document_->AddView(modem_.get());
+    document_ = DocumentWithDefaults(frame_);
+    system_ = AddForm<CSystemView>(*document_, frontEnd_);
+    modem_ = AddForm<CModemView>(*document_, frontEnd_);
     frame_.active = system_.get();
     boxes_ = std::make_unique<MessageBoxRecorder>();
 }
@@ -419,9 +373,7 @@ void FormViewTest::aRejectedNumberStopsTheSaveAtThatField() {
 
     CFormView& view = Form(form);
     view.Load();
-    view.show();
-    view.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QVERIFY(ShowActive(&view));
     const QString fieldShown = ShownText(Find(view, field));
     const QString afterShown = ShownText(Find(view, after));
     QVERIFY(afterShown != afterText);
@@ -453,16 +405,11 @@ void FormViewTest::aRejectedNumberStopsTheSaveAtThatField() {
 void FormViewTest::thePortListHoldsTheProbedPortsSortedAsText() {
     ConfigurationModel& model = document_->Model();
     QComboBox* ports = Find<QComboBox>(*system_, 1103);
-    const auto items = [ports] {
-        QStringList texts;
-        for (int i = 0; i < ports->count(); ++i) texts << ports->itemText(i);
-        return texts;
-    };
 
     for (int n : {1, 2, 3, 10, 11}) model.AvailablePorts[n] = 1;
     model.PcCom.Port.clear();
     system_->OnInitialUpdate();
-    QCOMPARE(items(), QStringList({"COM1", "COM10", "COM11", "COM2", "COM3"}));
+    QCOMPARE(ListItems(ports), QStringList({"COM1", "COM10", "COM11", "COM2", "COM3"}));
     QCOMPARE(ports->currentText(), "COM1");
     QVERIFY(system_->Save());
     QCOMPARE(model.PcCom.Port, "COM1");  // the first port becomes Port at the next save
@@ -471,13 +418,13 @@ void FormViewTest::thePortListHoldsTheProbedPortsSortedAsText() {
     model.PcCom.Port = "COM7";
     system_->OnInitialUpdate();
     QCOMPARE(ports->currentText(), "COM7");
-    QCOMPARE(items().size(), 5);
+    QCOMPARE(ListItems(ports).size(), 5);
 
     // A new probe that finds fewer ports: the list is rebuilt.
     model.AvailablePorts = {};
     model.AvailablePorts[2] = 1;
     system_->OnInitialUpdate();
-    QCOMPARE(items(), QStringList({"COM2"}));
+    QCOMPARE(ListItems(ports), QStringList({"COM2"}));
     QCOMPARE(ports->currentText(), "COM7");
 
     // No port at all and no Port: the field stays empty.
@@ -521,12 +468,10 @@ void FormViewTest::theEwsBoxIsEnabledOnceTheSystemFormIsActive() {
     QVERIFY(!Find(*modem_, 1069)->isEnabled());
 
     // While another form is active, the system form keeps its layout's states.
-    frame_.active = modem_.get();
-    document_->UpdateAllViews();
+    frame_.Activate(*modem_);
     QVERIFY(!ews->isEnabled());
 
-    frame_.active = system_.get();
-    document_->UpdateAllViews();
+    frame_.Activate(*system_);
     QVERIFY(ews->isEnabled());
     QVERIFY(!ews->isHidden());
     for (int number : alwaysDisabled)
@@ -636,19 +581,9 @@ void FormViewTest::tabOrderFollowsTheLayout() {
     QFETCH(QList<int>, order);
 
     CFormView& view = Form(form);
-    frame_.active = &view;
-    document_->UpdateAllViews();
-    view.show();
-    view.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
-    Find(view, order.front())->setFocus(Qt::TabFocusReason);
-
-    QList<int> visited{FocusedControl()};
-    for (int i = 1; i < order.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited << FocusedControl();
-    }
-    QCOMPARE(visited, order);
+    frame_.Activate(view);
+    QVERIFY(ShowActive(&view));
+    QCOMPARE(TabStops(view, order.front(), order.size()), order);
 }
 
 void FormViewTest::gridCellsAreNamedByRowAndColumnAndBoundToTheirChannel() {

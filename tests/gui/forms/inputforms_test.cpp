@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTest>
 #include <QVariant>
 
@@ -47,24 +46,6 @@ constexpr const char* SensorFile =
     "Beyond;analog;bipolar;2500mV;no;no;0;1;0;0;1,2,9,10\r\n"
     "BeyondPulse;digital;freq;0;1;0;0;1,2\r\n";
 
-// The front end is never reached here: no test of this suite starts an operation.
-class UnusedFrontEnd : public OperationFrontEnd {
-public:
-    void ShowProgress(int) override { QFAIL("no operation runs in this suite"); }
-    void ShowMessageBox(const std::string&, const std::string&) override {
-        QFAIL("no operation runs in this suite");
-    }
-    void OperationFinished(const OperationOutcome&) override {
-        QFAIL("no operation runs in this suite");
-    }
-};
-
-QStringList ListItems(const QComboBox* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-    return items;
-}
-
 // The control in a row's cell under a column label, found as a person finds it on the form;
 // nullptr for an empty cell.
 QWidget* CellAt(const QWidget& form, const QString& row, const QString& column) {
@@ -93,36 +74,6 @@ QLabel* RowLabel(const QWidget& form, const QString& row) {
     return nullptr;
 }
 
-// What a screen reader calls the control: a drop-down list by its description, as its name is
-// its current item.
-QString SpokenName(const QWidget* control) {
-    if (auto* list = qobject_cast<const QComboBox*>(control)) return list->accessibleDescription();
-    return control->accessibleName();
-}
-
-// The control number of the widget that has the focus (a list's field counts as the list).
-int FocusedControl() {
-    for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
-        bool isNumber = false;
-        const int number = w->objectName().toInt(&isNumber);
-        if (isNumber) return number;
-    }
-    return 0;
-}
-
-// Chooses an item as a user does: opens the list and clicks the item.
-void Choose(QComboBox* list, const QString& text) {
-    const int item = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    QVERIFY2(item >= 0, qPrintable(text + " is not offered"));
-    list->showPopup();
-    QAbstractItemView* view = list->view();
-    QTRY_VERIFY(view->isVisible());
-    const QRect place = view->visualRect(view->model()->index(item, list->modelColumn()));
-    QTest::mouseMove(view->viewport(), place.center());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
-    QTRY_VERIFY(!view->isVisible());
-}
-
 }  // namespace
 
 class InputFormsTest : public QObject {
@@ -136,6 +87,7 @@ private slots:
     void aSensorChosenOnAin10SetsTheChannelFromItsDefinition_data();
     void aSensorChosenOnAin10SetsTheChannelFromItsDefinition();
     void aSensorChosenOnAin2SetsTheHiddenVectBox();
+    void typingASensorNameChangesNothingElse_data();
     void typingASensorNameChangesNothingElse();
     void aSensorChosenOnDin2SetsItsType_data();
     void aSensorChosenOnDin2SetsItsType();
@@ -149,10 +101,6 @@ private:
     CFormView& Form(int number) {
         if (number == CAnalogView::Number) return *analog_;
         return *digital_;
-    }
-    void Activate(CFormView& form) {
-        frame_.active = &form;
-        document_->UpdateAllViews();
     }
 
     std::unique_ptr<test::TemporaryCurrentFolder> folder_;
@@ -171,10 +119,8 @@ void InputFormsTest::init() {
     document_ = std::make_unique<CTalmarSetupDoc>();
     document_->SetProbesPorts(false);
     document_->SetFrame(&frame_);
-    analog_ = std::make_unique<CAnalogView>(*document_, frontEnd_);
-    digital_ = std::make_unique<CDigitalView>(*document_, frontEnd_);
-    document_->AddView(analog_.get());
-    document_->AddView(digital_.get());
+    analog_ = AddForm<CAnalogView>(*document_, frontEnd_);
+    digital_ = AddForm<CDigitalView>(*document_, frontEnd_);
     frame_.active = analog_.get();  // the first form, as at program start
     QVERIFY(document_->OnNewDocument());
     document_->SendInitialUpdate();
@@ -312,20 +258,26 @@ void InputFormsTest::aSensorChosenOnAin2SetsTheHiddenVectBox() {
     QCOMPARE(ain2.Sensor, "Anemometer");
 }
 
+void InputFormsTest::typingASensorNameChangesNothingElse_data() {
+    AddTypingEndRows();
+}
+
 void InputFormsTest::typingASensorNameChangesNothingElse() {
+    QFETCH(int, finish);
+    QFETCH(int, modifiers);
     AnalogInput& ain10 = document_->Model().Analog[9];
     ain10.Range = "39";
     ain10.Polarity = "UNIP";
     ain10.Ratio = 1;
     analog_->Load();
-    analog_->show();
-    analog_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(analog_.get()));
+    QVERIFY(ShowActive(analog_.get()));
 
-    // A name of the list, typed and confirmed with Enter, is text in the field, not a choice.
+    // A name of the list, typed, is text in the field, not a choice; also where the list takes
+    // it over as its item.
     auto* sensor = qobject_cast<QComboBox*>(CellAt(*analog_, "AIN10", "SENSOR"));
     Type(sensor, "PT100");
-    QTest::keyClick(sensor->lineEdit(), Qt::Key_Return);
+    FinishTyping(sensor, finish, modifiers);
+    QCOMPARE(sensor->currentIndex(), 0);
     QVERIFY(!qobject_cast<QCheckBox*>(CellAt(*analog_, "AIN10", "MEASURE"))->isChecked());
 
     QVERIFY(analog_->Save());
@@ -336,8 +288,7 @@ void InputFormsTest::typingASensorNameChangesNothingElse() {
     QCOMPARE(ain10.Ratio, 1);
 
     // The arrow key moves to the next sensor of the list: that is a choice.
-    QTest::keyClick(sensor->lineEdit(), Qt::Key_Down);
-    QCOMPARE(sensor->currentText(), "Baro635");
+    Choose(sensor, "Baro635", Way::ArrowKey);
     QVERIFY(qobject_cast<QCheckBox*>(CellAt(*analog_, "AIN10", "MEASURE"))->isChecked());
     QCOMPARE(ShownText(CellAt(*analog_, "AIN10", "RANGE")), "625");
 }
@@ -423,11 +374,11 @@ void InputFormsTest::theRulesLeaveEachRowItsControls() {
 
     // While another form is active, the form keeps its layout's states: every control of its
     // own columns shows, the VECT boxes do not.
-    Activate(Form(form == CAnalogView::Number ? CDigitalView::Number : CAnalogView::Number));
+    frame_.Activate(Form(form == CAnalogView::Number ? CDigitalView::Number : CAnalogView::Number));
     if (form == CDigitalView::Number)
         QVERIFY(!CellAt(view, QStringLiteral("DIN%1").arg(last), "MEASURE")->isHidden());
 
-    Activate(view);
+    frame_.Activate(view);
     for (int k = first; k <= last; ++k) {
         const QString row = prefix + QString::number(k);
         QVERIFY2(!RowLabel(view, row)->isHidden(), qPrintable(row));
@@ -580,18 +531,9 @@ void InputFormsTest::tabOrderRunsAlongEachRow() {
     QFETCH(QList<int>, order);
 
     CFormView& view = Form(form);
-    Activate(view);
-    view.show();
-    view.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
-    view.FindControl(order.front())->setFocus(Qt::TabFocusReason);
-
-    QList<int> visited{FocusedControl()};
-    for (int i = 1; i < order.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited << FocusedControl();
-    }
-    QCOMPARE(visited, order);
+    frame_.Activate(view);
+    QVERIFY(ShowActive(&view));
+    QCOMPARE(TabStops(view, order.front(), order.size()), order);
 }
 
 QTEST_MAIN(InputFormsTest)

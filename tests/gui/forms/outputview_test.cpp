@@ -24,17 +24,6 @@ using namespace formtest;
 
 namespace {
 
-class UnusedFrontEnd : public OperationFrontEnd {
-public:
-    void ShowProgress(int) override { QFAIL("no operation runs in this suite"); }
-    void ShowMessageBox(const std::string&, const std::string&) override {
-        QFAIL("no operation runs in this suite");
-    }
-    void OperationFinished(const OperationOutcome&) override {
-        QFAIL("no operation runs in this suite");
-    }
-};
-
 // PT100 clears VECT, Anemometer sets it; Zero has no calibration at all.
 const char* const SensorFile =
     "# sensors on the outputs form\r\n"
@@ -51,27 +40,6 @@ constexpr int Out7Input = 1047;
 constexpr int Out8Input = 1054, Out8Poly = 1460;
 constexpr int Out9Input = 1061, Out9Vect = 1463, Out9Poly = 1464;
 constexpr int P1A0 = 1252, P2A0 = 1256, P3A0 = 1260, P4A0 = 1264, P15A0 = 1308, P16A0 = 1312;
-
-QString AccessibleName(QWidget* control) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-    return accessible ? accessible->text(QAccessible::Name) : QString();
-}
-
-// The control number of the widget that has the focus (a list's field counts as the list).
-int FocusedControl() {
-    for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
-        bool isNumber = false;
-        const int number = w->objectName().toInt(&isNumber);
-        if (isNumber) return number;
-    }
-    return 0;
-}
-
-QStringList Entries(const QComboBox* list) {
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
-    return entries;
-}
 
 // Every numbered control's text or check state, to find what a choice changed.
 std::map<int, QString> ShownControls(const CFormView& form) {
@@ -97,22 +65,6 @@ std::set<int> Changed(const std::map<int, QString>& before, const std::map<int, 
     return changed;
 }
 
-// Chooses an entry as a user does with the keyboard: open the list, move to it, press Enter.
-void Choose(QComboBox* list, const QString& entry) {
-    const int index = list->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    QVERIFY2(index >= 0, qPrintable(entry));
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_F4);
-    QAbstractItemView* popup = list->view();
-    QTRY_VERIFY(popup->isVisible());
-    QTest::keyClick(popup, Qt::Key_Home);
-    for (int i = 0; i < index; ++i) QTest::keyClick(popup, Qt::Key_Down);
-    QCOMPARE(popup->currentIndex().row(), index);
-    QTest::keyClick(popup, Qt::Key_Return);
-    QTRY_VERIFY(!popup->isVisible());
-    QCOMPARE(list->currentText(), entry);
-}
-
 }  // namespace
 
 class OutputViewTest : public QObject {
@@ -130,6 +82,8 @@ private slots:
     void theStoredInputSelectsTheFirstEntryBeginningWithIt();
     void aSwitchToTheFormShowsTheStoredInputsWhateverTheHookSelected();
     void choosingASensorsInputFillsTheFirstFreePolynomial();
+    void typingASensorsInputIsNoChoice_data();
+    void typingASensorsInputIsNoChoice();
     void choosingAnInputWithoutACatalogueSensorChangesNothingElse_data();
     void choosingAnInputWithoutACatalogueSensorChangesNothingElse();
     void withNoFreePolynomialThePolyListKeepsItsText();
@@ -168,14 +122,11 @@ void OutputViewTest::init() {
     const std::string sensorFile = (folder_->path() / "sensor.ini").string();
     std::ofstream(sensorFile, std::ios::binary) << SensorFile;
 
-    document_ = std::make_unique<CTalmarSetupDoc>();
-    ApplyDefaults(document_->Model());
+    document_ = DocumentWithDefaults(frame_);
     LoadSensorLibrary(document_->Model(), sensorFile);
     QCOMPARE(document_->Model().SensorLibrary[2].Name, "Zero");
 
-    document_->SetFrame(&frame_);
-    form_ = std::make_unique<COutputView>(*document_, frontEnd_);
-    document_->AddView(form_.get());
+    form_ = AddForm<COutputView>(*document_, frontEnd_);
     frame_.active = form_.get();
     boxes_ = std::make_unique<MessageBoxRecorder>();
 }
@@ -203,7 +154,7 @@ void OutputViewTest::withNoInputMeasuredEveryListOffersZeroAndTheInternalInputs(
     for (QComboBox* list : form_->findChildren<QComboBox*>()) {
         if (!list->accessibleDescription().endsWith(" INPUT")) continue;
         ++lists;
-        QCOMPARE(Entries(list), expected);
+        QCOMPARE(ListItems(list), expected);
         QCOMPARE(list->currentText(), "0");
     }
     QCOMPARE(lists, 32);
@@ -229,12 +180,12 @@ void OutputViewTest::theListsOfferTheConfiguredInputsInTheLoggersOrder() {
 
     document_->UpdateAllViews();
 
-    const QStringList entries = Entries(List(Out3Input));
+    const QStringList entries = ListItems(List(Out3Input));
     QCOMPARE(entries.mid(0, 5), QStringList({"0", "A2_PT100", "A10", "A12_Level", "D4_Rain"}));
     QCOMPARE(entries.mid(5, 6),
              QStringList({"I1_V3V", "I2_VRTC", "I3_VPOWER", "I4_VOUT", "I5", "I6_PA"}));
     QCOMPARE(entries.mid(23), QStringList({"I19_SUM2_24H", "S1_Temperature", "S3_Temperature"}));
-    QCOMPARE(Entries(List(1230)), entries);  // OUT32
+    QCOMPARE(ListItems(List(1230)), entries);  // OUT32
 }
 
 void OutputViewTest::aSerialInputOffersTheValuesThatFollowItsDriver_data() {
@@ -271,7 +222,7 @@ void OutputViewTest::aSerialInputOffersTheValuesThatFollowItsDriver() {
 
     form_->OnUpdate();
 
-    const QStringList entries = Entries(List(Out3Input));
+    const QStringList entries = ListItems(List(Out3Input));
     QCOMPARE(entries.mid(20), offered);  // after "0" and the nineteen internal inputs
 }
 
@@ -348,7 +299,7 @@ void OutputViewTest::choosingASensorsInputFillsTheFirstFreePolynomial() {
     QCOMPARE(Coefficients(P1A0), QStringList({"0", "1", "0", "0"}));  // P1 is taken
 
     auto before = ShownControls(*form_);
-    Choose(List(Out3Input), "A2_PT100");
+    Choose(List(Out3Input), "A2_PT100", Way::KeysInOpenList);
     QCOMPARE(Coefficients(P2A0), QStringList({"-245.9", "0.2357", "0", "0"}));
     QCOMPARE(Shown(Out3Poly), "P2");
     QVERIFY(!Find<QCheckBox>(*form_, Out3Vect)->isChecked());
@@ -357,19 +308,19 @@ void OutputViewTest::choosingASensorsInputFillsTheFirstFreePolynomial() {
     QCOMPARE(Changed(before, ShownControls(*form_)),
              std::set<int>({Out3Input, Out3Poly, Out3Vect, P2A0, P2A0 + 1}));
 
-    Choose(List(Out4Input), "A2_PT100");
+    Choose(List(Out4Input), "A2_PT100", Way::KeysInOpenList);
     QCOMPARE(Coefficients(P3A0), QStringList({"-245.9", "0.2357", "0", "0"}));
     QCOMPARE(Shown(Out4Poly), "P3");
     QCOMPARE(form_->ChosenPolynomial(), 2);
 
-    Choose(List(Out5Input), "A3_Anemometer");
+    Choose(List(Out5Input), "A3_Anemometer", Way::KeysInOpenList);
     QCOMPARE(Coefficients(P4A0), QStringList({"0.5", "0.05", "0", "1e-06"}));
     QCOMPARE(Shown(Out5Poly), "P4");
     QVERIFY(Find<QCheckBox>(*form_, Out5Vect)->isChecked());
 
     // A sensor without calibration writes "0" texts: its polynomial stays free.
     before = ShownControls(*form_);
-    Choose(List(Out6Input), "D1_Zero");
+    Choose(List(Out6Input), "D1_Zero", Way::KeysInOpenList);
     QCOMPARE(Shown(Out6Poly), "P5");
     QCOMPARE(form_->ChosenPolynomial(), 4);
     QCOMPARE(Changed(before, ShownControls(*form_)), std::set<int>({Out6Input, Out6Poly}));
@@ -385,6 +336,34 @@ void OutputViewTest::choosingASensorsInputFillsTheFirstFreePolynomial() {
     QCOMPARE(model.Polys[1].A1, 0.2357f);
     QCOMPARE(model.Polys[3].A3, 1e-06f);
     QCOMPARE(model.Outputs[4].Vect, 1);
+}
+
+void OutputViewTest::typingASensorsInputIsNoChoice_data() {
+    AddTypingEndRows();
+}
+
+void OutputViewTest::typingASensorsInputIsNoChoice() {
+    QFETCH(int, finish);
+    QFETCH(int, modifiers);
+    ConfigurationModel& model = document_->Model();
+    model.Analog[1].Measure = 1;
+    model.Analog[1].Sensor = "PT100";
+    ShowForm();
+    QVERIFY(ShowActive(form_.get()));
+
+    // The list takes a typed text that an entry holds over as that entry; it is still no choice.
+    const auto before = ShownControls(*form_);
+    QComboBox* out3 = List(Out3Input);
+    Type(out3, "A2_PT100");
+    FinishTyping(out3, finish, modifiers);
+    QCOMPARE(out3->currentIndex(), 1);
+    QCOMPARE(Changed(before, ShownControls(*form_)), std::set<int>({Out3Input}));
+    QVERIFY(!form_->ChosenPolynomial());
+
+    // The same entry chosen from the list afterwards is a choice.
+    Choose(out3, "A2_PT100", Way::KeysInOpenList);
+    QCOMPARE(Shown(Out3Poly), "P2");
+    QCOMPARE(form_->ChosenPolynomial(), 1);
 }
 
 void OutputViewTest::choosingAnInputWithoutACatalogueSensorChangesNothingElse_data() {
@@ -411,7 +390,7 @@ void OutputViewTest::choosingAnInputWithoutACatalogueSensorChangesNothingElse() 
     QCOMPARE(Shown(Out7Input), "I2");
 
     const auto before = ShownControls(*form_);
-    Choose(List(Out7Input), entry);
+    Choose(List(Out7Input), entry, Way::KeysInOpenList);
     QCOMPARE(Changed(before, ShownControls(*form_)), std::set<int>({Out7Input}));
     QVERIFY(!form_->ChosenPolynomial());
 }
@@ -426,13 +405,13 @@ void OutputViewTest::withNoFreePolynomialThePolyListKeepsItsText() {
     // P15 and P16 are zero in the model, but a typed 0.0 is not the text "0".
     Type(form_->FindControl(P15A0), "0.0");
 
-    Choose(List(Out8Input), "A2_PT100");
+    Choose(List(Out8Input), "A2_PT100", Way::KeysInOpenList);
     QCOMPARE(Shown(Out8Poly), "P16");
     QCOMPARE(Coefficients(P16A0), QStringList({"-245.9", "0.2357", "0", "0"}));
     QCOMPARE(form_->ChosenPolynomial(), 15);
 
     const auto before = ShownControls(*form_);
-    Choose(List(Out9Input), "A3_Anemometer");
+    Choose(List(Out9Input), "A3_Anemometer", Way::KeysInOpenList);
     QCOMPARE(Shown(Out9Poly), "P7");
     QVERIFY(Find<QCheckBox>(*form_, Out9Vect)->isChecked());
     QCOMPARE(form_->ChosenPolynomial(), 15);
@@ -442,8 +421,7 @@ void OutputViewTest::withNoFreePolynomialThePolyListKeepsItsText() {
 void OutputViewTest::aCoefficientThatIsNotANumberStopsTheSaveBeforeAnyOutput() {
     ConfigurationModel& model = document_->Model();
     ShowForm();
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(ShowActive(form_.get()));
     Type(form_->FindControl(P1A0), "2.5");
     Type(form_->FindControl(1316), "Stored too soon");  // OUT1 ALIAS
     Find<QCheckBox>(*form_, 1001)->setChecked(true);    // OUT1 MIN
@@ -467,8 +445,7 @@ void OutputViewTest::anAliasTooLongForTheLoggersLineIsRefused() {
     // "o 12, I=0, N=0, X=0, S=0, V=0, P=1, A=" is 38 characters: with CR, 88 more fit.
     ConfigurationModel& model = document_->Model();
     ShowForm();
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(ShowActive(form_.get()));
     Type(form_->FindControl(1327), QString(88, 'w'));  // OUT12 ALIAS
     QVERIFY(form_->Save());
     QCOMPARE(model.Outputs[11].Alias, std::string(88, 'w'));
@@ -522,16 +499,16 @@ void OutputViewTest::everyRowIsBoundAndNamedByItsControls() {
     for (int i = 0; i < 4; ++i) {
         QCheckBox* box = Find<QCheckBox>(*form_, controls[1 + i]);
         QVERIFY(box);
-        QCOMPARE(AccessibleName(box), out + " " + boxNames[i]);
+        QCOMPARE(AccessibleText(box, QAccessible::Name), out + " " + boxNames[i]);
         QCOMPARE(box->isChecked(), checked[i]);
     }
-    QCOMPARE(AccessibleName(form_->FindControl(controls[6])), out + " Alias");
+    QCOMPARE(AccessibleText(form_->FindControl(controls[6]), QAccessible::Name), out + " Alias");
     QCOMPARE(Shown(controls[6]), QStringLiteral("Alias%1").arg(row));
 
     if (firstCoefficient != 0) {
         QCOMPARE(Coefficients(firstCoefficient), QStringList({"1.5", "-2", "0.25", "1e-05"}));
         for (int a = 0; a < 4; ++a)
-            QCOMPARE(AccessibleName(form_->FindControl(firstCoefficient + a)),
+            QCOMPARE(AccessibleText(form_->FindControl(firstCoefficient + a), QAccessible::Name),
                      QStringLiteral("P%1 a%2").arg(row).arg(a));
         Type(form_->FindControl(firstCoefficient + 3), "-7e3");
     }
@@ -554,8 +531,7 @@ void OutputViewTest::everyRowIsBoundAndNamedByItsControls() {
 
 void OutputViewTest::theTabOrderRunsAlongEachRow() {
     ShowForm();
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(ShowActive(form_.get()));
 
     const QList<QList<int>> stretches = {
         // OUT4, then P4 beside it, then OUT5
@@ -564,15 +540,8 @@ void OutputViewTest::theTabOrderRunsAlongEachRow() {
         {1216, 1148, 1147, 1153, 1485, 1150, 1332, 1217},
         // OUT32, then the PC COM group
         {1230, 1175, 1174, 1188, 1499, 1176, 1347, 1103}};
-    for (const QList<int>& order : stretches) {
-        form_->FindControl(order.front())->setFocus(Qt::TabFocusReason);
-        QList<int> visited{FocusedControl()};
-        for (int i = 1; i < order.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            visited << FocusedControl();
-        }
-        QCOMPARE(visited, order);
-    }
+    for (const QList<int>& order : stretches)
+        QCOMPARE(TabStops(*form_, order.front(), order.size()), order);
 }
 
 QTEST_MAIN(OutputViewTest)

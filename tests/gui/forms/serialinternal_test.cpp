@@ -2,7 +2,6 @@
 // DRIVER lists built from the logger's driver report (by hand and from the logger simulator), a
 // driver the report lacks, the internal form's operand lists before and after its rules, chosen
 // and typed operands, the fixed quantity names, and both forms following the model while hidden.
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,10 +10,8 @@
 #include <QTest>
 
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,45 +26,6 @@ using namespace formtest;
 namespace {
 
 constexpr int OperationTimeoutMs = 60000;
-
-// The end of a retrieval reaches the GUI thread as a queued call that lays the result over the
-// model and refreshes the forms as the main window does: the active form loaded, then every
-// update hook.
-class TestFrontEnd : public OperationFrontEnd {
-public:
-    TestFrontEnd(CTalmarSetupDoc& document, TestFrame& frame)
-        : document_(document), frame_(frame) {}
-
-    void ShowProgress(int) override {}
-    void ShowMessageBox(const std::string& caption, const std::string& text) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        boxes_.push_back(caption + ": " + text);
-    }
-    void OperationFinished(const OperationOutcome& outcome) override {
-        QMetaObject::invokeMethod(
-            qApp,
-            [this, outcome] {
-                document_.OnOperationFinished(outcome);
-                if (DocumentView* active = frame_.ActiveView()) active->Load();
-                document_.UpdateAllViews();
-                ++finished;
-            },
-            Qt::QueuedConnection);
-    }
-
-    std::vector<std::string> Boxes() const {
-        std::lock_guard<std::mutex> hold(mutex_);
-        return boxes_;
-    }
-
-    std::atomic<int> finished{0};
-
-private:
-    CTalmarSetupDoc& document_;
-    TestFrame& frame_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> boxes_;
-};
 
 struct SerialNumbers {
     int measure, com, baudRate, bits, parity, stopBits, driver, address;
@@ -114,18 +72,6 @@ std::array<SerialDriverEntry, SerialDriverCapacity> DriverReport(const QStringLi
     return report;
 }
 
-QStringList ItemsOf(const QComboBox* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-    return items;
-}
-
-// What a screen reader is told the control is: a list's description, another control's name.
-QString SpokenName(const QWidget* control) {
-    if (auto* list = qobject_cast<const QComboBox*>(control)) return list->accessibleDescription();
-    return control->accessibleName();
-}
-
 // A list's state as a person sees it once the form is shown.
 QString StateOf(const QWidget* list) {
     if (list->isHidden()) return list->isEnabled() ? "hidden but enabled" : "hidden";
@@ -140,16 +86,6 @@ QGridLayout* ChannelGrid(const QWidget& form, const QString& rowLabel) {
         if (label && label->text() == rowLabel) return grid;
     }
     return nullptr;
-}
-
-// The control number of the widget that has the focus (a list's field counts as the list).
-int FocusedControl() {
-    for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
-        bool isNumber = false;
-        const int number = w->objectName().toInt(&isNumber);
-        if (isNumber) return number;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -175,11 +111,6 @@ private slots:
     void tabOrderRunsAlongEachRow();
 
 private:
-    void Activate(CFormView& form) {
-        frame_.active = &form;
-        document_->UpdateAllViews();
-    }
-
     std::unique_ptr<CTalmarSetupDoc> document_;
     TestFrame frame_;
     std::unique_ptr<TestFrontEnd> frontEnd_;
@@ -190,14 +121,10 @@ private:
 };
 
 void SerialInternalTest::init() {
-    document_ = std::make_unique<CTalmarSetupDoc>(LinkTiming::Compressed());
-    ApplyDefaults(document_->Model());
-    document_->SetFrame(&frame_);
+    document_ = DocumentWithDefaults(frame_, LinkTiming::Compressed());
     frontEnd_ = std::make_unique<TestFrontEnd>(*document_, frame_);
-    serial_ = std::make_unique<CSerialView>(*document_, *frontEnd_);
-    internal_ = std::make_unique<CInternalView>(*document_, *frontEnd_);
-    document_->AddView(serial_.get());
-    document_->AddView(internal_.get());
+    serial_ = AddForm<CSerialView>(*document_, *frontEnd_);
+    internal_ = AddForm<CInternalView>(*document_, *frontEnd_);
     frame_.active = serial_.get();
     boxes_ = std::make_unique<MessageBoxRecorder>();
 }
@@ -217,7 +144,7 @@ void SerialInternalTest::everyDriverListHoldsNoneAloneBeforeAnyRetrieval() {
     for (const SerialNumbers& n : SerialRows) {
         auto* driver = Find<QComboBox>(*serial_, n.driver);
         QVERIFY(driver && driver->isEditable());
-        QCOMPARE(ItemsOf(driver), QStringList{"NONE"});
+        QCOMPARE(ListItems(driver), QStringList{"NONE"});
         QCOMPARE(driver->currentText(), "");  // the new document's Driver, not the item
     }
 }
@@ -265,13 +192,13 @@ void SerialInternalTest::theDriverListsHoldEachReportedDriverOnceInAlphabeticalO
     // An earlier report is replaced, not added to; the form is rebuilt while hidden.
     document_->SendInitialUpdate();
     model.SerialDriverList = DriverReport({"0,0,", "1,1,EARLIER_DRIVER"});
-    Activate(*internal_);
-    QCOMPARE(ItemsOf(Find<QComboBox>(*serial_, 1009)), QStringList({"EARLIER_DRIVER", "NONE"}));
+    frame_.Activate(*internal_);
+    QCOMPARE(ListItems(Find<QComboBox>(*serial_, 1009)), QStringList({"EARLIER_DRIVER", "NONE"}));
 
     model.SerialDriverList = DriverReport(report);
     document_->UpdateAllViews();
     for (const SerialNumbers& n : SerialRows)
-        QCOMPARE(ItemsOf(Find<QComboBox>(*serial_, n.driver)), items);
+        QCOMPARE(ListItems(Find<QComboBox>(*serial_, n.driver)), items);
     // Every field shows its channel's Driver again, not the list's first item.
     QCOMPARE(ShownText(Find(*serial_, 1009)), "");
     QCOMPARE(ShownText(Find(*serial_, 1016)), "SDI12");
@@ -310,9 +237,9 @@ void SerialInternalTest::theSerialFormShowsAndStoresEveryChannelAndKeepsAnUnrepo
         for (const auto& [number, text] : texts)
             QCOMPARE(ShownText(Find(*serial_, number)), QString::fromStdString(text));
     }
-    QCOMPARE(ItemsOf(Find<QComboBox>(*serial_, 1008)), QStringList({"COM1", "COM2"}));
-    QCOMPARE(ItemsOf(Find<QComboBox>(*serial_, 1394)).size(), 10);
-    QCOMPARE(ItemsOf(Find<QComboBox>(*serial_, 1396)), QStringList({"None", "Even", "Odd"}));
+    QCOMPARE(ListItems(Find<QComboBox>(*serial_, 1008)), QStringList({"COM1", "COM2"}));
+    QCOMPARE(ListItems(Find<QComboBox>(*serial_, 1394)).size(), 10);
+    QCOMPARE(ListItems(Find<QComboBox>(*serial_, 1396)), QStringList({"None", "Even", "Odd"}));
 
     // A typed speed the list lacks and a ticked box are stored; a driver the report lacks is
     // kept as it stands.
@@ -326,7 +253,7 @@ void SerialInternalTest::theSerialFormShowsAndStoresEveryChannelAndKeepsAnUnrepo
     QCOMPARE(model.Serial[2].Measure, 1);
     QCOMPARE(model.Serial[2].Driver, "DRIVER_3");
     QCOMPARE(model.Serial[1].Driver, "SDI12");
-    QVERIFY(!ItemsOf(Find<QComboBox>(*serial_, 1023)).contains("DRIVER_3"));
+    QVERIFY(!ListItems(Find<QComboBox>(*serial_, 1023)).contains("DRIVER_3"));
 }
 
 void SerialInternalTest::afterARetrievalTheDriverListsHoldTheLoggersDriversAndBothFormsFollow() {
@@ -352,7 +279,7 @@ void SerialInternalTest::afterARetrievalTheDriverListsHoldTheLoggersDriversAndBo
         if (entry.Kind == 1) drivers << QString::fromStdString(entry.Name);
     drivers.sort(Qt::CaseInsensitive);
     for (const SerialNumbers& n : SerialRows)
-        QCOMPARE(ItemsOf(Find<QComboBox>(*serial_, n.driver)), drivers);
+        QCOMPARE(ListItems(Find<QComboBox>(*serial_, n.driver)), drivers);
 
     const ConfigurationModel logger = logger_->Configuration();
     for (int k = 0; k < 8; ++k) {
@@ -437,7 +364,7 @@ void SerialInternalTest::theInternalListsFollowTheLayoutThenTheRules() {
     internal_->show();
     QCOMPARE(StateOf(input1), input1Layout);
     QCOMPARE(StateOf(input2), input2Layout);
-    Activate(*internal_);
+    frame_.Activate(*internal_);
     QCOMPARE(StateOf(input1), input1Rules);
     QCOMPARE(StateOf(input2), input2Rules);
     QVERIFY(!output->isHidden() && !output->isEnabled());
@@ -483,10 +410,8 @@ void SerialInternalTest::theInternalFormFollowsTheModelWhileHiddenAndStoresChose
     // The user opens the form, chooses O5 as IIN12's first operand and types O40 as IIN15's
     // second.
     model.Internal[11].Input1 = "0";
-    Activate(*internal_);
-    internal_->show();
-    internal_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(internal_.get()));
+    frame_.Activate(*internal_);
+    QVERIFY(ShowActive(internal_.get()));
     auto* iin12Input1 = Find<QComboBox>(*internal_, 1115);
     QCOMPARE(iin12Input1->currentText(), "0");
     iin12Input1->setFocus();
@@ -523,18 +448,9 @@ void SerialInternalTest::tabOrderRunsAlongEachRow() {
     CFormView& view = form == CSerialView::Number ? static_cast<CFormView&>(*serial_)
                                                   : static_cast<CFormView&>(*internal_);
     document_->SendInitialUpdate();
-    Activate(view);
-    view.show();
-    view.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
-    Find(view, order.front())->setFocus(Qt::TabFocusReason);
-
-    QList<int> visited{FocusedControl()};
-    for (int i = 1; i < order.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited << FocusedControl();
-    }
-    QCOMPARE(visited, order);
+    frame_.Activate(view);
+    QVERIFY(ShowActive(&view));
+    QCOMPARE(TabStops(view, order.front(), order.size()), order);
 }
 
 QTEST_MAIN(SerialInternalTest)
