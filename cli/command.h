@@ -17,7 +17,7 @@ constexpr const char* ProgramName = "brevantsetup-cli";
 
 enum ExitStatus : int {
     ExitSuccess = 0,
-    ExitFindings = 1,  // the command ran and found something to report (check)
+    ExitFindings = 1,  // the command ran and found something to report (check, diff)
     ExitFailure = 2,   // bad usage, or a file or device that could not be used
 };
 

@@ -7,19 +7,26 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/comport.h"
 #include "base/numbers.h"
 #include "cli/output.h"
+#include "link/checkedsend.h"
 #include "link/operationrunner.h"
-#include "link/portmap.h"
+#include "link/portinfo.h"
 #include "link/serialport.h"
+#include "link/trafficlog.h"
 #include "link/transact.h"
+#include "model/compare.h"
 #include "model/setupfile.h"
 
 namespace brevant::cli {
@@ -158,12 +165,14 @@ using Starter = StartResult (OperationRunner::*)(const ConfigurationModel&, Oper
 
 // Runs one operation the way the desktop does, on the runner's worker, waits for its end and
 // lays its result over model as the desktop's document does.
-int RunOperation(Starter start, ConfigurationModel& model, CommandContext& context,
+using StartOn = std::function<StartResult(OperationRunner&, OperationFrontEnd&)>;
+
+int RunOperation(const StartOn& start, ConfigurationModel& model, CommandContext& context,
                  OperationOutcome& outcome) {
     ConsoleFrontEnd frontEnd(context.err);
     OperationRunner runner;
     InterruptStops interrupt(runner);
-    const StartResult started = (runner.*start)(model, frontEnd);
+    const StartResult started = start(runner, frontEnd);
     if (!started) {
         if (!started.reason.empty()) context.err << ErrorCaption << ": " << started.reason << "\n";
         return ExitNotStarted;
@@ -175,16 +184,29 @@ int RunOperation(Starter start, ConfigurationModel& model, CommandContext& conte
     return ExitStatusOf(outcome);
 }
 
+int RunOperation(Starter start, ConfigurationModel& model, CommandContext& context,
+                 OperationOutcome& outcome) {
+    const StartOn on = [start, &model](OperationRunner& runner, OperationFrontEnd& frontEnd) {
+        return (runner.*start)(model, frontEnd);
+    };
+    return RunOperation(on, model, context, outcome);
+}
+
+// One line a port: its name, its device and, where the system tells, what the adapter is.
 int RunPorts(const Arguments&, CommandContext& context) {
     ConfigurationModel model;
     ProbeAvailablePorts(model);
-    int found = 0;
+    std::vector<int> found;
     for (int n = 1; n < PortTableSize; ++n) {
-        if (model.AvailablePorts[n] != 1) continue;
-        context.out << "COM" << n << "\t" << PortDevicePath(n) << "\n";
-        ++found;
+        if (model.AvailablePorts[n] == 1) found.push_back(n);
     }
-    if (found == 0) context.err << "No COM port could be opened.\n";
+    for (const PortInfo& port : DescribePorts(found)) {
+        context.out << ComPortName(port.number) << "\t" << port.device;
+        if (const std::string summary = port.Summary(); !summary.empty())
+            context.out << "\t" << summary;
+        context.out << "\n";
+    }
+    if (found.empty()) context.err << "No COM port could be opened.\n";
     return ExitSuccess;
 }
 
@@ -234,7 +256,27 @@ int RunSend(const Arguments& args, CommandContext& context) {
     }
     model.PcCom.SetSystemTime = args.Has("set-system-time") ? 1 : 0;
     OperationOutcome outcome;
-    return RunOperation(&OperationRunner::StartUpload, model, context, outcome);
+    if (!args.Has("backup") && !args.Has("verify") && !args.Has("changed-only"))
+        return RunOperation(&OperationRunner::StartUpload, model, context, outcome);
+
+    SendChecks checks;
+    checks.backup = args.Has("backup");
+    if (checks.backup) checks.backupFolder = args.values.at("backup");
+    checks.verify = args.Has("verify");
+    checks.changedOnly = args.Has("changed-only");
+    const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
+        return runner.StartCheckedUpload(model, checks, frontEnd);
+    };
+    const int status = RunOperation(start, model, context, outcome);
+    if (outcome.stopped || !outcome.checks) return status;
+    const SendCheckResult& result = *outcome.checks;
+    if (!result.backupFailure.empty()) {
+        context.err << ProgramName << ": " << result.backupFailure << "\n";
+        return status != ExitSuccess ? status : static_cast<int>(ExitFailure);
+    }
+    if (!result.backupPath.empty()) context.out << "Backup: " << result.backupPath << "\n";
+    context.out << SendVerdict(outcome) << "\n";
+    return result.differences.empty() ? status : static_cast<int>(ExitSettingsDiffer);
 }
 
 int RunResetDefaults(const Arguments& args, CommandContext& context) {
@@ -252,43 +294,126 @@ int RunResetDefaults(const Arguments& args, CommandContext& context) {
     return status;
 }
 
+// A setup file opened as the desktop opens one, on top of a new document's configuration.
+bool OpenToCompare(const std::string& file, ConfigurationModel& model, CommandContext& context) {
+    NewDocumentConfiguration(model);
+    const FileResult opened = OpenSetupFile(model, file);
+    if (!opened) context.err << ProgramName << ": " << opened.message << "\n";
+    return static_cast<bool>(opened);
+}
+
+int RunDiff(const Arguments& args, CommandContext& context) {
+    const bool withLogger = args.Has("port");
+    if (withLogger && args.positional.size() != 1) {
+        throw UsageError("--port takes the place of the second file");
+    }
+    if (!withLogger && args.positional.size() != 2) {
+        throw UsageError("two setup files to compare, or one and --port");
+    }
+    if (!withLogger && args.Has("baud")) throw UsageError("--baud goes with --port");
+    // The logger's configuration is read into a model of its own, with the link settings of
+    // the command line, checked before any file is read.
+    ConfigurationModel right = withLogger ? NewDocumentFor(args) : ConfigurationModel();
+    ConfigurationModel left;
+    if (!OpenToCompare(args.positional[0], left, context)) return ExitFailure;
+    if (withLogger) {
+        OperationOutcome outcome;
+        const int status = RunOperation(&OperationRunner::StartRetrieval, right, context, outcome);
+        if (status != ExitSuccess) return status;
+    } else if (!OpenToCompare(args.positional[1], right, context)) {
+        return ExitFailure;
+    }
+    const std::vector<SettingDifference> differences = CompareConfigurations(left, right);
+    context.out << DifferencesText(differences);
+    return differences.empty() ? ExitSuccess : ExitFindings;
+}
+
 }  // namespace
+
+const CommandOption TrafficOption{'\0', "traffic", "FILE",
+                                  "write every byte sent and received to FILE, timestamped"};
+
+std::function<int(const Arguments&, CommandContext&)> LogsTraffic(
+    std::function<int(const Arguments&, CommandContext&)> run) {
+    return [run = std::move(run)](const Arguments& args, CommandContext& context) {
+        if (!args.Has("traffic")) return run(args, context);
+        const std::string& path = args.values.at("traffic");
+        std::string error;
+        const std::unique_ptr<TrafficFile> file = TrafficFile::Create(path, error);
+        if (!file) {
+            context.err << ProgramName << ": cannot write the traffic log '" << path
+                        << "': " << error << "\n";
+            return static_cast<int>(ExitFailure);
+        }
+        int status = ExitSuccess;
+        {
+            TrafficLog log(LoggerPort, *file);
+            status = run(args, context);
+        }
+        // The operation's own status stands: the logger did what it did.
+        if (const std::string failed = file->Close(); !failed.empty()) {
+            context.err << ProgramName << ": the traffic log '" << path
+                        << "' is incomplete: " << failed << "\n";
+        }
+        return status;
+    };
+}
 
 CommandTable LinkCommands() {
     return {
         {"ports",
          "",
-         "list the COM ports that can be opened, with their devices",
+         "list the COM ports that can be opened, with their devices and adapters",
          {},
          0,
          0,
          RunPorts},
         {"retrieve",
-         "--port COMn [--baud RATE] -o OUT [--keep-partial]",
+         "--port COMn [--baud RATE] -o OUT [--keep-partial] [--traffic FILE]",
          "read the logger's configuration and save it as a setup file",
          {PortOption,
           BaudOption,
           OutputOption,
-          {'\0', "keep-partial", "", "save what was read also when the retrieval failed"}},
+          {'\0', "keep-partial", "", "save what was read also when the retrieval failed"},
+          TrafficOption},
          0,
          0,
-         RunRetrieve},
+         LogsTraffic(RunRetrieve)},
         {"send",
-         "FILE --port COMn [--baud RATE] [--set-system-time]",
+         "FILE --port COMn [--baud RATE] [--set-system-time] [--backup DIR] [--verify] "
+         "[--changed-only] [--traffic FILE]",
          "send a setup file to the logger and make the logger store it",
          {PortOption,
           BaudOption,
-          {'\0', "set-system-time", "", "also set the logger's clock from this PC's clock"}},
+          {'\0', "set-system-time", "", "also set the logger's clock from this PC's clock"},
+          {'\0', "backup", "DIR",
+           "save the logger's configuration in DIR first; if that fails, nothing is sent"},
+          {'\0', "verify", "",
+           "read the configuration back and compare (exit 9: a setting differs)"},
+          {'\0', "changed-only", "",
+           "send only the lines that differ from the logger's (reads it first, also without "
+           "--backup)"},
+          TrafficOption},
          1,
          1,
-         RunSend},
+         LogsTraffic(RunSend)},
         {"reset-defaults",
-         "--port COMn [--baud RATE] [-o OUT]",
+         "--port COMn [--baud RATE] [-o OUT] [--traffic FILE]",
          "reset the logger to its default configuration (and save what it reports)",
-         {PortOption, BaudOption, OutputOption},
+         {PortOption, BaudOption, OutputOption, TrafficOption},
          0,
          0,
-         RunResetDefaults},
+         LogsTraffic(RunResetDefaults)},
+        {"diff",
+         "FILE OTHER | FILE --port COMn [--baud RATE] [--traffic FILE]",
+         "list the settings that differ between two setup files, or a file and the logger",
+         {{'p', "port", "COMn",
+           "compare FILE (left) with what the logger holds now (right); before or after FILE"},
+          BaudOption,
+          TrafficOption},
+         1,
+         2,
+         LogsTraffic(RunDiff)},
     };
 }
 

@@ -31,10 +31,11 @@ void PrintUsage(std::ostream& os, const CommandTable& commands) {
         os << "  " << line << std::string(line.size() < 24 ? 24 - line.size() : 1, ' ') << c.summary
            << "\n";
     }
-    os << "\nExit status: 0 done, 1 check found lines to report, 2 error or bad usage,\n"
+    os << "\nExit status: 0 done, 1 check or diff has findings, 2 error or bad usage,\n"
           "3 no response from the logger, 4 no expected response, 5 port used by another\n"
           "application, 6 communication error, 7 commands the logger did not acknowledge,\n"
-          "8 the operation could not be started.\n";
+          "8 the operation could not be started, 9 send --verify read back a setting that\n"
+          "differs from the one sent.\n";
 }
 
 void PrintCommandUsage(std::ostream& os, const Command& c) {

@@ -118,6 +118,11 @@ StartResult CTalmarSetupDoc::StartDefaultReset(OperationFrontEnd& frontEnd) {
     return runner_.StartDefaultReset(model_, frontEnd);
 }
 
+StartResult CTalmarSetupDoc::StartCheckedUpload(const SendChecks& checks,
+                                                OperationFrontEnd& frontEnd) {
+    return runner_.StartCheckedUpload(model_, checks, frontEnd);
+}
+
 StartResult CTalmarSetupDoc::StartLiveReading(LiveFrontEnd& frontEnd) {
     return runner_.StartLiveReading(model_, frontEnd);
 }

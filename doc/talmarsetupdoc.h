@@ -101,6 +101,8 @@ public:
     StartResult StartRetrieval(OperationFrontEnd& frontEnd);
     StartResult StartUpload(OperationFrontEnd& frontEnd);
     StartResult StartDefaultReset(OperationFrontEnd& frontEnd);
+    // Send with checks (backup, verify, Quick Send); see OperationRunner::StartCheckedUpload.
+    StartResult StartCheckedUpload(const SendChecks& checks, OperationFrontEnd& frontEnd);
     // The live view's reading on a copy of the PC COM settings, the outputs' columns and
     // DataFormat, taken now; see OperationRunner::StartLiveReading.
     StartResult StartLiveReading(LiveFrontEnd& frontEnd);

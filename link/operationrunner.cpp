@@ -62,20 +62,38 @@ StartResult OperationRunner::StartRetrieval(const ConfigurationModel& model,
     });
 }
 
+namespace {
+
+// Why a configuration cannot be sent at all, "" when it can: the logger would cut a line that
+// is too long and keep a value that was never sent.
+std::string RefusalToSend(const ConfigurationModel& model) {
+    const auto tooLong = LinesTooLongForLogger(model);
+    if (tooLong.empty()) return "";
+    std::string line = configlines::MaskSecrets(tooLong.front());
+    line.erase(line.find('\r'));
+    if (line.size() > 40) line = line.substr(0, 40) + "...";
+    return "The line \"" + line + "\" is longer than the " + std::to_string(LoggerLineBytes) +
+           " bytes the logger takes. Shorten its value; nothing was sent.";
+}
+
+}  // namespace
+
 StartResult OperationRunner::StartUpload(const ConfigurationModel& model,
                                          OperationFrontEnd& frontEnd) {
-    // The logger would cut such a line and keep a value that was never sent.
-    if (const auto tooLong = LinesTooLongForLogger(model); !tooLong.empty()) {
-        std::string line = configlines::MaskSecrets(tooLong.front());
-        line.erase(line.find('\r'));
-        if (line.size() > 40) line = line.substr(0, 40) + "...";
-        return {StartStatus::NotStarted,
-                "The line \"" + line + "\" is longer than the " +
-                    std::to_string(LoggerLineBytes) +
-                    " bytes the logger takes. Shorten its value; nothing was sent."};
-    }
+    if (std::string refusal = RefusalToSend(model); !refusal.empty())
+        return {StartStatus::NotStarted, std::move(refusal)};
     return Start(BusyUpload, [copy = model, &frontEnd](const LinkContext& link) mutable {
         UploadConfiguration(link, std::move(copy), frontEnd);
+    });
+}
+
+StartResult OperationRunner::StartCheckedUpload(const ConfigurationModel& model,
+                                                const SendChecks& checks,
+                                                OperationFrontEnd& frontEnd) {
+    if (std::string refusal = RefusalToSend(model); !refusal.empty())
+        return {StartStatus::NotStarted, std::move(refusal)};
+    return Start(BusyUpload, [copy = model, checks, &frontEnd](const LinkContext& link) mutable {
+        UploadWithChecks(link, std::move(copy), checks, frontEnd);
     });
 }
 

@@ -38,6 +38,10 @@ public:
     StartResult StartRetrieval(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
     StartResult StartUpload(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
     StartResult StartDefaultReset(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
+    // An upload with checks (see UploadWithChecks), under BusyUpload, refused as StartUpload
+    // refuses a configuration the logger could not take. The outcome carries checks.
+    StartResult StartCheckedUpload(const ConfigurationModel& model, const SendChecks& checks,
+                                   OperationFrontEnd& frontEnd);
 
     // The live view's reading (see ReadLive), on a copy of the PC COM settings, the outputs'
     // columns and DataFormat, taken now. Admitted only while BusyFlags is 0. A reading that was

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "link/checkedsend.h"
 #include "link/linkcontext.h"
 #include "link/linkerror.h"
 #include "model/configurationmodel.h"
@@ -45,6 +46,8 @@ struct OperationOutcome {
     // read into it. ApplyOperationResult decides what of it reaches the owner's model.
     std::shared_ptr<const ConfigurationModel> model;
     bool replyReceived = false;
+    // What a send with checks found (backup, verify, Quick Send); null for other operations.
+    std::shared_ptr<const SendCheckResult> checks;
 
     // What to tell the user about a stop ("" when not stopped).
     std::string StoppedText() const;
@@ -53,9 +56,10 @@ struct OperationOutcome {
 // Lays the part of the operation's result that the operation sets over the owner's model,
 // on the owner's thread: after a successful retrieval, and after a default reset whose reply
 // was read, the configuration, the serial-driver list and the device name; after an upload
-// that was not stopped, the PC's baud rate (the logger's Serial1). Everything else the owner
-// holds (the PC COM settings, the sensor library, the port table, Set Time) stays as the user
-// left it meanwhile. A failed retrieval and a stopped operation hand over nothing.
+// (a send with checks too) that was not stopped, the PC's baud rate (the logger's Serial1).
+// Everything else the owner holds (the PC COM settings, the sensor library, the port table,
+// Set Time) stays as the user left it meanwhile. A failed retrieval and a stopped operation
+// hand over nothing.
 void ApplyOperationResult(const OperationOutcome& outcome, ConfigurationModel& owner);
 
 // How an operation reaches its front end (the desktop, the command line, a test). The worker
@@ -80,6 +84,12 @@ void UploadConfiguration(const LinkContext& link, ConfigurationModel model,
                          OperationFrontEnd& frontEnd);
 void ResetToDefaultConfiguration(const LinkContext& link, ConfigurationModel model,
                                  OperationFrontEnd& frontEnd);
+// An upload with checks around it, as one operation under BusyUpload: the logger's
+// configuration read first (and kept as a backup, or used to send only the changed lines),
+// then the upload, then the configuration read back and compared with what was sent. The
+// outcome is an upload's, with checks set.
+void UploadWithChecks(const LinkContext& link, ConfigurationModel model, const SendChecks& checks,
+                      OperationFrontEnd& frontEnd);
 
 // Fills the driver list from the logger's reply to "SerialDriver?\r": the first 16 characters
 // (a heading) are dropped, then every LF-ended line longer than 4 characters becomes the next
@@ -88,5 +98,24 @@ void ResetToDefaultConfiguration(const LinkContext& link, ConfigurationModel mod
 // range reads as 0. Returns the number of entries filled.
 int ParseSerialDriverList(const char* reply,
                           std::array<SerialDriverEntry, SerialDriverCapacity>& list);
+
+namespace detail {
+
+class OperationSteps;
+
+struct UploadLineCounts {
+    int sent = 0;       // configuration lines sent between the frame's fixed lines
+    int unchanged = 0;  // configuration lines left out as the logger held them already
+};
+
+// The upload's steps from the port's opening to its close at the Serial2 rate, on op (the
+// caller runs them inside op.Run and does the ending). With loggerHeld, only the configuration
+// lines whose text differs from the same line built from loggerHeld are sent; the frame (wake-up
+// and service mode, both "EWS 0", the clock lines, the Serial2 switch, the closing store) goes
+// out whole either way.
+void UploadSteps(OperationSteps& op, ConfigurationModel& model,
+                 const ConfigurationModel* loggerHeld, UploadLineCounts& counts);
+
+}  // namespace detail
 
 }  // namespace brevant

@@ -393,6 +393,24 @@ void CSerialPort::WriteEx(const void* buffer, std::size_t count) {
 }
 
 std::size_t CSerialPort::ReadBytes(void* buffer, std::size_t count, const char* traceFormat) {
+    std::size_t received = 0;
+    if (m_pTrafficTap.load(std::memory_order_relaxed) == nullptr) {
+        ReadInto(buffer, count, traceFormat, received);
+        return received;
+    }
+    // What arrived before a failure (a line that hung up mid-reply) is traffic too.
+    try {
+        ReadInto(buffer, count, traceFormat, received);
+    } catch (...) {
+        ReportTraffic(false, buffer, received);
+        throw;
+    }
+    ReportTraffic(false, buffer, received);
+    return received;
+}
+
+void CSerialPort::ReadInto(void* buffer, std::size_t count, const char* traceFormat,
+                           std::size_t& received) {
     RequireOpen(traceFormat);
     // The terminal's own read timer (VMIN/VTIME) knows only a gap between bytes, in tenths of
     // a second, and no limit for the whole read. So the descriptor stays non-blocking: take
@@ -410,7 +428,6 @@ std::size_t CSerialPort::ReadBytes(void* buffer, std::size_t count, const char* 
     Deadline intervalEnd;
 
     auto* bytes = static_cast<unsigned char*>(buffer);
-    std::size_t received = 0;
     while (received < count) {
         const ssize_t got = ::read(m_hComm, bytes + received, count - received);
         if (got > 0) {
@@ -430,17 +447,32 @@ std::size_t CSerialPort::ReadBytes(void* buffer, std::size_t count, const char* 
         if (revents == 0) break;  // timed out: the caller gets what arrived
         CheckReadiness(revents, POLLIN, traceFormat);
     }
-    return received;
 }
 
 std::size_t CSerialPort::WriteBytes(const void* buffer, std::size_t count,
                                     const char* traceFormat) {
+    std::size_t sent = 0;
+    if (m_pTrafficTap.load(std::memory_order_relaxed) == nullptr) {
+        WriteFrom(buffer, count, traceFormat, sent);
+        return sent;
+    }
+    try {
+        WriteFrom(buffer, count, traceFormat, sent);
+    } catch (...) {
+        ReportTraffic(true, buffer, sent);
+        throw;
+    }
+    ReportTraffic(true, buffer, sent);
+    return sent;
+}
+
+void CSerialPort::WriteFrom(const void* buffer, std::size_t count, const char* traceFormat,
+                            std::size_t& sent) {
     RequireOpen(traceFormat);
     const Deadline totalEnd =
         AfterMilliseconds(Clock::now(), uint64_t{m_Timeouts.WriteTotalMultiplier} * count +
                                             m_Timeouts.WriteTotalConstant);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    std::size_t sent = 0;
     while (sent < count) {
         const ssize_t put = ::write(m_hComm, bytes + sent, count - sent);
         if (put > 0) {
@@ -456,7 +488,25 @@ std::size_t CSerialPort::WriteBytes(const void* buffer, std::size_t count,
         if (revents == 0) break;
         CheckReadiness(revents, POLLOUT, traceFormat);
     }
-    return sent;
+}
+
+void CSerialPort::AttachTrafficTap(SerialTrafficTap* tap) {
+    std::lock_guard<std::mutex> hold(m_TrafficLock);
+    m_pTrafficTap.store(tap, std::memory_order_relaxed);
+}
+
+void CSerialPort::DetachTrafficTap(SerialTrafficTap* tap) {
+    std::lock_guard<std::mutex> hold(m_TrafficLock);
+    if (m_pTrafficTap.load(std::memory_order_relaxed) == tap)
+        m_pTrafficTap.store(nullptr, std::memory_order_relaxed);
+}
+
+void CSerialPort::ReportTraffic(bool sent, const void* bytes, std::size_t count) {
+    if (count == 0) return;
+    std::lock_guard<std::mutex> hold(m_TrafficLock);
+    // Looked at again under the lock: the tap may have gone since the transfer began.
+    if (SerialTrafficTap* tap = m_pTrafficTap.load(std::memory_order_relaxed))
+        tap->Transferred(sent, static_cast<const unsigned char*>(bytes), count);
 }
 
 void CSerialPort::Flush() {

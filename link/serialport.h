@@ -2,10 +2,12 @@
 // line and throws CSerialException with the errno value; only Close reports without throwing.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <iosfwd>
+#include <mutex>
 #include <string>
 
 #include <termios.h>
@@ -51,6 +53,16 @@ struct SerialTimeouts {
     uint32_t ReadTotalConstant = 0;
     uint32_t WriteTotalMultiplier = 0;
     uint32_t WriteTotalConstant = 0;
+};
+
+// Sees every byte a port transfers, on the thread that transfers it, one call per read or
+// write that moved any byte. The call runs inside the transfer, so it must be quick.
+class SerialTrafficTap {
+public:
+    virtual void Transferred(bool sent, const unsigned char* bytes, std::size_t count) = 0;
+
+protected:
+    ~SerialTrafficTap() = default;
 };
 
 class CSerialPort {
@@ -144,6 +156,12 @@ public:
     // becomes readable: how a stop request reaches a read. -1 for none.
     void SetStopDescriptor(int fd) { m_StopDescriptor = fd; }
 
+    // Attaches the tap that sees the port's traffic, in place of any other. Detach takes it
+    // off only when it is still the attached one, and returns once no call of it runs, so the
+    // tap may go right after. Both are safe while another thread reads or writes the port.
+    void AttachTrafficTap(SerialTrafficTap* tap);
+    void DetachTrafficTap(SerialTrafficTap* tap);
+
     // Waits until the driver has transmitted everything written.
     void Flush();
 
@@ -169,12 +187,21 @@ private:
     void ModemLines(unsigned long request, int bits, const char* traceFormat);
     std::size_t ReadBytes(void* buffer, std::size_t count, const char* traceFormat);
     std::size_t WriteBytes(const void* buffer, std::size_t count, const char* traceFormat);
+    // The transfers themselves; done counts the bytes moved so far, also when one throws.
+    void ReadInto(void* buffer, std::size_t count, const char* traceFormat, std::size_t& done);
+    void WriteFrom(const void* buffer, std::size_t count, const char* traceFormat,
+                   std::size_t& done);
+    void ReportTraffic(bool sent, const void* bytes, std::size_t count);
 
     SerialTimeouts m_Timeouts;  // kept across Close and Open, as a driver keeps them
     termios m_SavedSettings{};
     bool m_bSettingsSaved = false;
     bool m_bExclusive = false;
     int m_StopDescriptor = -1;
+    // Read without the lock on every transfer, so that a port nobody watches pays one load;
+    // the call itself happens under the lock, which is what makes detaching safe.
+    std::atomic<SerialTrafficTap*> m_pTrafficTap{nullptr};
+    std::mutex m_TrafficLock;
 };
 
 // The program's one port.

@@ -1,5 +1,6 @@
 // Sends the whole model to the logger line by line, optionally with the clock, switches the
-// logger's second serial port to its configured rate and makes the logger store it all.
+// logger's second serial port to its configured rate and makes the logger store it all. Quick
+// Send keeps that frame and leaves out the configuration lines the logger holds already.
 #include <ctime>
 #include <string>
 
@@ -17,9 +18,11 @@ namespace L = configlines;
 
 class Upload {
 public:
-    Upload(detail::OperationSteps& op, const ConfigurationModel& model) : op_(op), m_(model) {}
+    Upload(detail::OperationSteps& op, const ConfigurationModel& model,
+           const ConfigurationModel* loggerHeld, detail::UploadLineCounts& counts)
+        : op_(op), m_(model), held_(loggerHeld), counts_(counts) {}
 
-    // A configuration line: its wait, the command, the logger's OK, its progress. An
+    // A line on the wire: its wait, the command, the logger's OK, its progress. An
     // unacknowledged line never stops the upload; it is listed for the user.
     bool Line(const std::string& text, int progress = -1, int waitBefore = 50,
               const char* terminator = "\r") {
@@ -35,63 +38,86 @@ public:
         op_.outcome().noResponseList += L::MaskSecrets(command);
     }
 
+    // A configuration line, built by lineOf from the model. Quick Send leaves it out, wait
+    // included, when the same line built from the logger's configuration reads the same.
+    template <typename LineOf>
+    bool Setting(LineOf lineOf, int progress = -1) {
+        const std::string text = lineOf(m_);
+        if (held_ != nullptr && lineOf(*held_) == text) {
+            ++counts_.unchanged;
+            if (progress >= 0) op_.Progress(progress);
+            return true;
+        }
+        ++counts_.sent;
+        return Line(text, progress);
+    }
+    void Setting(std::string (*line)(const SystemSettings&), int progress = -1) {
+        Setting([line](const ConfigurationModel& m) { return line(m.System); }, progress);
+    }
+    void Setting(std::string (*line)(const ModemSettings&), int progress = -1) {
+        Setting([line](const ConfigurationModel& m) { return line(m.Modem); }, progress);
+    }
+
     // Progress inside a block of channel lines: base + step * k, cut to the whole number
     // below; the step is given in tenths so that no rounding of 1.2 * k can cut a value short.
     template <typename LineOf>
     void Block(int count, int base, int stepTenths, int after, LineOf lineOf) {
-        for (int k = 0; k < count; ++k) Line(lineOf(k), (base * 10 + stepTenths * k) / 10);
+        for (int k = 0; k < count; ++k) {
+            Setting([&](const ConfigurationModel& m) { return lineOf(m, k); },
+                    (base * 10 + stepTenths * k) / 10);
+        }
         op_.Progress(after);
     }
 
     void ConfigurationLines() {
-        const SystemSettings& s = m_.System;
-        const ModemSettings& md = m_.Modem;
+        using M = const ConfigurationModel&;
         Line(L::Ews(0));
-        Line(L::Name(s));
-        Line(L::MeasInterval(s), 2);
-        Line(L::MeasDelay(s), 3);
-        Line(L::RepInterval(s), 4);
-        Line(L::LogInterval(s), 5);
-        Line(L::Serial1(s), 6);
-        Line(L::DataFormat(s), 7);
-        Line(L::RS485Address(s), 7);
-        Line(L::RS485(s), 8);
-        Line(L::ModemInterval(md), 9);
-        Line(L::ModemOnTime(md), 10);
-        Line(L::ModemOnDuration(md), 11);
-        Line(L::ModemPIN(md), 12);
-        Line(L::ModemNumberBlank(4), 13);
-        Line(L::APN(md), 14);
-        Line(L::IP(md), 15);
-        Line(L::EmailFrom(md), 16);
-        Line(L::EmailTo(md), 17);
-        Line(L::UserName(md), 18);
-        Line(L::Password(md), 19);
-        Line(L::TimeServer(md), 20);
-        Line(L::TimeZone(md), 21);
-        Line(L::Ftp(md), 22);
+        Setting(L::Name);
+        Setting(L::MeasInterval, 2);
+        Setting(L::MeasDelay, 3);
+        Setting(L::RepInterval, 4);
+        Setting(L::LogInterval, 5);
+        Setting(L::Serial1, 6);
+        Setting(L::DataFormat, 7);
+        Setting(L::RS485Address, 7);
+        Setting(L::RS485, 8);
+        Setting(L::ModemInterval, 9);
+        Setting(L::ModemOnTime, 10);
+        Setting(L::ModemOnDuration, 11);
+        Setting(L::ModemPIN, 12);
+        // A constant, never the logger's number: Quick Send finds it unchanged and leaves it out.
+        Setting([](M) { return L::ModemNumberBlank(4); }, 13);
+        Setting(L::APN, 14);
+        Setting(L::IP, 15);
+        Setting(L::EmailFrom, 16);
+        Setting(L::EmailTo, 17);
+        Setting(L::UserName, 18);
+        Setting(L::Password, 19);
+        Setting(L::TimeServer, 20);
+        Setting(L::TimeZone, 21);
+        Setting(L::Ftp, 22);
 
-        Block(8, 22, 12, 30, [&](int k) { return L::Analog(m_, k + 1); });
-        Block(12, 30, 8, 40, [&](int k) { return L::Analog(m_, k + 9); });
-        Block(DigitalChannels, 40, 12, 50, [&](int k) { return L::Digital(m_, k + 1); });
-        Block(InternalChannels, 50, 7, 60, [&](int k) { return L::Internal(m_, k + 1); });
-        Block(SerialChannels, 60, 12, 70, [&](int k) { return L::Serial(m_, k + 1); });
-        Block(OutputChannels, 70, 3, 80, [&](int k) { return L::Output(m_, k + 1); });
-        Block(WarningRules, 80, 3, 85, [&](int k) { return L::Warning(m_, k + 1); });
-        Block(Polynomials, 85, 3, 90, [&](int k) { return L::Poly(m_, Polynomials - k); });
+        Block(8, 22, 12, 30, [](M m, int k) { return L::Analog(m, k + 1); });
+        Block(12, 30, 8, 40, [](M m, int k) { return L::Analog(m, k + 9); });
+        Block(DigitalChannels, 40, 12, 50, [](M m, int k) { return L::Digital(m, k + 1); });
+        Block(InternalChannels, 50, 7, 60, [](M m, int k) { return L::Internal(m, k + 1); });
+        Block(SerialChannels, 60, 12, 70, [](M m, int k) { return L::Serial(m, k + 1); });
+        Block(OutputChannels, 70, 3, 80, [](M m, int k) { return L::Output(m, k + 1); });
+        Block(WarningRules, 80, 3, 85, [](M m, int k) { return L::Warning(m, k + 1); });
+        Block(Polynomials, 85, 3, 90, [](M m, int k) { return L::Poly(m, Polynomials - k); });
 
-        Line(L::IPConnect(md), 91);
-        Line(L::IPConfig(md), 92);
-        Line(L::UserNameConfig(md), 93);
-        Line(L::PasswordConfig(md), 93);
-        Line(L::UserNameApn(md), 94);
-        Line(L::PasswordApn(md), 94);
-        Line(L::SmsCenter(md), 94);
+        Setting(L::IPConnect, 91);
+        Setting(L::IPConfig, 92);
+        Setting(L::UserNameConfig, 93);
+        Setting(L::PasswordConfig, 93);
+        Setting(L::UserNameApn, 94);
+        Setting(L::PasswordApn, 94);
+        Setting(L::SmsCenter, 94);
         Line(L::Ews(0), 94, 100, "\r\n");
 
         // The numbers go in order; the first the logger does not take ends the block.
         for (int n = 1; n <= SmsNumberCount; ++n) {
-            if (!Line(L::SmsNumber(md, n))) break;
+            if (!Setting([n](M m) { return L::SmsNumber(m.Modem, n); })) break;
         }
         op_.Progress(95);
 
@@ -135,67 +161,77 @@ public:
 private:
     detail::OperationSteps& op_;
     const ConfigurationModel& m_;
+    const ConfigurationModel* held_;
+    detail::UploadLineCounts& counts_;
 };
 
 }  // namespace
+
+namespace detail {
+
+void UploadSteps(OperationSteps& op, ConfigurationModel& model,
+                 const ConfigurationModel* loggerHeld, UploadLineCounts& counts) {
+    const LinkContext& link = op.link();
+    Upload upload(op, model, loggerHeld, counts);
+    op.OpenPortAt(model.PcCom.Port, model.PcCom.BaudRate);
+    op.Progress(1);
+
+    op.Command("\r", "", 10);
+    op.Wait(100);
+    op.Guarded("Exit\r", "", 10);
+    op.Wait(150);
+    op.Guarded("Service\r", "Service mode started", 100);
+    op.Progress(1);
+    if (op.linkError() != LinkOk) return;
+
+    upload.ConfigurationLines();
+
+    // The logger's second serial port is the PC's line: after this command it talks at the new
+    // rate, so the PC follows.
+    op.Wait(50);
+    Transact(link, ToLineBytes(L::Serial2(model.System)) + "\r", "", 10);
+    link.port.Flush();
+    op.Wait(50);
+    link.port.Close();
+    op.Progress(98);
+
+    model.PcCom.BaudRate = model.System.Serial2;
+    op.Wait(500);
+    op.OpenPortAt(model.PcCom.Port, model.System.Serial2);
+    op.Wait(500);
+
+    op.Wait(50);
+    Transact(link, "\r", "", 10);
+    op.Wait(50);
+    Transact(link, L::SaveConfig() + "\r", "OK", 10);  // the logger may still be busy with the rate
+    op.Progress(99);
+    op.Wait(100);
+    const std::string ews = L::Ews(model.System.EWS) + "\r\n";
+    if (Transact(link, ews, "OK", 10) != TransactResult::Ok) upload.Unacknowledged(ews);
+    op.Progress(99);
+    op.Wait(50);
+    Transact(link, "\r", "", 10);
+    op.Wait(50);
+    const std::string saveConfig = L::SaveConfig() + "\r";
+    if (Transact(link, saveConfig, "OK", 10) != TransactResult::Ok)
+        upload.Unacknowledged(saveConfig);
+    op.Progress(99);
+    op.Wait(50);
+    Transact(link, "Exit\r", "", 10);
+    op.Progress(100);
+    op.FlushAndClose();
+    op.Progress(0);
+}
+
+}  // namespace detail
 
 void UploadConfiguration(const LinkContext& link, ConfigurationModel model,
                          OperationFrontEnd& frontEnd) {
     // model is the configuration as it stood when Send was pressed: the user may go on
     // editing while the lines go out, and the logger gets one consistent configuration.
     detail::OperationSteps op(OperationKind::Upload, link, model, frontEnd);
-    Upload upload(op, model);
-    op.Run([&] {
-        op.OpenPortAt(model.PcCom.Port, model.PcCom.BaudRate);
-        op.Progress(1);
-
-        op.Command("\r", "", 10);
-        op.Wait(100);
-        op.Guarded("Exit\r", "", 10);
-        op.Wait(150);
-        op.Guarded("Service\r", "Service mode started", 100);
-        op.Progress(1);
-        if (op.linkError() != LinkOk) return;
-
-        upload.ConfigurationLines();
-
-        // The logger's second serial port is the PC's line: after this command it talks at
-        // the new rate, so the PC follows.
-        op.Wait(50);
-        Transact(link, ToLineBytes(L::Serial2(model.System)) + "\r", "", 10);
-        link.port.Flush();
-        op.Wait(50);
-        link.port.Close();
-        op.Progress(98);
-
-        model.PcCom.BaudRate = model.System.Serial2;
-        op.Wait(500);
-        op.OpenPortAt(model.PcCom.Port, model.System.Serial2);
-        op.Wait(500);
-
-        op.Wait(50);
-        Transact(link, "\r", "", 10);
-        op.Wait(50);
-        Transact(link, L::SaveConfig() + "\r", "OK",
-                 10);  // the logger may still be busy with the rate
-        op.Progress(99);
-        op.Wait(100);
-        const std::string ews = L::Ews(model.System.EWS) + "\r\n";
-        if (Transact(link, ews, "OK", 10) != TransactResult::Ok) upload.Unacknowledged(ews);
-        op.Progress(99);
-        op.Wait(50);
-        Transact(link, "\r", "", 10);
-        op.Wait(50);
-        const std::string saveConfig = L::SaveConfig() + "\r";
-        if (Transact(link, saveConfig, "OK", 10) != TransactResult::Ok)
-            upload.Unacknowledged(saveConfig);
-        op.Progress(99);
-        op.Wait(50);
-        Transact(link, "Exit\r", "", 10);
-        op.Progress(100);
-        op.FlushAndClose();
-        op.Progress(0);
-    });
+    detail::UploadLineCounts counts;
+    op.Run([&] { detail::UploadSteps(op, model, nullptr, counts); });
 
     model.PcCom.BaudRate = model.System.Serial1;
     op.Finish(BusyUpload, NoResponseCaption, op.outcome().noResponseList);

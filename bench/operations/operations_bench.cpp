@@ -2,14 +2,18 @@
 // its floor: what the protocol itself costs. The floor adds every wait and settle delay the
 // operation has by design, for each command that awaits a reply its 1 ms poll wait and one
 // 10 ms read interval after the reply's last byte, and every byte on the line at 10 bits a byte.
+// Then Quick Send of one changed setting, its backup and read-back included, beside a full send.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 #include "link/operationrunner.h"
 #include "link/serialport.h"
@@ -58,6 +62,17 @@ struct Run {
     double floorMs = 0;
 };
 
+// The floor of what crossed the line to and from this logger, beside the fixed waits.
+double FloorMs(const sim::LoggerSimulator& logger, int fixedWaitsMs) {
+    double bytes = static_cast<double>(logger.BytesSent());
+    double floor = fixedWaitsMs;
+    for (const sim::LoggedCommand& c : logger.CommandLog()) {
+        bytes += static_cast<double>(c.text.size());
+        floor += SettleMs + (AwaitsReply(c.text) ? ReplyWaitMs : 0);
+    }
+    return floor + bytes * 10.0 * 1000.0 / Baud;
+}
+
 // Runs one operation and works out its floor from what actually crossed the line.
 using Starter = StartResult (OperationRunner::*)(const ConfigurationModel&, OperationFrontEnd&);
 
@@ -79,13 +94,7 @@ Run Measure(Starter start, int fixedWaitsMs, benchmark::State& state) {
         state.SkipWithError("the operation failed");
     }
 
-    double bytes = static_cast<double>(logger.BytesSent());
-    double floor = fixedWaitsMs;
-    for (const sim::LoggedCommand& c : logger.CommandLog()) {
-        bytes += static_cast<double>(c.text.size());
-        floor += SettleMs + (AwaitsReply(c.text) ? ReplyWaitMs : 0);
-    }
-    run.floorMs = floor + bytes * 10.0 * 1000.0 / Baud;
+    run.floorMs = FloorMs(logger, fixedWaitsMs);
     logger.Stop();
     return run;
 }
@@ -98,28 +107,103 @@ void Report(benchmark::State& state, const Run& run, const char* what) {
                 run.floorMs, run.wallMs / run.floorMs);
 }
 
+// 150 + 150 after the wake-up and Exit, 100 after service mode, 100 before each of the nine
+// queries from SerialDriver? on, 100 after Modem? and System?, 100 before the port closes.
+constexpr int RetrievalWaitsMs = 150 + 150 + 100 + 9 * 100 + 2 * 100 + 100;
+
 void FullRetrieval(benchmark::State& state) {
-    // 150 + 150 after the wake-up and Exit, 100 after service mode, 100 before each of the nine
-    // queries from SerialDriver? on, 100 after Modem? and System?, 100 before the port closes.
-    constexpr int fixedWaitsMs = 150 + 150 + 100 + 9 * 100 + 2 * 100 + 100;
     Run run;
-    for (auto _ : state) run = Measure(&OperationRunner::StartRetrieval, fixedWaitsMs, state);
+    for (auto _ : state) run = Measure(&OperationRunner::StartRetrieval, RetrievalWaitsMs, state);
     Report(state, run, "Full retrieval");
 }
 BENCHMARK(FullRetrieval)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The upload's waits for rows line rows: 100 after the wake-up, 150 after Exit; 50 before each
+// row (a clock row waits even when no clock line is due), 100 rather than 50 before the second
+// EWS 0; 50 + 50 around the Serial2 switch; 500 + 500 around the reopen; then 50, 50, 100, 50,
+// 50 before the closing commands.
+constexpr int UploadWaitsMs(int rows) {
+    return 100 + 150 + rows * 50 + 50 + 50 + 50 + 500 + 500 + 50 + 50 + 100 + 50 + 50 + 50;
+}
+
 void FullUpload(benchmark::State& state) {
-    // 100 after the wake-up, 150 after Exit; 50 before each of the 169 line rows (a clock row
-    // waits even when no clock line is due), 100 rather than 50 before the second EWS 0;
-    // 50 + 50 around the Serial2 switch; 500 + 500 around the reopen; then 50, 50, 100, 50, 50
-    // before the closing commands.
-    constexpr int fixedWaitsMs =
-        100 + 150 + 169 * 50 + 50 + 50 + 50 + 500 + 500 + 50 + 50 + 100 + 50 + 50 + 50;
     Run run;
-    for (auto _ : state) run = Measure(&OperationRunner::StartUpload, fixedWaitsMs, state);
+    // 165 configuration lines, both EWS 0 and the two clock rows.
+    for (auto _ : state) run = Measure(&OperationRunner::StartUpload, UploadWaitsMs(169), state);
     Report(state, run, "Full upload");
 }
 BENCHMARK(FullUpload)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+using SendStarter =
+    std::function<StartResult(OperationRunner&, const ConfigurationModel&, OperationFrontEnd&)>;
+
+// One send of the logger's own configuration with one setting changed, on a fresh logger, at
+// the real timing: its wall time and its floor.
+Run TimeSend(const SendStarter& start, int fixedWaitsMs, benchmark::State& state) {
+    sim::LoggerSimulator logger;
+    logger.Start();
+    setenv("BREVANTSETUP_PORTMAP", ("default=off COM250=" + logger.DevicePath()).c_str(), 1);
+    ConfigurationModel model = logger.Configuration();
+    model.PcCom.Port = "COM250";
+    model.PcCom.BaudRate = std::to_string(Baud);
+    model.Outputs[11].Alias = "Gauge";
+    WaitingFrontEnd frontEnd;
+    OperationRunner runner;
+    const Clock::time_point begin = Clock::now();
+    if (!start(runner, model, frontEnd)) state.SkipWithError("the send did not start");
+    const OperationOutcome outcome = frontEnd.Wait();
+    Run run;
+    run.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    runner.Join();
+    const bool held =
+        !outcome.checks || SendVerdict(outcome) == "The logger holds every setting that was sent.";
+    if (outcome.linkError != LinkOk || !outcome.noResponseList.empty() || !held)
+        state.SkipWithError("the send failed");
+    run.floorMs = FloorMs(logger, fixedWaitsMs);
+    logger.Stop();
+    return run;
+}
+
+void QuickSendBesideFullSend(benchmark::State& state) {
+    std::string folder = (std::filesystem::temp_directory_path() / "quicksend-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) state.SkipWithError("no temporary folder");
+    SendChecks checks;
+    checks.backup = true;
+    checks.backupFolder = folder + "/backups";
+    checks.verify = true;
+    checks.changedOnly = true;
+    // A retrieval before and after; between them both EWS 0, the changed line and the two
+    // clock rows.
+    constexpr int quickWaitsMs = RetrievalWaitsMs + UploadWaitsMs(5) + RetrievalWaitsMs;
+    Run quick;
+    Run full;
+    for (auto _ : state) {
+        quick = TimeSend(
+            [&checks](OperationRunner& runner, const ConfigurationModel& model,
+                      OperationFrontEnd& frontEnd) {
+                return runner.StartCheckedUpload(model, checks, frontEnd);
+            },
+            quickWaitsMs, state);
+        full = TimeSend(
+            [](OperationRunner& runner, const ConfigurationModel& model,
+               OperationFrontEnd& frontEnd) { return runner.StartUpload(model, frontEnd); },
+            UploadWaitsMs(169), state);
+    }
+    std::filesystem::remove_all(folder);
+    const double ratio = quick.wallMs / full.wallMs;
+    state.counters["quick_send_ms"] = quick.wallMs;
+    state.counters["full_send_ms"] = full.wallMs;
+    state.counters["ratio"] = ratio;
+    state.counters["floor_ratio"] = quick.floorMs / full.floorMs;
+    std::printf(
+        "Quick Send of one changed setting at %d baud, backup and verify included: wall %.1f ms "
+        "(floor %.1f ms)\n"
+        "Full send (plain upload): wall %.1f ms (floor %.1f ms)\n"
+        "Ratio %.3f, goal at most 0.35: %s (the floors' ratio is %.3f)\n",
+        Baud, quick.wallMs, quick.floorMs, full.wallMs, full.floorMs, ratio,
+        ratio <= 0.35 ? "met" : "NOT met", quick.floorMs / full.floorMs);
+}
+BENCHMARK(QuickSendBesideFullSend)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

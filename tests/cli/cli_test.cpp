@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 
 #include "model/configtext.h"
 #include "model/setupfile.h"
+#include "tests/support/fakesystemtree.h"
+#include "tests/support/ptypeer.h"
 #include "tools/loggersim/loggersim.h"
 
 namespace {
@@ -412,4 +416,187 @@ TEST_F(CliLinkTest, UnacknowledgedCommandsAreListedMaskedWithTheirOwnStatus) {
     const Outcome run = Run({"send", "pin.txt", "--port", "COM250"});
     EXPECT_EQ(run.status, 7);
     EXPECT_EQ(run.err, "Commands with no response:\n  ModemPIN ****\n");
+}
+
+TEST_F(CliTest, DiffOfSetupFilesWithTheSameSettingsPrintsNothingAndExitsZero) {
+    WriteFile(In("a.txt"), DefaultFile());
+    WriteFile(In("b.txt"), "Name \r\nMeasInterval 0 sec\r\n");  // the same settings, other bytes
+
+    const Outcome run = Run({"diff", "a.txt", "b.txt"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliTest, DiffPrintsOneLinePerDifferingSettingAndExitsOne) {
+    WriteFile(In("a.txt"), "Name North\r\nModemPIN 1234\r\na 3, M=1\r\n");
+    WriteFile(In("b.txt"), "Name South\r\nModemPIN 9999\r\na 13, M=1\r\n");
+
+    const Outcome run = Run({"diff", "a.txt", "b.txt"});
+
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out,
+              "Name: North -> South\n"
+              "ModemPIN: **** -> ****\n"
+              "AIN3 MEASURE: 1 -> 0\n"
+              "AIN13 MEASURE: 0 -> 1\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliLinkTest, DiffWithAPortComparesTheFileWithWhatTheLoggerHoldsNow) {
+    WriteFile(In("logger.txt"), LoggerSetupFile());
+    WriteFile(In("changed.txt"),
+              Replaced(LoggerSetupFile(), "MeasInterval 60\r\n", "MeasInterval 120\r\n"));
+
+    const Outcome same = Run({"diff", "logger.txt", "--port", "COM250"});
+    const Outcome changed = Run({"diff", "--port", "COM250", "--baud", "115200", "changed.txt"});
+    const Outcome unreachable = Run({"diff", "logger.txt", "--port", "COM251"});
+
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+    EXPECT_EQ(changed.status, 1) << changed.err;
+    EXPECT_EQ(changed.out, "MeasInterval: 120 -> 60\n");
+    EXPECT_EQ(logger.Configuration().System.MeasInterval, 60);  // only read, never sent
+    // A retrieval that fails ends as 'retrieve' does, with nothing compared.
+    EXPECT_EQ(unreachable.status, 6);
+    EXPECT_EQ(unreachable.out, "");
+}
+
+TEST_F(CliLinkTest, DiffUsageAndFileErrorsExitTwoBeforeTheLoggerIsTouched) {
+    WriteFile(In("a.txt"), "Name A\r\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"diff", "a.txt"},
+        {"diff", "a.txt", "a.txt", "a.txt"},
+        {"diff", "a.txt", "a.txt", "--port", "COM250"},
+        {"diff", "a.txt", "a.txt", "--baud", "9600"},
+        {"diff", "a.txt", "--port", "COM0"},
+        {"diff", "a.txt", "missing.txt"},
+        {"diff", "missing.txt", "--port", "COM250"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(run.err.empty());
+    }
+    EXPECT_TRUE(logger.CommandLog().empty());
+}
+
+TEST_F(CliLinkTest, TrafficFileHoldsBothDirectionsOfARetrievalWithSecretsMasked) {
+    const Outcome run =
+        Run({"retrieve", "--port", "COM250", "-o", "logger.txt", "--traffic", "traffic.log"});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::string log = ReadFile(In("traffic.log"));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n');
+    std::istringstream lines(log);
+    const std::regex entry("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} [<>] .+");
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(std::regex_match(line, entry)) << line;
+    EXPECT_NE(log.find(" > Service<CR>\n"), std::string::npos);
+    EXPECT_NE(log.find(" < Service mode started<CR><LF>OK<CR><LF>"), std::string::npos);
+    EXPECT_NE(log.find("ModemPIN ****<CR><LF>"), std::string::npos);
+    const brevant::ModemSettings modem = logger.Configuration().Modem;
+    for (const std::string& secret : {modem.Password, modem.PasswordConfig, modem.PasswordApn})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    EXPECT_NE(Run({"send", "--help"}).out.find("--traffic FILE"), std::string::npos);
+}
+
+TEST_F(CliLinkTest, TrafficFileThatCannotBeWrittenStopsTheCommandBeforeTheLoggerIsTouched) {
+    WriteFile(In("a.txt"), "Name A\r\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"retrieve", "--port", "COM250", "-o", "x.txt", "--traffic", "nodir/t.log"},
+        {"send", "a.txt", "--port", "COM250", "--traffic", "nodir/t.log"},
+        {"reset-defaults", "--port", "COM250", "--traffic", "nodir/t.log"},
+        {"diff", "a.txt", "--port", "COM250", "--traffic", "nodir/t.log"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  "brevantsetup-cli: cannot write the traffic log 'nodir/t.log': "
+                  "No such file or directory\n");
+    }
+    EXPECT_TRUE(logger.CommandLog().empty());
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"a.txt"});
+}
+
+// ---- send with checks ----------------------------------------------------------------------
+
+TEST_F(CliLinkTest, SendWithBackupAndVerifyPrintsTheBackupAndTheVerdict) {
+    const std::string previous = LoggerSetupFile();
+    WriteFile(In("change.txt"), Replaced(previous, "MeasInterval 60\r\n", "MeasInterval 120\r\n"));
+
+    const Outcome run = Run({"send", "change.txt", "--port", "COM250", "--backup", "backups",
+                             "--verify", "--changed-only"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string label = "Backup: ";
+    ASSERT_EQ(run.out.rfind(label + "backups/", 0), 0u) << run.out;
+    const std::string backup = run.out.substr(label.size(), run.out.find('\n') - label.size());
+    EXPECT_EQ(run.out.substr(run.out.find('\n') + 1),
+              "The logger holds every setting that was sent.\n");
+    EXPECT_EQ(ReadFile(In(backup)), previous);
+    EXPECT_EQ(logger.Configuration().System.MeasInterval, 120);
+}
+
+TEST_F(CliLinkTest, VerifyExitsWithNineNamingTheSettingTheLoggerKept) {
+    brevant::sim::FaultOptions faults;
+    faults.ignoreKey = "MeasInterval";
+    logger.SetFaults(faults);
+    WriteFile(In("change.txt"),
+              Replaced(LoggerSetupFile(), "MeasInterval 60\r\n", "MeasInterval 120\r\n"));
+
+    const Outcome run =
+        Run({"send", "change.txt", "--port", "COM250", "--verify", "--changed-only"});
+    EXPECT_EQ(run.status, 9) << run.err;
+    EXPECT_EQ(run.out, "These settings differ from what was sent:\nMeasInterval: 120 -> 60\n");
+}
+
+TEST_F(CliLinkTest, FailedBackupExitsWithItsReasonAndSendsNothing) {
+    WriteFile(In("plain"), "a file, not a folder");
+    WriteFile(In("change.txt"), Replaced(LoggerSetupFile(), "Name ", "Name Never sent "));
+
+    const Outcome run =
+        Run({"send", "change.txt", "--port", "COM250", "--backup", "plain/backups", "--verify"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("brevantsetup-cli: Nothing was sent: the backup failed: ", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find("Not a directory"), std::string::npos) << run.err;
+    // The logger was only read: wake-up, service mode and queries.
+    for (const brevant::sim::LoggedCommand& c : logger.CommandLog()) {
+        EXPECT_TRUE(c.text == "\r" || c.text == "Exit\r" || c.text == "Service\r" ||
+                    c.text.find("?\r") == c.text.size() - 2)
+            << c.text;
+    }
+    EXPECT_EQ(logger.Configuration().System.Name.rfind("Never sent", 0), std::string::npos);
+}
+
+// ---- ports ----------------------------------------------------------------------------------
+
+TEST_F(CliLinkTest, PortsNamesEachUsbAdapterByItsMakerProductAndSerialNumber) {
+    // An adapter as the system describes it, in a device tree of the test's own.
+    brevant::test::PtyPeer adapter;
+    brevant::test::FakeSystemTree system(In("system"));
+    fs::create_directories(In("system") / "dev");
+    const fs::path node = In("system") / "dev" / "ttyUSB0";
+    fs::create_symlink(adapter.DevicePath(), node);
+    brevant::test::FakeUsbAdapter ftdi;
+    ftdi.manufacturer = "FTDI";
+    ftdi.product = "FT232R USB UART";
+    ftdi.serial = "A50285BI";
+    system.AddUsbTty(adapter.DevicePath(), ftdi);
+    setenv("BREVANTSETUP_PORTMAP",
+           ("default=off COM250=" + logger.DevicePath() + " COM33=" + node.string()).c_str(), 1);
+    setenv("BREVANTSETUP_SYSTEM_ROOT", In("system").c_str(), 1);
+
+    const Outcome run = Run({"ports"});
+    unsetenv("BREVANTSETUP_SYSTEM_ROOT");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "COM33\t" + node.string() + "\tFTDI FT232R USB UART (serial A50285BI)\n" +
+                           "COM250\t" + logger.DevicePath() + "\n");
 }

@@ -145,6 +145,7 @@ TEST(LoggerSimProgramTest, OptionsAreCheckedAndExplained) {
         {{"--stop-after", "many"}, 2, "--stop-after needs a count"},
         {{"--com", "LPT1"}, 2, "--com needs a port name"},
         {{"--frobnicate"}, 2, "unknown option --frobnicate"},
+        {{"--ignore-setting"}, 2, "--ignore-setting needs a key"},
         {{"/nonexistent/setup.txt"}, 1, "/nonexistent/setup.txt"},
     };
     for (const auto& c : cases) {

@@ -443,6 +443,26 @@ TEST_F(LoggerSimTest, FaultsDecideWhichCommandsAreAnswered) {
     EXPECT_EQ(m.System.MeasInterval, 60);
 }
 
+TEST_F(LoggerSimTest, IgnoredSettingIsAcknowledgedButKeepsItsOldValue) {
+    EnterServiceMode();
+    const ConfigurationModel before = logger.Configuration();
+    FaultOptions f;
+    f.ignoreKey = "o 1";  // output 1 only: not output 12
+    logger.SetFaults(f);
+    EXPECT_EQ(Ask("o 1, I=A1, N=0, X=0, S=0, V=0, P=1, A=Ignored\r"), Ok);
+    EXPECT_EQ(Ask("o 12, I=A1, N=0, X=0, S=0, V=0, P=1, A=Taken\r"), Ok);
+    f.ignoreKey = "Name";
+    logger.SetFaults(f);
+    EXPECT_EQ(Ask("Name Ignored\r"), Ok);
+    EXPECT_EQ(Ask("MeasInterval 90\r"), Ok);
+
+    const ConfigurationModel m = logger.Configuration();
+    EXPECT_EQ(m.Outputs[0].Alias, before.Outputs[0].Alias);
+    EXPECT_EQ(m.Outputs[11].Alias, "Taken");
+    EXPECT_EQ(m.System.Name, before.System.Name);
+    EXPECT_EQ(m.System.MeasInterval, 90);
+}
+
 TEST_F(LoggerSimTest, SilentFromSendsPartOfTheReplyThenNothing) {
     EnterServiceMode();
     FaultOptions f;

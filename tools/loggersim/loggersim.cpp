@@ -114,6 +114,14 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// Whether a configuration line sets this setting: "o 12" is "o 12, I=...", not "o 120, ...".
+bool SetsSetting(const std::string& line, const std::string& setting) {
+    if (setting.empty() || !StartsWith(line, setting.c_str())) return false;
+    if (line.size() == setting.size()) return true;
+    const char next = line[setting.size()];
+    return next == ' ' || next == ',' || next == '\r' || next == '\n';
+}
+
 class CountingObserver : public ParseObserver {
 public:
     void LineNotUsed(int, const std::string&) override { ++complaints; }
@@ -461,6 +469,10 @@ Response LoggerSimulator::Impl::Execute(const std::string& text, const FaultOpti
     }
     if (StartsWith(text, "Date ") || StartsWith(text, "Time ")) {
         r.reply = SetClock(text) ? Ack : Refusal;
+        return r;
+    }
+    if (SetsSetting(text, f.ignoreKey)) {
+        r.reply = Ack;  // and nothing changes
         return r;
     }
     return ConfigurationLine(text);

@@ -27,6 +27,9 @@ struct FaultOptions {
     int slowBaud = 0;             // > 0: reply bytes paced as at this rate (10 bits a byte)
     std::string hangUpDuring;     // close the line in the middle of this command's reply
     int answerOnAttempt = 1;      // a command is answered only the Nth time it comes in a row
+    // The lines of this setting (a key such as "Name", a channel such as "o 12", or
+    // "SmsNumber 3") are acknowledged with OK, but the logger keeps its old value.
+    std::string ignoreKey;
 };
 
 struct LoggedCommand {

@@ -54,6 +54,8 @@ constexpr const char* Usage =
     "  --slow-baud RATE           pace the replies as on a line of RATE bits per second\n"
     "  --hang-up-during COMMAND   close the line in the middle of this command's reply\n"
     "  --answer-on-attempt N      answer a command only the Nth time it comes in a row\n"
+    "  --ignore-setting SETTING   acknowledge the lines of this setting with OK but keep the\n"
+    "                             old value (a key such as 'Name', a channel such as 'o 12')\n"
     "\n"
     "  -h, --help                 show this text\n";
 
@@ -165,6 +167,9 @@ int ParseOptions(int argc, char** argv, Options& options) {
             if (!count(number) || number == 0)
                 return fail("--answer-on-attempt needs a count above 0");
             options.faults.answerOnAttempt = number;
+        } else if (arg == "--ignore-setting") {
+            if (!value(options.faults.ignoreKey) || options.faults.ignoreKey.empty())
+                return fail("--ignore-setting needs a key or a channel such as 'o 12'");
         } else if (!arg.empty() && arg[0] == '-') {
             return fail("unknown option " + arg);
         } else if (options.setupFile.empty()) {

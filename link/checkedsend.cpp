@@ -1,0 +1,227 @@
+// The send with checks: the logger's configuration read first (kept as a backup, or used by
+// Quick Send), the upload, and the configuration read back and compared with what was sent.
+// The reads are whole retrievals with their own steps; the upload keeps its frame.
+#include "link/checkedsend.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/operations.h"
+#include "link/operationsteps.h"
+#include "model/backups.h"
+
+namespace brevant {
+
+namespace {
+
+inline constexpr const char SuccessVerdict[] = "The logger holds every setting that was sent.";
+
+// One phase's share of the progress bar.
+struct ProgressShare {
+    int from = 0;
+    int to = 100;
+    bool last = false;  // the phase that ends the whole send
+    int shown = 0;      // the bar's position so far
+};
+
+// The front end a phase runs with: its progress scaled into its share of the bar. A read keeps
+// its boxes and its ending for the send to report (the send shows a link failure once, as the
+// upload does); the send's own steps pass them on.
+class PhaseFrontEnd : public OperationFrontEnd {
+public:
+    PhaseFrontEnd(OperationFrontEnd& outer, ProgressShare& share, bool keepsEnding)
+        : outer_(outer), share_(share), keepsEnding_(keepsEnding) {}
+
+    void ShowProgress(int position) override {
+        // Every phase closes its port with 0; only the last one's empties the user's bar.
+        if (position <= 0) {
+            if (share_.last) outer_.ShowProgress(0);
+            return;
+        }
+        // The upload's own progress steps back once (after the internal inputs); across three
+        // phases the bar only moves forward.
+        const int span = share_.to - share_.from;
+        const int scaled = share_.from + span * std::min(position, 100) / 100;
+        if (scaled < share_.shown) return;
+        share_.shown = scaled;
+        outer_.ShowProgress(scaled);
+    }
+    void ShowMessageBox(const std::string& caption, const std::string& text) override {
+        if (!keepsEnding_) outer_.ShowMessageBox(caption, text);
+    }
+    void OperationFinished(const OperationOutcome& outcome) override {
+        if (keepsEnding_) {
+            ending = outcome;
+        } else {
+            outer_.OperationFinished(outcome);
+        }
+    }
+
+    OperationOutcome ending;
+
+private:
+    OperationFrontEnd& outer_;
+    ProgressShare& share_;
+    const bool keepsEnding_;
+};
+
+// The model a read starts from: the defaults, so that a setting the logger does not report
+// never passes for one it holds, and the PC COM settings to reach it with.
+ConfigurationModel ReadSeed(const ConfigurationModel& sent, const std::string& baudRate) {
+    ConfigurationModel seed;
+    ApplyDefaults(seed);
+    seed.PcCom = sent.PcCom;
+    seed.PcCom.BaudRate = baudRate;
+    return seed;
+}
+
+// The read-back as far as the upload could have set it: Vref is the one line of the
+// configuration text that the upload never sends (the logger measures its own reference).
+// The serial number, the firmware, the logger's modem number, the clock, the PC COM settings
+// and the sensor library are not in the text at all.
+ConfigurationModel AsFarAsSent(ConfigurationModel readBack, const ConfigurationModel& sent) {
+    readBack.System.Vref = sent.System.Vref;
+    return readBack;
+}
+
+// The unacknowledged commands, each ended by its own CR (or CR LF), one per line.
+std::string CommandLines(const std::string& commands) {
+    std::string text;
+    for (char c : commands) {
+        if (c == '\r') {
+            text += '\n';
+        } else if (c != '\n') {
+            text += c;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string SendVerdict(const OperationOutcome& outcome) {
+    if (outcome.stopped) return outcome.StoppedText();
+    const SendCheckResult* checks = outcome.checks.get();
+    if (checks != nullptr && !checks->backupFailure.empty()) return checks->backupFailure;
+    std::vector<std::string> parts;
+    if (const std::string error = LinkErrorText(outcome.linkError, true); !error.empty())
+        parts.push_back(error);
+    if (!outcome.noResponseList.empty())
+        parts.push_back("Commands with no response:\n" + CommandLines(outcome.noResponseList));
+    if (checks != nullptr && !checks->differences.empty()) {
+        parts.push_back("These settings differ from what was sent:\n" +
+                        DifferencesText(checks->differences));
+    }
+    if (parts.empty()) return SuccessVerdict;
+    std::string text;
+    for (std::string& part : parts) {
+        while (!part.empty() && part.back() == '\n') part.pop_back();
+        text += (text.empty() ? "" : "\n\n") + part;
+    }
+    return text;
+}
+
+void UploadWithChecks(const LinkContext& link, ConfigurationModel model, const SendChecks& checks,
+                      OperationFrontEnd& frontEnd) {
+    SendCheckResult result;
+    const bool readFirst = checks.backup || checks.changedOnly;
+
+    // The phases share the bar by about how long each takes: a read takes about as long as
+    // Quick Send's upload, a full upload about eight times that.
+    const int readWeight = 1;
+    const int uploadWeight = checks.changedOnly ? 1 : 8;
+    const int total =
+        (readFirst ? readWeight : 0) + uploadWeight + (checks.verify ? readWeight : 0);
+    ProgressShare share;
+    int done = 0;
+    const auto enter = [&](int weight, bool last) {
+        share.from = done * 100 / total;
+        done += weight;
+        share.to = done * 100 / total;
+        share.last = last;
+    };
+
+    PhaseFrontEnd own(frontEnd, share, false);
+    PhaseFrontEnd read(frontEnd, share, true);
+    detail::OperationSteps op(OperationKind::Upload, link, model, own);
+    const auto stopRequested = [&link] { return link.stop != nullptr && link.stop->Requested(); };
+    // Runs a retrieval into its own model with the PC at baudRate; false when it did not read
+    // the whole configuration, with the outcome set to say why. The retrieval's ending clears
+    // BusyRetrieve, which is not set: BusyUpload stays the send's until its own ending.
+    const auto readLogger = [&](const std::string& baudRate, ConfigurationModel& into) {
+        if (stopRequested()) {
+            op.outcome().stopped = true;
+            return false;
+        }
+        RetrieveConfiguration(link, ReadSeed(model, baudRate), read);
+        if (read.ending.stopped) {
+            op.outcome().stopped = true;
+            return false;
+        }
+        op.linkError() = read.ending.linkError;
+        if (read.ending.linkError != LinkOk || !read.ending.model) return false;
+        into = *read.ending.model;
+        return true;
+    };
+
+    bool uploaded = false;
+    const auto send = [&] {
+        ConfigurationModel logger;
+        if (readFirst) {
+            enter(readWeight, false);
+            if (!readLogger(model.PcCom.BaudRate, logger)) {
+                if (!op.outcome().stopped) {
+                    result.backupFailure =
+                        "Nothing was sent: the logger's configuration could not be read first (" +
+                        LinkErrorText(op.linkError(), true) + ").";
+                }
+                return;
+            }
+            if (checks.backup) {
+                const std::string folder =
+                    checks.backupFolder.empty() ? DefaultBackupFolder() : checks.backupFolder;
+                const BackupResult saved =
+                    SaveBackup(logger, folder, std::chrono::system_clock::now());
+                if (!saved) {
+                    result.backupFailure = "Nothing was sent: the backup failed: " + saved.reason;
+                    return;
+                }
+                result.backupPath = saved.path;
+            }
+        }
+
+        enter(uploadWeight, !checks.verify);
+        if (stopRequested()) {
+            op.outcome().stopped = true;
+            return;
+        }
+        uploaded = true;
+        detail::UploadLineCounts counts;
+        op.Run([&] {
+            detail::UploadSteps(op, model, checks.changedOnly ? &logger : nullptr, counts);
+        });
+        result.linesSent = counts.sent;
+        result.linesUnchanged = counts.unchanged;
+        if (op.outcome().stopped || op.linkError() != LinkOk || !checks.verify) return;
+
+        // The upload leaves the line at the logger's Serial2 rate, whatever the model says
+        // afterwards: the read-back talks at that rate.
+        enter(readWeight, true);
+        ConfigurationModel readBack;
+        if (!readLogger(model.System.Serial2, readBack)) return;
+        result.verified = true;
+        result.differences = CompareConfigurations(model, AsFarAsSent(readBack, model));
+    };
+    send();
+
+    // As the upload ends on every path: the model's PC rate is the logger's Serial1 again.
+    if (uploaded) model.PcCom.BaudRate = model.System.Serial1;
+    op.outcome().checks = std::make_shared<const SendCheckResult>(std::move(result));
+    op.Finish(BusyUpload, NoResponseCaption, op.outcome().noResponseList);
+}
+
+}  // namespace brevant

@@ -1,0 +1,422 @@
+// The send with checks against the logger simulator: the backup taken before, the read-back
+// compared after, Quick Send's lines inside the upload's frame, and the verdict the user gets.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/checkedsend.h"
+#include "link/operationrunner.h"
+#include "link/serialport.h"
+#include "model/configlines.h"
+#include "tests/support/setuptext.h"
+#include "tests/support/temporaryfolder.h"
+#include "tools/loggersim/loggersim.h"
+
+namespace brevant {
+namespace {
+
+using namespace std::chrono_literals;
+using test::SetupText;
+namespace L = configlines;
+namespace fs = std::filesystem;
+
+constexpr const char Success[] = "The logger holds every setting that was sent.";
+
+class RecordingFrontEnd : public OperationFrontEnd {
+public:
+    void ShowProgress(int position) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        progress.push_back(position);
+    }
+    void ShowMessageBox(const std::string& caption, const std::string& text) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        boxes.push_back(caption + ": " + text);
+    }
+    void OperationFinished(const OperationOutcome& result) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        outcome = result;
+        busyAtFinish = BusyFlags.load();
+        finished = true;
+        done_.notify_all();
+    }
+    bool WaitFinished() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return done_.wait_for(hold, 120s, [&] { return finished; });
+    }
+
+    std::vector<int> progress;
+    std::vector<std::string> boxes;
+    OperationOutcome outcome;
+    uint32_t busyAtFinish = 0xFFFFFFFF;
+    bool finished = false;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+};
+
+// Every command a retrieval sends, in its order.
+const std::vector<std::string> RetrievalCommands = {
+    "\r",         "Exit\r",     "Service\r",  "?\r",        "SerialDriver?\r", "Config1?\r",
+    "Config2?\r", "Config3?\r", "Config4?\r", "Config5?\r", "EarlyWarning?\r", "Modem?\r",
+    "System?\r",  "Exit\r"};
+
+std::vector<std::string> LogTexts(const sim::LoggerSimulator& logger) {
+    std::vector<std::string> texts;
+    for (const sim::LoggedCommand& c : logger.CommandLog()) texts.push_back(c.text);
+    return texts;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+class CheckedSend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        logger.Start();
+        setenv("BREVANTSETUP_PORTMAP", ("default=off COM250=" + logger.DevicePath()).c_str(), 1);
+        // The configuration the logger holds, as a retrieval would show it, to change from.
+        sent = logger.Configuration();
+        sent.PcCom.Port = "COM250";
+        sent.PcCom.BaudRate = std::to_string(logger.LineSpeed());
+        sent.PcCom.SetSystemTime = 0;
+        sent.System.SetTime = 0;
+        ASSERT_EQ(BusyFlags.load(), 0u);
+    }
+    void TearDown() override {
+        LoggerPort.Close();
+        logger.Stop();
+    }
+
+    void Send(const SendChecks& checks, RecordingFrontEnd& fe) {
+        ASSERT_TRUE(runner.StartCheckedUpload(sent, checks, fe));
+        ASSERT_TRUE(fe.WaitFinished());
+        runner.Join();
+        ASSERT_TRUE(fe.outcome.checks);
+        EXPECT_EQ(fe.busyAtFinish, 0u);
+        EXPECT_FALSE(LoggerPort.IsOpen());
+    }
+
+    // What the logger holds, but for Vref, which the logger measures and no send sets.
+    std::string LoggerHolds() const {
+        ConfigurationModel held = logger.Configuration();
+        held.System.Vref = sent.System.Vref;
+        return SetupText(held);
+    }
+
+    sim::LoggerSimulator logger;
+    ConfigurationModel sent;
+    OperationRunner runner{LinkTiming::Compressed()};
+    test::TemporaryFolder folder{"checkedsend-"};
+};
+
+TEST_F(CheckedSend, BackupKeepsThePreviousConfigurationPrivatelyAndTheLoggerTakesTheNewOne) {
+    const std::string previous = SetupText(logger.Configuration());
+    sent.System.Name = "After the backup";
+    sent.Analog[9].Range = "625";
+    sent.Modem.Password = "n3w-secret";
+    sent.System.Vref = 1234.5f;  // never sent: the logger measures its own, verify leaves it
+    SendChecks checks;
+    checks.backup = true;
+    checks.backupFolder = (folder.path() / "backups" / "station").string();
+    checks.verify = true;
+
+    RecordingFrontEnd fe;
+    Send(checks, fe);
+    const SendCheckResult& result = *fe.outcome.checks;
+    EXPECT_TRUE(fe.boxes.empty()) << fe.boxes[0];
+    EXPECT_EQ(result.backupFailure, "");
+    ASSERT_FALSE(result.backupPath.empty());
+    EXPECT_EQ(fs::path(result.backupPath).parent_path(), checks.backupFolder);
+    EXPECT_EQ(ReadFile(result.backupPath), previous);
+    EXPECT_EQ(ModeOf(result.backupPath), 0600u);
+    EXPECT_EQ(ModeOf(checks.backupFolder), 0700u);
+    EXPECT_EQ(ModeOf(folder.path() / "backups"), 0700u);
+
+    EXPECT_EQ(LoggerHolds(), SetupText(sent));
+    EXPECT_TRUE(result.verified);
+    EXPECT_TRUE(result.differences.empty());
+    EXPECT_EQ(result.linesUnchanged, 0);
+    EXPECT_EQ(SendVerdict(fe.outcome), Success);
+
+    // The three phases share one bar that never goes back, and the end empties it.
+    const std::vector<int>& p = fe.progress;
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.back(), 0);
+    EXPECT_TRUE(std::is_sorted(p.begin(), p.end() - 1)) << ::testing::PrintToString(p);
+    EXPECT_GE(*(p.end() - 2), 95);
+    EXPECT_LE(*(p.end() - 2), 100);
+}
+
+TEST_F(CheckedSend, NothingIsSentWhenTheLoggerCannotBeReadOrTheBackupCannotBeSaved) {
+    // Tests run as root, who may write anywhere: a folder under a regular file cannot exist.
+    std::ofstream(folder.path() / "plain") << "a file";
+    struct Case {
+        const char* name;
+        bool silent;
+        std::string failureHas;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"backup folder under a file", false, "Not a directory", {}},
+        {"silent logger",
+         true,
+         "could not be read first (No Response from Datalogger)",
+         {"Error Message: No Response from Datalogger"}},
+    };
+    const std::set<std::string> reads(RetrievalCommands.begin(), RetrievalCommands.end());
+    sent.System.Name = "Never sent";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::FaultOptions faults;
+        faults.silent = c.silent;
+        logger.SetFaults(faults);
+        logger.ClearCommandLog();
+        SendChecks checks;
+        checks.backup = true;
+        checks.backupFolder = (folder.path() / "plain" / "backups").string();
+        checks.verify = true;
+
+        RecordingFrontEnd fe;
+        Send(checks, fe);
+        const SendCheckResult& result = *fe.outcome.checks;
+        EXPECT_NE(result.backupFailure.find(c.failureHas), std::string::npos)
+            << result.backupFailure;
+        EXPECT_EQ(result.backupFailure.rfind("Nothing was sent", 0), 0u) << result.backupFailure;
+        EXPECT_EQ(SendVerdict(fe.outcome), result.backupFailure);
+        EXPECT_EQ(fe.boxes, c.boxes);
+        EXPECT_EQ(result.backupPath, "");
+        EXPECT_EQ(result.linesSent, 0);
+        for (const std::string& command : LogTexts(logger))
+            EXPECT_EQ(reads.count(command), 1u) << "sent: " << command;
+    }
+    EXPECT_NE(logger.Configuration().System.Name, "Never sent");
+}
+
+TEST_F(CheckedSend, VerifyNamesTheOneSettingTheLoggerAcknowledgedButKept) {
+    const std::string kept = sent.Outputs[11].Alias;
+    sent.Outputs[11].Alias = "Gauge";
+    sent.System.MeasInterval = 90;
+    sim::FaultOptions faults;
+    faults.ignoreKey = "o 12";
+    logger.SetFaults(faults);
+    SendChecks checks;
+    checks.verify = true;
+
+    RecordingFrontEnd fe;
+    Send(checks, fe);
+    const SendCheckResult& result = *fe.outcome.checks;
+    EXPECT_TRUE(fe.boxes.empty()) << fe.boxes[0];
+    EXPECT_EQ(fe.outcome.noResponseList, "");
+    EXPECT_TRUE(result.verified);
+    ASSERT_EQ(result.differences.size(), 1u) << DifferencesText(result.differences);
+    EXPECT_EQ(result.differences[0].setting, "OUT12 ALIAS");
+    EXPECT_EQ(result.differences[0].left, "Gauge");
+    EXPECT_EQ(result.differences[0].right, kept);
+    EXPECT_EQ(SendVerdict(fe.outcome),
+              "These settings differ from what was sent:\nOUT12 ALIAS: Gauge -> " + kept);
+    EXPECT_EQ(logger.Configuration().System.MeasInterval, 90);
+}
+
+TEST_F(CheckedSend, QuickSendSendsOnlyTheChangedLineInsideTheWholeFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(ConfigurationModel&)> change;
+        std::function<std::string(const ConfigurationModel&)> line;
+        std::vector<std::string> clock;  // the clock lines when asked
+    };
+    const Case cases[] = {
+        {"an output's alias",
+         [](ConfigurationModel& m) { m.Outputs[11].Alias = "Gauge"; },
+         [](const ConfigurationModel& m) { return L::Output(m, 12) + "\r"; },
+         {}},
+        {"an SMS number, with the clock set from the form",
+         [](ConfigurationModel& m) {
+             m.Modem.SmsNumbers[6] = "+4917000007";
+             m.System.SetTime = 1;
+             m.System.Date = {"24", "12", "2026"};
+             m.System.Time = {"18", "30", "05"};
+         },
+         [](const ConfigurationModel& m) { return L::SmsNumber(m.Modem, 7) + "\r"; },
+         {"Date 24.12.2026\r\n", "Time 18:30:05\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(sent);
+        logger.ClearCommandLog();
+        SendChecks checks;
+        checks.changedOnly = true;
+        checks.verify = true;
+
+        RecordingFrontEnd fe;
+        Send(checks, fe);
+        const SendCheckResult& result = *fe.outcome.checks;
+        EXPECT_TRUE(fe.boxes.empty()) << fe.boxes[0];
+        EXPECT_EQ(result.linesSent, 1);
+        EXPECT_EQ(result.linesUnchanged, 164);
+        EXPECT_EQ(result.backupPath, "");
+
+        // The SMS numbers follow the second EWS 0, every other line comes before it.
+        const std::string line = c.line(sent);
+        const bool smsNumber = line.rfind("SmsNumber", 0) == 0;
+        std::vector<std::string> want = RetrievalCommands;
+        want.insert(want.end(), {"\r", "Exit\r", "Service\r", "EWS 0\r"});
+        if (!smsNumber) want.push_back(line);
+        want.push_back("EWS 0\r\n");
+        if (smsNumber) want.push_back(line);
+        want.insert(want.end(), c.clock.begin(), c.clock.end());
+        want.insert(want.end(), {L::Serial2(sent.System) + "\r", "\r", "SaveConfig\r",
+                                 L::Ews(sent.System.EWS) + "\r\n", "\r", "SaveConfig\r", "Exit\r"});
+        want.insert(want.end(), RetrievalCommands.begin(), RetrievalCommands.end());
+        EXPECT_EQ(LogTexts(logger), want);
+
+        EXPECT_EQ(LoggerHolds(), SetupText(sent));
+        EXPECT_TRUE(result.verified);
+        EXPECT_EQ(SendVerdict(fe.outcome), Success);
+    }
+}
+
+TEST_F(CheckedSend, VerifyReadsBackAtTheRateTheUploadLeftTheLineAt) {
+    sent.System.Serial2 = "57600";
+    SendChecks checks;
+    checks.verify = true;
+
+    RecordingFrontEnd fe;
+    Send(checks, fe);
+    EXPECT_TRUE(fe.boxes.empty()) << fe.boxes[0];
+    EXPECT_TRUE(fe.outcome.checks->verified);
+    EXPECT_EQ(SendVerdict(fe.outcome), Success);
+    EXPECT_EQ(logger.LineSpeed(), 57600);
+    const std::vector<sim::LoggedCommand> log = logger.CommandLog();
+    ASSERT_GE(log.size(), RetrievalCommands.size());
+    for (auto c = log.end() - static_cast<long>(RetrievalCommands.size()); c != log.end(); ++c) {
+        EXPECT_EQ(c->lineSpeed, 57600) << c->text;
+        EXPECT_FALSE(c->garbled) << c->text;
+    }
+    // Handed to the owner as an upload's: the PC's rate is the logger's Serial1 again.
+    ConfigurationModel owner = sent;
+    ApplyOperationResult(fe.outcome, owner);
+    EXPECT_EQ(owner.PcCom.BaudRate, sent.System.Serial1);
+}
+
+// Waits until the logger has received text count times.
+bool WaitForNth(const sim::LoggerSimulator& logger, const std::string& text, int count) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::string> log = LogTexts(logger);
+        if (std::count(log.begin(), log.end(), text) >= count) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+TEST_F(CheckedSend, AStopEndsEachPhaseAtOnce) {
+    const struct {
+        const char* phase;
+        std::string command;
+        int occurrence;
+    } cases[] = {
+        {"the first read", "Config2?\r", 1},
+        {"the upload", "EWS 0\r", 1},
+        {"the read-back", "Config2?\r", 2},
+    };
+    sent.System.Name = "Stopped";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        logger.ClearCommandLog();
+        SendChecks checks;
+        checks.changedOnly = true;
+        checks.verify = true;
+        RecordingFrontEnd fe;
+        ASSERT_TRUE(runner.StartCheckedUpload(sent, checks, fe));
+        ASSERT_TRUE(WaitForNth(logger, c.command, c.occurrence));
+        const auto asked = std::chrono::steady_clock::now();
+        runner.RequestStop();
+        runner.Join();
+        const auto took = std::chrono::steady_clock::now() - asked;
+        EXPECT_TRUE(fe.finished);
+        EXPECT_TRUE(fe.outcome.stopped);
+        EXPECT_TRUE(fe.boxes.empty()) << fe.boxes[0];
+        EXPECT_EQ(BusyFlags.load(), 0u);
+        EXPECT_FALSE(LoggerPort.IsOpen());
+        EXPECT_NE(SendVerdict(fe.outcome), Success);
+        // The bound only catches a stop that is not honoured: the phases run for seconds.
+        EXPECT_LT(took, 2s);
+        if (c.occurrence == 1 && c.command == "Config2?\r") {
+            const std::vector<std::string> log = LogTexts(logger);
+            EXPECT_EQ(std::count(log.begin(), log.end(), "EWS 0\r"), 0);
+        }
+    }
+}
+
+TEST(SendVerdictTest, SaysSuccessOnlyWhenEverythingSentIsHeld) {
+    const auto outcome = [](int linkError, const std::string& noResponse,
+                            std::vector<SettingDifference> differences,
+                            const std::string& backupFailure = "") {
+        OperationOutcome o;
+        o.kind = OperationKind::Upload;
+        o.linkError = linkError;
+        o.noResponseList = noResponse;
+        auto checks = std::make_shared<SendCheckResult>();
+        checks->verified = true;
+        checks->differences = std::move(differences);
+        checks->backupFailure = backupFailure;
+        o.checks = checks;
+        return o;
+    };
+    const SettingDifference name{"Name", "New", "Old", {7, 1526}};
+    OperationOutcome stopped = outcome(LinkOk, "", {});
+    stopped.stopped = true;
+    OperationOutcome plainUpload;
+    plainUpload.kind = OperationKind::Upload;
+
+    const struct {
+        const char* name;
+        OperationOutcome outcome;
+        std::string verdict;
+    } cases[] = {
+        {"all held", outcome(LinkOk, "", {}), Success},
+        {"a plain upload that went through", plainUpload, Success},
+        {"link error", outcome(LinkCommunicationError, "", {}),
+         "Communication Error. Check PC baud rate setting, please."},
+        {"unacknowledged", outcome(LinkOk, "ModemPIN ****\rEWS 1\r\n", {}),
+         "Commands with no response:\nModemPIN ****\nEWS 1"},
+        {"a difference", outcome(LinkOk, "", {name}),
+         "These settings differ from what was sent:\nName: New -> Old"},
+        {"all three", outcome(LinkNoResponse, "SaveConfig\r", {name}),
+         "No Response from Datalogger\n\nCommands with no response:\nSaveConfig\n\n"
+         "These settings differ from what was sent:\nName: New -> Old"},
+        {"backup failed", outcome(LinkOk, "", {}, "Nothing was sent: the backup failed: full"),
+         "Nothing was sent: the backup failed: full"},
+        {"stopped", stopped, StoppedUploadMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SendVerdict(c.outcome), c.verdict);
+    }
+}
+
+}  // namespace
+}  // namespace brevant
