@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -10,10 +11,13 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -23,13 +27,19 @@
 #include <string>
 #include <vector>
 
+#include "app/backupdialog.h"
+#include "app/comparedialog.h"
 #include "app/keyindicators.h"
 #include "app/qtfrontend.h"
 #include "app/recentfilelist.h"
+#include "app/trafficpanel.h"
 #include "forms/formfactory.h"
 #include "forms/formview.h"
 #include "forms/messagebox.h"
 #include "live/liveview.h"
+#include "model/backups.h"
+#include "model/compare.h"
+#include "model/setupfile.h"
 
 namespace brevant {
 
@@ -53,6 +63,7 @@ enum Command {
     AppExit = 57665,
     ViewToolBar = 59392,
     ViewStatusBar = 59393,
+    ViewTraffic = 32790,
 };
 
 const QString SetupFileFilter = QStringLiteral("SetupFiles (*.txt)");
@@ -86,11 +97,15 @@ CMainFrame::CMainFrame(CTalmarSetupDoc& document, CRecentFileList& recentFiles, 
     : QMainWindow(parent),
       document_(document),
       recentFiles_(recentFiles),
-      frontEnd_(std::make_unique<CQtFrontEnd>(*this)) {
+      frontEnd_(std::make_unique<CQtFrontEnd>(*this)),
+      compareFrontEnd_(std::make_unique<CQtFrontEnd>(
+          *this, [this](const OperationOutcome& outcome) { OnCompareRetrieved(outcome); })) {
     resize(InitialWidth, InitialHeight);
     stack_ = new QStackedWidget(this);
     setCentralWidget(stack_);
     CreateToolBar();
+    trafficPanel_ = new CTrafficPanel(LoggerPort, this);
+    addDockWidget(Qt::BottomDockWidgetArea, trafficPanel_);
     CreateMenus();
     CreateStatusBar();
 
@@ -105,6 +120,7 @@ CMainFrame::~CMainFrame() {
     // A worker still running must not reach the forms or this window once they are gone:
     // release any call it waits on, stop it and wait for its end.
     frontEnd_->Detach();
+    compareFrontEnd_->Detach();
     if (auto* live = qobject_cast<CLiveView*>(forms_[CLiveView::Number])) live->StopReading();
     if (document_.Runner().Running()) document_.Runner().RequestStop();
     document_.Runner().Join();
@@ -158,6 +174,9 @@ void CMainFrame::CreateMenus() {
             &QAction::triggered, this, &CMainFrame::OnFileSave);
     connect(AddCommand(file, FileSaveAs, "Save &As...", "Save the active document with a new name"),
             &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
+    connect(AddCommand(file, CompareWithFileCommand, "Co&mpare with File...",
+                       "List the settings in which a setup file differs from this configuration"),
+            &QAction::triggered, this, &CMainFrame::OnCompareWithFile);
     file->addSeparator();
     // Printing is not offered: the items stay, disabled, where users look for them.
     AddCommand(file, FilePrint, "&Print...", "Print the active document", {"Ctrl+P"})
@@ -205,11 +224,18 @@ void CMainFrame::CreateMenus() {
     }
     connect(showToolBar, &QAction::toggled, toolBar_, &QWidget::setVisible);
     connect(showStatusBar, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    QAction* showTraffic =
+        AddCommand(view, ViewTraffic, "T&raffic", "Show or hide the traffic with the logger");
+    showTraffic->setCheckable(true);
+    connect(showTraffic, &QAction::toggled, trafficPanel_, &QWidget::setVisible);
+    connect(trafficPanel_, &CTrafficPanel::ShownChanged, showTraffic, &QAction::setChecked);
     // The toolbar can also be closed from its own context menu: the check marks follow.
     connect(view, &QMenu::aboutToShow, this, [this, showToolBar, showStatusBar] {
         showToolBar->setChecked(toolBar_->isVisible());
         showStatusBar->setChecked(statusBar()->isVisible());
     });
+
+    CreateLoggerMenu();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     connect(AddCommand(help, AppAbout, "&About BrevantSetup...",
@@ -235,6 +261,9 @@ void CMainFrame::CreateStatusBar() {
 void CMainFrame::AddForm(int formNumber, QWidget* form, DocumentView* view) {
     forms_[formNumber] = form;
     views_[formNumber] = view;
+    if (auto* configuration = qobject_cast<CFormView*>(form)) {
+        configuration->SetSendSettings(&sendSettings_);
+    }
     stack_->addWidget(form);
     document_.AddView(view);
 }
@@ -296,7 +325,12 @@ void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
         statusBar()->showMessage(QString::fromStdString(outcome.StoppedText()));
         return;
     }
-    if (outcome.kind == OperationKind::Upload) return;
+    if (outcome.kind == OperationKind::Upload) {
+        if (outcome.checks) ReportCheckedSend(outcome);
+        return;
+    }
+    if (outcome.kind == OperationKind::Retrieval && outcome.linkError == LinkOk && outcome.model)
+        loggerSerialNumber_ = outcome.model->System.SN;
     // Load before the update hooks: what the shown form ends with is what its hook leaves.
     if (DocumentView* active = ActiveView()) active->Load();
     document_.UpdateAllViews();
@@ -540,6 +574,257 @@ void CMainFrame::UpdateRecentFileMenu() {
         recentActions_[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
         fileMenu_->insertAction(recentEnd_, recentActions_[i]);
     }
+}
+
+// ---- The Logger menu: send with checks, comparisons, restore from a backup -----------------
+
+namespace {
+
+// Where the Logger menu keeps its two send settings in the user's settings store.
+const QString SendSettingsGroup = QStringLiteral("Logger");
+const QString BackupBeforeSendKey = QStringLiteral("BackupBeforeSend");
+const QString VerifyAfterSendKey = QStringLiteral("VerifyAfterSend");
+
+QString LoggerInUseText(const QString& what) {
+    return QStringLiteral("The logger is in use (a logger operation or the live view is "
+                          "running). %1 once it has ended.")
+        .arg(what);
+}
+
+}  // namespace
+
+void CMainFrame::CreateLoggerMenu() {
+    QMenu* logger = menuBar()->addMenu(QStringLiteral("&Logger"));
+    QAction* send = AddCommand(logger, LoggerSendCommand, "&Send",
+                               "Send this configuration to the logger, with the checks below");
+    connect(send, &QAction::triggered, this, [this] {
+        if (CFormView* form = ActiveConfigurationForm()) form->OnSend();
+    });
+    QAction* quickSend =
+        AddCommand(logger, LoggerQuickSendCommand, "&Quick Send",
+                   "Send only the settings that differ from what the logger holds");
+    connect(quickSend, &QAction::triggered, this, [this] {
+        if (CFormView* form = ActiveConfigurationForm()) form->OnQuickSend();
+    });
+    QAction* retrieve = AddCommand(logger, LoggerRetrieveCommand, "&Retrieve",
+                                   "Read the logger's configuration into this document");
+    connect(retrieve, &QAction::triggered, this, [this] {
+        if (CFormView* form = ActiveConfigurationForm()) form->OnRetrieve();
+    });
+    logger->addSeparator();
+    connect(AddCommand(logger, CompareWithLoggerCommand, "&Compare with Logger...",
+                       "List the settings in which the logger differs from this configuration"),
+            &QAction::triggered, this, &CMainFrame::OnCompareWithLogger);
+    QAction* restore =
+        AddCommand(logger, RestoreFromBackupCommand, "Restore from Bac&kup...",
+                   "Send a backup of the logger's configuration, taken before a send, back to it");
+    connect(restore, &QAction::triggered, this, &CMainFrame::OnRestoreFromBackup);
+    logger->addSeparator();
+
+    // Each setting is on unless the user turned it off.
+    const auto addSetting = [this, logger](int command, const char* text, const char* prompt,
+                                           const QString& key, bool SendChecks::*setting) {
+        QSettings settings;
+        settings.beginGroup(SendSettingsGroup);
+        sendSettings_.*setting = settings.value(key, true).toBool();
+        QAction* action = AddCommand(logger, command, text, prompt);
+        action->setCheckable(true);
+        action->setChecked(sendSettings_.*setting);
+        connect(action, &QAction::toggled, this, [this, key, setting](bool on) {
+            sendSettings_.*setting = on;
+            QSettings store;
+            store.beginGroup(SendSettingsGroup);
+            store.setValue(key, on);
+        });
+    };
+    addSetting(BackupBeforeSendCommand, "&Backup Before Send",
+               "Save the logger's configuration in the backup folder before each send",
+               BackupBeforeSendKey, &SendChecks::backup);
+    addSetting(VerifyAfterSendCommand, "&Verify After Send",
+               "Read the configuration back after each send and compare it with what was sent",
+               VerifyAfterSendKey, &SendChecks::verify);
+
+    // The live view has no Send or Retrieve of its own, and nothing to send from.
+    connect(logger, &QMenu::aboutToShow, this, [this, send, quickSend, retrieve, restore] {
+        const bool onForm = ActiveConfigurationForm() != nullptr;
+        for (QAction* action : {send, quickSend, retrieve, restore}) action->setEnabled(onForm);
+    });
+}
+
+CCompareDialog* CMainFrame::CompareDialog() const {
+    return compareDialog_.data();
+}
+
+CFormView* CMainFrame::ActiveConfigurationForm() const {
+    return qobject_cast<CFormView*>(forms_[activeForm_]);
+}
+
+bool CMainFrame::RefuseWhileLoggerInUse(const QString& what) {
+    if (BusyFlags.load() == 0) return false;
+    ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                   LoggerInUseText(what));
+    return true;
+}
+
+void CMainFrame::ReportCheckedSend(const OperationOutcome& outcome) {
+    const SendCheckResult& checks = *outcome.checks;
+    QStringList status;
+    if (!checks.backupPath.empty()) {
+        // Short enough to fit beside the status panes: the home folder as "~".
+        QString path = QFile::decodeName(QByteArray::fromStdString(checks.backupPath));
+        const QString home = QDir::homePath() + QLatin1Char('/');
+        if (path.startsWith(home)) path = QStringLiteral("~/") + path.mid(home.size());
+        status << QStringLiteral("Backup saved: %1").arg(path);
+    }
+    if (checks.linesUnchanged > 0) {
+        status << QStringLiteral("Quick Send sent %1 of %2 lines; the logger held the others")
+                      .arg(checks.linesSent)
+                      .arg(checks.linesSent + checks.linesUnchanged);
+    }
+    if (!status.isEmpty()) statusBar()->showMessage(status.join(QStringLiteral(". ")));
+    const SendVerdictBox verdict = MakeSendVerdictBox(outcome);
+    ShowMessageBox(this, verdict.icon, QString::fromLatin1(ApplicationTitle), verdict.text);
+}
+
+void CMainFrame::OnCompareWithLogger() {
+    EnsureFormViews();
+    if (DocumentView* active = ActiveView()) active->Save();
+    // The logger's configuration is read into the operation's own copy, which the comparison's
+    // front end never hands to the document.
+    const StartResult started =
+        document_.Runner().StartRetrieval(document_.Model(), *compareFrontEnd_);
+    if (started.status == StartStatus::Busy) {
+        ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                       LoggerInUseText(QStringLiteral("Compare with the logger")));
+    } else if (started.status == StartStatus::NotStarted) {
+        ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(ErrorCaption),
+                       QString::fromStdString(started.reason));
+    }
+}
+
+void CMainFrame::OnCompareRetrieved(const OperationOutcome& outcome) {
+    if (outcome.stopped) {
+        statusBar()->showMessage(QString::fromStdString(outcome.StoppedText()));
+        return;
+    }
+    // A read that failed has shown its message already.
+    if (outcome.linkError != LinkOk || !outcome.model) return;
+    loggerSerialNumber_ = outcome.model->System.SN;
+    ShowComparison(*outcome.model, QStringLiteral("Logger"), QStringLiteral("the logger"));
+}
+
+void CMainFrame::OnCompareWithFile() {
+    EnsureFormViews();
+    if (DocumentView* active = ActiveView()) active->Save();
+    QFileDialog dialog(this, QStringLiteral("Compare with File"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(SetupFileFilter);
+    dialog.setDefaultSuffix(SetupFileSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    CompareWithFile(dialog.selectedFiles().constFirst());
+}
+
+bool CMainFrame::CompareWithFile(const QString& path) {
+    EnsureFormViews();
+    if (DocumentView* active = ActiveView()) active->Save();
+    // The file means what it would mean opened into a new document: defaults where it is silent.
+    ConfigurationModel other;
+    NewDocumentConfiguration(other);
+    const FileResult opened = OpenSetupFile(other, NativePath(path));
+    if (!opened) {
+        ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                       FailureText(CTalmarSetupDoc::OpenFailedMessage, opened));
+        return false;
+    }
+    const QString name = QFileInfo(path).fileName();
+    ShowComparison(other, name, name);
+    return true;
+}
+
+void CMainFrame::ShowComparison(const ConfigurationModel& other, const QString& otherTitle,
+                                const QString& otherPhrase) {
+    std::vector<SettingDifference> differences = CompareConfigurations(document_.Model(), other);
+    if (compareDialog_) compareDialog_->close();
+    if (differences.empty()) {
+        ShowMessageBox(this, QMessageBox::Information, QString::fromLatin1(ApplicationTitle),
+                       QStringLiteral("This configuration and %1 hold the same settings.")
+                           .arg(otherPhrase));
+        return;
+    }
+    // Not modal: the user goes from a row to its field and back to the list.
+    auto* dialog = new CCompareDialog(std::move(differences), otherTitle, otherPhrase, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CCompareDialog::GoToSetting, this, &CMainFrame::GoToSetting);
+    compareDialog_ = dialog;
+    dialog->show();
+}
+
+void CMainFrame::GoToSetting(int formNumber, int control) {
+    auto* form = qobject_cast<CFormView*>(Form(formNumber));
+    if (form == nullptr) {
+        EnsureFormViews();
+        form = qobject_cast<CFormView*>(Form(formNumber));
+    }
+    if (form == nullptr) return;
+    SwitchToForm(formNumber);
+    QWidget* field = form->FindControl(control);
+    if (field == nullptr) return;
+    activateWindow();
+    raise();
+    if (!field->isVisibleTo(form) || !field->isEnabled()) {
+        statusBar()->showMessage(QStringLiteral("That setting's field is not shown on the %1 "
+                                                "form at present.")
+                                     .arg(CCompareDialog::FormName(formNumber)));
+        return;
+    }
+    for (QWidget* parent = field->parentWidget(); parent != nullptr;
+         parent = parent->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(parent)) {
+            scroll->ensureWidgetVisible(field);
+            break;
+        }
+    }
+    field->setFocus(Qt::OtherFocusReason);
+    QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+    if (auto* list = qobject_cast<QComboBox*>(field)) edit = list->lineEdit();
+    if (edit != nullptr) edit->selectAll();
+}
+
+void CMainFrame::OnRestoreFromBackup() {
+    EnsureFormViews();
+    if (RefuseWhileLoggerInUse(QStringLiteral("Restore from a backup"))) return;
+    if (ActiveConfigurationForm() == nullptr) return;
+    const std::string folder = DefaultBackupFolder();
+    const QString shownFolder = QFile::decodeName(QByteArray::fromStdString(folder));
+    const QString serialNumber = QString::fromStdString(loggerSerialNumber_);
+    std::vector<BackupEntry> backups;
+    QString note;
+    if (loggerSerialNumber_.empty()) {
+        note = QStringLiteral("No logger's configuration has been read yet, so its serial number "
+                              "is not known: the backups of every logger are listed, newest "
+                              "first.");
+    } else {
+        backups = ListBackups(folder, loggerSerialNumber_);
+        note = backups.empty()
+                   ? QStringLiteral("There is no backup of logger %1: the backups of every "
+                                    "logger are listed, newest first.")
+                         .arg(serialNumber)
+                   : QStringLiteral("The backups of logger %1, newest first.").arg(serialNumber);
+    }
+    if (backups.empty()) backups = ListBackups(folder, "");
+    if (backups.empty()) {
+        ShowMessageBox(this, QMessageBox::Information, QString::fromLatin1(ApplicationTitle),
+                       QStringLiteral("There are no backups in %1 yet. One is taken before "
+                                      "each send while Backup Before Send is on.")
+                           .arg(QDir::toNativeSeparators(shownFolder)));
+        return;
+    }
+    CBackupDialog dialog(std::move(backups), note, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString path = dialog.ChosenPath();
+    if (path.isEmpty() || !SaveModified() || !OpenDocumentFile(path)) return;
+    if (CFormView* form = ActiveConfigurationForm()) form->OnSend();
 }
 
 }  // namespace brevant

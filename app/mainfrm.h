@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "doc/talmarsetupdoc.h"
+#include "link/checkedsend.h"
 
 class QAction;
 class QLabel;
@@ -18,12 +20,15 @@ class QMenu;
 class QPrinter;
 class QStackedWidget;
 class QToolBar;
+class CFormView;
 
 namespace brevant {
 
+class CCompareDialog;
 class CKeyIndicators;
 class CQtFrontEnd;
 class CRecentFileList;
+class CTrafficPanel;
 
 // A form's number, the command of its toolbar button and the button's caption, in the order of
 // the buttons. The command numbers do not follow the form order: LiveView's lies between
@@ -33,6 +38,16 @@ struct FormCommand {
     int command;
     const char* caption;
 };
+
+// The commands of the Logger menu, and Compare with File of the File menu.
+inline constexpr int LoggerSendCommand = 32800;
+inline constexpr int LoggerQuickSendCommand = 32801;
+inline constexpr int LoggerRetrieveCommand = 32802;
+inline constexpr int CompareWithLoggerCommand = 32803;
+inline constexpr int CompareWithFileCommand = 32804;
+inline constexpr int RestoreFromBackupCommand = 32805;
+inline constexpr int BackupBeforeSendCommand = 32806;
+inline constexpr int VerifyAfterSendCommand = 32807;
 
 inline constexpr std::array<FormCommand, 9> FormCommands = {{
     {1, 32771, "Analog"},
@@ -82,6 +97,16 @@ public:
     bool NewDocument();
     bool OpenDocumentFile(const QString& path);
 
+    // Compares the document, saved from the shown form first, with the setup file at path
+    // (read as File Open reads it into a new document) and shows the differences.
+    bool CompareWithFile(const QString& path);
+    // Shows the setting's form as the toolbar does and puts the focus into its control.
+    void GoToSetting(int formNumber, int control);
+    // The comparison shown last, while it is open.
+    CCompareDialog* CompareDialog() const;
+    // The serial number of the logger whose configuration was read last; "" before that.
+    const std::string& LoggerSerialNumber() const { return loggerSerialNumber_; }
+
     // The port of a simulated logger: selected for the PC COM group after every new document,
     // and named in the status bar.
     void SetDemoLogger(const QString& port, int lineSpeed);
@@ -90,6 +115,7 @@ public:
     QWidget* Form(int formNumber) const;  // nullptr while it does not exist
     QAction* Command(int command) const;  // a menu or toolbar command by its number
     QToolBar* ToolBar() const { return toolBar_; }
+    CTrafficPanel* TrafficPanel() const { return trafficPanel_; }
     const QString& DemoPort() const { return demoPort_; }
 
 signals:
@@ -112,6 +138,10 @@ private:
     QAction* AddCommand(QMenu* menu, int command, const char* text, const char* prompt,
                         std::initializer_list<const char*> shortcuts = {});
     void AddForm(int formNumber, QWidget* form, DocumentView* view);
+    // The Logger menu, with its two send settings read from the user's settings.
+    void CreateLoggerMenu();
+    // The shown form when it is a configuration form (the live view has no Send).
+    CFormView* ActiveConfigurationForm() const;
 
     void OnFileNew();
     void OnFileOpen();
@@ -119,6 +149,17 @@ private:
     bool OnFileSaveAs();
     void OnFilePrintSetup();
     void OnOpenRecentFile(int index);
+    void OnCompareWithLogger();
+    void OnCompareWithFile();
+    void OnRestoreFromBackup();
+    // The comparison's read of the logger has ended: its model is compared, never applied.
+    void OnCompareRetrieved(const OperationOutcome& outcome);
+    void ShowComparison(const ConfigurationModel& other, const QString& otherTitle,
+                        const QString& otherPhrase);
+    // The end of a send with checks: the backup in the status bar, the verdict in a box.
+    void ReportCheckedSend(const OperationOutcome& outcome);
+    // Tells the user that a command waits for the logger; true when it is in use.
+    bool RefuseWhileLoggerInUse(const QString& what);
 
     bool SaveDocument(const QString& path);
     // Before the document is replaced or the program ends: true to go on. Asks whether to save
@@ -135,8 +176,10 @@ private:
     CTalmarSetupDoc& document_;
     CRecentFileList& recentFiles_;
     std::unique_ptr<CQtFrontEnd> frontEnd_;
+    std::unique_ptr<CQtFrontEnd> compareFrontEnd_;  // the comparison's read of the logger
     QStackedWidget* stack_ = nullptr;
     QToolBar* toolBar_ = nullptr;
+    CTrafficPanel* trafficPanel_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QAction* recentPlaceholder_ = nullptr;
     QAction* recentEnd_ = nullptr;  // the separator after the recent files
@@ -152,6 +195,9 @@ private:
     bool firstFrameDrawn_ = false;
     QString demoPort_;
     int demoLineSpeed_ = 0;
+    SendChecks sendSettings_;  // the forms read it at each Send
+    std::string loggerSerialNumber_;
+    QPointer<CCompareDialog> compareDialog_;
 };
 
 }  // namespace brevant

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "app/mainfrm.h"
 #include "forms/formview.h"
@@ -36,7 +38,40 @@ QString MessageText(const std::string& text) {
 
 }  // namespace
 
-CQtFrontEnd::CQtFrontEnd(CMainFrame& frame) : frame_(frame), gate_(std::make_shared<Gate>()) {}
+SendVerdictBox MakeSendVerdictBox(const OperationOutcome& outcome) {
+    // What the verdict says when everything went well, in its own words.
+    OperationOutcome clean;
+    clean.kind = OperationKind::Upload;
+    clean.checks = std::make_shared<const SendCheckResult>();
+    const std::string success = SendVerdict(clean);
+
+    OperationOutcome rest = outcome;
+    rest.noResponseList.clear();
+    const std::string text = SendVerdict(rest);
+    if (outcome.noResponseList.empty()) {
+        return {text == success ? QMessageBox::Information : QMessageBox::Warning,
+                MessageText(text)};
+    }
+    // Each unacknowledged command ends with its own CR.
+    const auto commands = std::max<std::ptrdiff_t>(
+        1, std::count(outcome.noResponseList.begin(), outcome.noResponseList.end(), '\r'));
+    const QString caption = QString::fromLatin1(NoResponseCaption);
+    QString shown =
+        commands == 1
+            ? QStringLiteral("The logger did not acknowledge 1 command (listed in \"%1\"): it "
+                             "may not hold that setting.")
+                  .arg(caption)
+            : QStringLiteral("The logger did not acknowledge %1 commands (listed in \"%2\"): "
+                             "it may not hold those settings.")
+                  .arg(commands)
+                  .arg(caption);
+    // Where the commands were all that went wrong, the rest reads as success: the count alone.
+    if (text != success) shown += QStringLiteral("\n\n") + MessageText(text);
+    return {QMessageBox::Warning, shown};
+}
+
+CQtFrontEnd::CQtFrontEnd(CMainFrame& frame, FinishHandler onFinished)
+    : frame_(frame), onFinished_(std::move(onFinished)), gate_(std::make_shared<Gate>()) {}
 
 CQtFrontEnd::~CQtFrontEnd() {
     Detach();
@@ -106,7 +141,15 @@ void CQtFrontEnd::OperationFinished(const OperationOutcome& outcome) {
     }
     CMainFrame* frame = &frame_;
     QMetaObject::invokeMethod(
-        frame, [frame, outcome] { frame->OnOperationFinished(outcome); }, Qt::QueuedConnection);
+        frame,
+        [frame, handler = onFinished_, outcome] {
+            if (handler) {
+                handler(outcome);
+            } else {
+                frame->OnOperationFinished(outcome);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace brevant

@@ -11,6 +11,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/mainfrm.h"
+#include "app/portwatcher.h"
 #include "app/recentfilelist.h"
 #include "base/comport.h"
 #include "doc/talmarsetupdoc.h"
@@ -72,7 +73,9 @@ CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& o
 CTalmarSetupApp::CTalmarSetupApp() = default;
 
 CTalmarSetupApp::~CTalmarSetupApp() {
-    // The window stops and joins a running operation; the document and the logger go after it.
+    // The watcher refreshes the forms and the document's port table: it goes before both. The
+    // window stops and joins a running operation; the document and the logger go after it.
+    portWatcher_.reset();
     frame_.reset();
     document_.reset();
 }
@@ -113,6 +116,8 @@ bool CTalmarSetupApp::InitInstance(const StartOptions& options) {
     // A setup file is laid over a new document, so that the port list, the sensor library and
     // the PC's settings are there as after File New and File Open.
     if (!frame_->NewDocument()) return false;
+    // From here on, the port lists follow adapters being plugged in and out.
+    portWatcher_ = std::make_unique<CPortWatcher>(*document_);
     if (!options.setupFile.isEmpty() && !frame_->OpenDocumentFile(options.setupFile)) {
         return false;
     }

@@ -16,6 +16,7 @@ class LoggerSimulator;
 }
 
 class CMainFrame;
+class CPortWatcher;
 class CRecentFileList;
 class CTalmarSetupDoc;
 
@@ -39,17 +40,19 @@ public:
     static constexpr const char* Version = "1.10";
 
     CTalmarSetupApp();
-    ~CTalmarSetupApp();  // the window first, then the document, then the simulated logger
+    // The port watcher first, then the window, the document and the simulated logger.
+    ~CTalmarSetupApp();
 
     // Start-up, with the QApplication in place: the settings and the recent files, the
     // document and the main window, a new document (with the demo's logger selected), the
-    // setup file of the command line opened over it, and the window shown. False when start-up
-    // failed; the user has been told why.
+    // port watcher, the setup file of the command line opened over it, and the window shown.
+    // False when start-up failed; the user has been told why.
     bool InitInstance(const StartOptions& options);
 
     CMainFrame* MainFrame() const { return frame_.get(); }
     CTalmarSetupDoc* Document() const { return document_.get(); }
     sim::LoggerSimulator* DemoLogger() const { return demoLogger_.get(); }
+    CPortWatcher* PortWatcher() const { return portWatcher_.get(); }
 
     void OnAppAbout();
 
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<CRecentFileList> recentFiles_;
     std::unique_ptr<CTalmarSetupDoc> document_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<CPortWatcher> portWatcher_;
 };
 
 }  // namespace brevant

@@ -21,11 +21,16 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "base/comport.h"
 #include "forms/messagebox.h"
+#include "link/portinfo.h"
+#include "model/backups.h"
 #include "model/configtext.h"
 
 using namespace brevant;
@@ -134,6 +139,51 @@ private:
     bool choosing_ = false;
 };
 
+// The port list's items hold "COMn", which is what the field and Port take; the open list shows
+// each with what its device is, so that a person can tell the adapters apart.
+constexpr int PortDeviceRole = Qt::UserRole + 1;
+
+class PortItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QString ShownText(const QModelIndex& index) {
+        const QString device = index.data(PortDeviceRole).toString();
+        const QString port = index.data(Qt::DisplayRole).toString();
+        return device.isEmpty() ? port : port + QStringLiteral("   ") + device;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = ShownText(index);
+    }
+};
+
+// What a person recognises a port by: its device and, for a USB adapter, what the adapter is;
+// on one line for the open list, or one line each for the text under the list and the tooltip.
+enum class PortText { OneLine, Lines };
+
+QString PortDeviceText(const PortInfo& port, PortText layout) {
+    if (port.device.empty()) {
+        return QStringLiteral("No device is assigned to %1.")
+            .arg(QString::fromStdString(ComPortName(port.number)));
+    }
+    const QString device = QString::fromStdString(port.device);
+    if (!port.present) return device + QStringLiteral(" (not present)");
+    if (layout == PortText::OneLine) {
+        const std::string summary = port.Summary();
+        return summary.empty() ? device
+                               : device + QStringLiteral("  ") + QString::fromStdString(summary);
+    }
+    QStringList lines = {device};
+    const std::string name = port.AdapterName().empty() ? port.byIdName : port.AdapterName();
+    if (!name.empty()) lines << QString::fromStdString(name);
+    if (!port.serialNumber.empty())
+        lines << QStringLiteral("Serial number ") + QString::fromStdString(port.serialNumber);
+    return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 const CFormView::PcComNumbers& CFormView::PcComNumbersOf(int formNumber) {
@@ -191,6 +241,16 @@ void CFormView::BuildPcComGroup(QHBoxLayout* contentLayout) {
         CreateControl(DropDown(pcCom_.port, Text(pcComField(&PcComSettings::Port))).Sorted(),
                       pcComGroup, portName));
     portLabel->setBuddy(portList_);
+    portList_->setItemDelegate(new PortItemDelegate(portList_));
+    portDescription_ = new QLabel(pcComGroup);
+    portDescription_->setObjectName(QStringLiteral("portDescription"));
+    portDescription_->setTextFormat(Qt::PlainText);  // an adapter names itself
+    portDescription_->setWordWrap(true);
+    // As wide as the group: a long device path wraps (see ShowPortDescription) instead of
+    // widening the group.
+    portDescription_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    portDescription_->setForegroundRole(QPalette::PlaceholderText);  // a note, not a setting
+    connect(portList_, &QComboBox::currentTextChanged, this, &CFormView::ShowPortDescription);
 
     auto* baudLabel = new QLabel(QStringLiteral("Baud rate"), pcComGroup);
     QWidget* baudList = CreateControl(
@@ -225,17 +285,18 @@ void CFormView::BuildPcComGroup(QHBoxLayout* contentLayout) {
 
     grid->addWidget(portLabel, 0, 0);
     grid->addWidget(portList_, 0, 1);
-    grid->addWidget(baudLabel, 1, 0);
-    grid->addWidget(baudList, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("bps"), pcComGroup), 1, 2);
-    grid->addWidget(setSystemTime, 2, 0, 1, 3);
-    grid->addWidget(deviceLabel, 3, 0, 1, 3);
-    grid->addWidget(device, 4, 0, 1, 3);
-    grid->addWidget(progressBar_, 5, 0, 1, 3);
+    grid->addWidget(portDescription_, 1, 0, 1, 3);
+    grid->addWidget(baudLabel, 2, 0);
+    grid->addWidget(baudList, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("bps"), pcComGroup), 2, 2);
+    grid->addWidget(setSystemTime, 3, 0, 1, 3);
+    grid->addWidget(deviceLabel, 4, 0, 1, 3);
+    grid->addWidget(device, 5, 0, 1, 3);
+    grid->addWidget(progressBar_, 6, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(send);
     buttons->addWidget(retrieve);
-    grid->addLayout(buttons, 6, 0, 1, 3);
+    grid->addLayout(buttons, 7, 0, 1, 3);
     device->setMinimumWidth(0);
     device->setMaximumWidth(QWIDGETSIZE_MAX);
 
@@ -585,24 +646,57 @@ void CFormView::OnUpdate() {
 void CFormView::OnInitialUpdate() {
     Load();
     OnUpdate();
-    FillPortList();
+    FillPortList(QString::fromStdString(document_.Model().PcCom.Port));
 }
 
-void CFormView::FillPortList() {
+void CFormView::RefreshPortList() {
+    // The user may be typing in the field: the text stays, and so does the cursor.
+    QLineEdit* field = portList_->lineEdit();
+    const int cursor = field->cursorPosition();
+    FillPortList(portList_->currentText());
+    if (field->hasFocus()) field->setCursorPosition(cursor);
+}
+
+void CFormView::FillPortList(const QString& fieldText) {
     const ConfigurationModel& model = document_.Model();
-    QStringList ports;
+    std::vector<int> numbers;
     for (int n = 0; n < PortTableSize; ++n) {
-        if (model.AvailablePorts[n] == 1) ports << QStringLiteral("COM%1").arg(n);
+        if (model.AvailablePorts[n] == 1) numbers.push_back(n);
     }
-    ports.sort();  // as text: COM1, COM10, COM11, COM2
+    std::vector<PortInfo> ports = DescribePorts(numbers);
+    // As text: COM1, COM10, COM11, COM2.
+    std::sort(ports.begin(), ports.end(), [](const PortInfo& a, const PortInfo& b) {
+        return ComPortName(a.number) < ComPortName(b.number);
+    });
     portList_->clear();
-    portList_->addItems(ports);
-    if (model.PcCom.Port.empty()) {
-        // The first port, if any, becomes Port at the next Save.
-        portList_->setCurrentIndex(ports.isEmpty() ? -1 : 0);
-    } else {
-        SetControlText(portList_, QString::fromStdString(model.PcCom.Port));
+    int shownWidth = 0;
+    const QFontMetrics metrics = portList_->view()->fontMetrics();
+    for (const PortInfo& port : ports) {
+        portList_->addItem(QString::fromStdString(ComPortName(port.number)));
+        const int item = portList_->count() - 1;
+        portList_->setItemData(item, PortDeviceText(port, PortText::OneLine), PortDeviceRole);
+        portList_->setItemData(item, PortDeviceText(port, PortText::Lines), Qt::ToolTipRole);
+        shownWidth = std::max(shownWidth, metrics.horizontalAdvance(PortItemDelegate::ShownText(
+                                              portList_->model()->index(item, 0))));
     }
+    // The open list is as wide as its widest line, wider than the field if need be.
+    portList_->view()->setMinimumWidth(shownWidth + 4 * metrics.averageCharWidth());
+    if (fieldText.isEmpty()) {
+        // The first port, if any, becomes Port at the next Save.
+        portList_->setCurrentIndex(ports.empty() ? -1 : 0);
+    } else {
+        SetControlText(portList_, fieldText);
+    }
+    ShowPortDescription();
+}
+
+void CFormView::ShowPortDescription() {
+    const std::optional<int> number = ParseComPortName(portList_->currentText().toStdString());
+    QString text = number ? PortDeviceText(DescribePort(*number), PortText::Lines) : QString();
+    portDescription_->setToolTip(text);
+    // A path or a by-id name is one long word: it may wrap after each separator.
+    static const QRegularExpression separators(QStringLiteral("([/_-])"));
+    portDescription_->setText(text.replace(separators, QStringLiteral("\\1\u200b")));
 }
 
 void CFormView::ApplyRules(const std::vector<ControlStateRule>& rules) {
@@ -625,16 +719,31 @@ void CFormView::ApplyRules(const std::vector<ControlStateRule>& rules) {
 }
 
 void CFormView::OnSend() {
-    StartOperation(&CTalmarSetupDoc::StartUpload);
+    StartSend(false);
+}
+
+void CFormView::OnQuickSend() {
+    StartSend(true);
 }
 
 void CFormView::OnRetrieve() {
     StartOperation(&CTalmarSetupDoc::StartRetrieval);
 }
 
+void CFormView::StartSend(bool changedOnly) {
+    Save();
+    SendChecks checks = sendSettings_ != nullptr ? *sendSettings_ : SendChecks();
+    checks.changedOnly = changedOnly;
+    if (checks.backup && checks.backupFolder.empty()) checks.backupFolder = DefaultBackupFolder();
+    ReportStart(document_.StartCheckedUpload(checks, frontEnd_));
+}
+
 void CFormView::StartOperation(StartResult (CTalmarSetupDoc::*start)(OperationFrontEnd&)) {
     Save();
-    const StartResult result = (document_.*start)(frontEnd_);
+    ReportStart((document_.*start)(frontEnd_));
+}
+
+void CFormView::ReportStart(const StartResult& result) {
     // Busy: another operation or the live view runs, and the user is told nothing.
     if (result.status == StartStatus::NotStarted) {
         ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(ErrorCaption),

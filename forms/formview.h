@@ -57,6 +57,9 @@ public:
     void OnUpdate() override;
     // Load, the update hook, then the port list filled from the port probe.
     void OnInitialUpdate() override;
+    // The port list rebuilt from the port table (adapters were plugged in or out), keeping what
+    // the field shows, typed or chosen, saved or not.
+    void RefreshPortList();
 
     QProgressBar* ProgressBar() const { return progressBar_; }
     const PcComNumbers& PcCom() const { return pcCom_; }
@@ -70,9 +73,15 @@ public:
     static const PcComNumbers& PcComNumbersOf(int formNumber);
 
     // The buttons' handlers: save this form (its result not looked at: a rejected field has been
-    // shown, and the operation works with what was stored), then start the operation.
+    // shown, and the operation works with what was stored), then start the operation. Send
+    // starts the send with the checks of the send settings.
     void OnSend();
     void OnRetrieve();
+    // Send with only the lines the logger does not hold already (the logger read first).
+    void OnQuickSend();
+    // What Send checks around the upload (backup, verify), kept by the main window and read at
+    // each send; without them the upload's acknowledgements are the only check.
+    void SetSendSettings(const brevant::SendChecks* settings) { sendSettings_ = settings; }
 
 protected:
     // Building the form, in the constructor of a form class: its rows or grid, its buttons, and
@@ -98,6 +107,9 @@ protected:
     void OnUserChoice(QComboBox* list, std::function<void(int index)> handler);
     void StartOperation(
         brevant::StartResult (brevant::CTalmarSetupDoc::*start)(brevant::OperationFrontEnd&));
+    void StartSend(bool changedOnly);
+    // A start the runner refused for a reason is told; a busy logger is not.
+    void ReportStart(const brevant::StartResult& result);
 
 private:
     struct Binding {
@@ -116,7 +128,11 @@ private:
                   const std::optional<brevant::forms::FieldBinding>& binding);
     int CharWidth() const;
     int RowHeight() const;
-    void FillPortList();
+    // Fills the port list from the port table, each port with what its device is, and shows
+    // fieldText in the field (the first port when fieldText is empty).
+    void FillPortList(const QString& fieldText);
+    // What the device of the port in the field is, under the list.
+    void ShowPortDescription();
     void LoadField(const Binding& binding, brevant::ConfigurationModel& model);
     bool SaveField(const Binding& binding, brevant::ConfigurationModel& model);
     // Stores a changed text unless a line of the logger becomes too long by it.
@@ -134,7 +150,9 @@ private:
     QHBoxLayout* columns_ = nullptr;   // the current section's columns of rows
     QHBoxLayout* footer_ = nullptr;   // the group's buttons
     QComboBox* portList_ = nullptr;
+    QLabel* portDescription_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
+    const brevant::SendChecks* sendSettings_ = nullptr;
 
     std::map<int, QWidget*> controls_;
     std::map<int, brevant::forms::FieldBinding> fields_;

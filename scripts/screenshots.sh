@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the forms under Xvfb: the program on its demo logger, after a
-# retrieval, with the sample sensor catalogue. Writes docs/*-form.png.
+# retrieval, with the sample sensor catalogue. Writes docs/*-form.png, docs/live-view.png,
+# docs/compare.png and docs/verify.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${BUILD:-build/release}
-cmake --build "$build" --target brevant_screenshots
+cmake --build "$build" --target brevant_screenshots brevant_liveview_screenshot \
+  brevant_checkedsend_screenshot
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp data/sensor.ini "$work/"
+forms=("$@")
+((${#forms[@]})) || forms=(1 5 6 7)
 cd "$work"
-XDG_CONFIG_HOME="$work" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
-  "$root/$build/tests/gui/app/brevant_screenshots" "$root/docs" "${@:-1 5 6 7}"
+# Settings and the backups a send takes stay in the throwaway folder.
+export XDG_CONFIG_HOME="$work" XDG_DATA_HOME="$work/data"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+  "$root/$build/tests/gui/app/brevant_screenshots" "$root/docs" "${forms[@]}"
+# The live view reading from the demo logger, with its plot (about a minute: 30 rows).
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+  "$root/$build/tests/gui/live/brevant_liveview_screenshot" "$root/docs/live-view.png"
+# The comparison with the logger and a send's verdict; the whole screen is grabbed, so it is the
+# window's size.
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
+  "$root/$build/tests/gui/app/brevant_checkedsend_screenshot" "$root/docs"

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int Timeout = 30000;  // ms; generous for sanitizer builds
 constexpr int NewCommand = 57600;
+const QString SentVerdict = QStringLiteral("The logger holds every setting that was sent.");
 
 // A value typed into a field and where the configuration keeps it.
 struct TextChange {
@@ -77,6 +78,7 @@ private slots:
     void initTestCase() {
         QVERIFY(settingsHome_.isValid());
         qputenv("XDG_CONFIG_HOME", settingsHome_.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", settingsHome_.path().toLocal8Bit());  // Send's backups
     }
 
     void cleanup() {
@@ -117,7 +119,7 @@ private slots:
         ClickFormButton(frame, 8);
         Click(Control(frame, 8, 1517));
         QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
-        QVERIFY2(boxes.Seen().empty(), qPrintable(boxes.Texts().join('\n')));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), QStringList{SentVerdict}, Timeout);
 
         const ConfigurationModel sent = logger_->Configuration();
         for (const TextChange& change : TextChanges())
@@ -145,7 +147,8 @@ private slots:
         }
         ClickFormButton(frame, 5);
         QCOMPARE(TextOf(Control(frame, 5, P4A1)), QStringLiteral("2.5"));
-        QVERIFY2(boxes.Texts() == QStringList{QStringLiteral("Save changes to Untitled?")},
+        QVERIFY2(boxes.Texts() ==
+                     (QStringList{SentVerdict, QStringLiteral("Save changes to Untitled?")}),
                  qPrintable(boxes.Texts().join('\n')));
     }
 

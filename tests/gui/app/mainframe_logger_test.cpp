@@ -24,6 +24,7 @@ namespace {
 
 constexpr int Timeout = 20000;  // ms; generous for sanitizer builds
 const char* const OwnPortMap = "default=off";
+const QString SuccessVerdict = QStringLiteral("The logger holds every setting that was sent.");
 
 bool LoggerReceived(const sim::LoggerSimulator& logger, const std::string& command) {
     const auto log = logger.CommandLog();
@@ -56,6 +57,7 @@ private slots:
         // Nothing of these runs reaches the user's settings.
         QVERIFY(settingsHome_.isValid());
         qputenv("XDG_CONFIG_HOME", settingsHome_.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", settingsHome_.path().toLocal8Bit());  // Send's backups
     }
 
     void init() {
@@ -115,7 +117,8 @@ private slots:
         const ConfigurationModel logger = logger_->Configuration();
         QCOMPARE(logger.System.Name, std::string("Sent From Form"));
         QCOMPARE(logger.System.MeasInterval, 120);
-        QVERIFY(boxes.Seen().empty());
+        // The send's verdict is the one box.
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), QStringList{SuccessVerdict}, Timeout);
     }
 
     void setDefaultConfigResetsTheLoggerAndShowsWhatItReports() {
@@ -160,7 +163,8 @@ private slots:
         ClickFormButton(frame, 7);
         SelectLogger(frame, 7);
         Click(Control(frame, 7, 1502));
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.Seen().size(), std::size_t(1), Timeout);
+        // The list, then the send's verdict.
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Seen().size(), std::size_t(2), Timeout);
         QCOMPARE(boxes.Seen()[0].caption, QStringLiteral("Commands with no response"));
         const QStringList lines = boxes.Seen()[0].text.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);

@@ -167,7 +167,7 @@ private slots:
         QVERIFY(frame.Command(57606)->isEnabled());
         QStringList menus;
         for (QAction* menu : frame.menuBar()->actions()) menus.append(menu->text());
-        QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Help"}));
+        QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Logger", "&Help"}));
 
         // The status bar: the message pane, then the lock-key panes.
         QCOMPARE(frame.statusBar()->findChild<QLabel*>(QStringLiteral("Ready"))->text(),
