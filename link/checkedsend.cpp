@@ -83,6 +83,32 @@ ConfigurationModel ReadSeed(const ConfigurationModel& sent, const std::string& b
 // configuration text that the upload never sends (the logger measures its own reference).
 // The serial number, the firmware, the logger's modem number, the clock, the PC COM settings
 // and the sensor library are not in the text at all.
+// The retrieval query that reports a setting; every query when a setting is not known here,
+// so that nothing sent goes unread.
+unsigned SectionOf(const SettingDifference& difference) {
+    const std::string& name = difference.setting;
+    const auto startsWith = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    if (startsWith("AIN")) return SectionAnalog;
+    if (startsWith("DIN") || startsWith("IIN")) return SectionDigitalInternal;
+    if (startsWith("SIN")) return SectionSerial;
+    if (startsWith("OUT")) return SectionOutputs;
+    if (name.size() > 1 && name[0] == 'P' && name[1] >= '0' && name[1] <= '9')
+        return SectionPolynomials;
+    if (startsWith("EWS") || startsWith("SmsNumber")) return SectionEarlyWarning;
+    if (difference.place.form == 8) return SectionModem;
+    if (difference.place.form == 7) return SectionSystem;
+    return ~0u;
+}
+
+// What Quick Send's read-back must cover: the sections of the lines it sends, and those of the
+// frame's own settings (the closing EWS line and the Serial2 switch).
+unsigned SectionsToReadBack(const ConfigurationModel& sent, const ConfigurationModel& logger) {
+    unsigned sections = SectionEarlyWarning | SectionSystem;
+    for (const SettingDifference& difference : CompareConfigurations(sent, logger))
+        sections |= SectionOf(difference);
+    return sections;
+}
+
 ConfigurationModel AsFarAsSent(ConfigurationModel readBack, const ConfigurationModel& sent) {
     readBack.System.Vref = sent.System.Vref;
     return readBack;
@@ -152,12 +178,17 @@ void UploadWithChecks(const LinkContext& link, ConfigurationModel model, const S
     // Runs a retrieval into its own model with the PC at baudRate; false when it did not read
     // the whole configuration, with the outcome set to say why. The retrieval's ending clears
     // BusyRetrieve, which is not set: BusyUpload stays the send's until its own ending.
-    const auto readLogger = [&](const std::string& baudRate, ConfigurationModel& into) {
+    const auto readLogger = [&](const std::string& baudRate, ConfigurationModel& into,
+                                unsigned sections = ~0u) {
         if (stopRequested()) {
             op.outcome().stopped = true;
             return false;
         }
-        RetrieveConfiguration(link, ReadSeed(model, baudRate), read);
+        if (sections == ~0u) {
+            RetrieveConfiguration(link, ReadSeed(model, baudRate), read);
+        } else {
+            RetrieveSections(link, ReadSeed(model, baudRate), sections, read);
+        }
         if (read.ending.stopped) {
             op.outcome().stopped = true;
             return false;
@@ -211,10 +242,17 @@ void UploadWithChecks(const LinkContext& link, ConfigurationModel model, const S
         // The upload leaves the line at the logger's Serial2 rate, whatever the model says
         // afterwards: the read-back talks at that rate.
         enter(readWeight, true);
+        // Quick Send reads back only the sections that hold what it sent; what it left out is
+        // what the logger held a moment ago.
+        const unsigned sections = checks.changedOnly ? SectionsToReadBack(model, logger) : ~0u;
         ConfigurationModel readBack;
-        if (!readLogger(model.System.Serial2, readBack)) return;
+        if (!readLogger(model.System.Serial2, readBack, sections)) return;
         result.verified = true;
-        result.differences = CompareConfigurations(model, AsFarAsSent(readBack, model));
+        for (SettingDifference& difference :
+             CompareConfigurations(model, AsFarAsSent(readBack, model))) {
+            if ((SectionOf(difference) & ~sections) == 0)
+                result.differences.push_back(std::move(difference));
+        }
     };
     send();
 

@@ -80,6 +80,22 @@ public:
 // showing its message boxes, clearing its bit and calling OperationFinished, in that order.
 void RetrieveConfiguration(const LinkContext& link, ConfigurationModel model,
                            OperationFrontEnd& frontEnd);
+
+// The queries of a retrieval, one bit each, in the order it sends them.
+enum ConfigurationSection : unsigned {
+    SectionAnalog = 1u << 0,         // "Config1?"
+    SectionDigitalInternal = 1u << 1,  // "Config2?"
+    SectionSerial = 1u << 2,         // "Config3?"
+    SectionOutputs = 1u << 3,        // "Config4?"
+    SectionPolynomials = 1u << 4,    // "Config5?"
+    SectionEarlyWarning = 1u << 5,   // "EarlyWarning?": the rules, EWS and the SMS numbers
+    SectionModem = 1u << 6,          // "Modem?"
+    SectionSystem = 1u << 7,         // "System?"
+};
+// A read of only these sections, in service mode like a retrieval, without the logger's
+// identity and serial-driver list: for reading back what was just sent.
+void RetrieveSections(const LinkContext& link, ConfigurationModel model, unsigned sections,
+                      OperationFrontEnd& frontEnd);
 void UploadConfiguration(const LinkContext& link, ConfigurationModel model,
                          OperationFrontEnd& frontEnd);
 void ResetToDefaultConfiguration(const LinkContext& link, ConfigurationModel model,

@@ -1,11 +1,17 @@
 // Reads the logger's whole configuration, in service mode, into the operation's own model.
+#include <utility>
+
 #include "link/operations.h"
 #include "link/operationsteps.h"
 
 namespace brevant {
 
-void RetrieveConfiguration(const LinkContext& link, ConfigurationModel model,
-                           OperationFrontEnd& frontEnd) {
+namespace {
+
+constexpr unsigned AllSections = 0xFF;
+
+void Retrieve(const LinkContext& link, ConfigurationModel model, unsigned sections,
+              OperationFrontEnd& frontEnd) {
     detail::OperationSteps op(OperationKind::Retrieval, link, model, frontEnd);
     ApplyRetrievalReset(model);
     op.Progress(3);
@@ -19,31 +25,39 @@ void RetrieveConfiguration(const LinkContext& link, ConfigurationModel model,
         op.Wait(100);
         op.EmptyReply();
 
-        op.Guarded("?\r", "OK", 60);
-        op.ParseReply();
-        op.Progress(20);
-        op.EmptyReply();
+        if (sections == AllSections) {
+            op.Guarded("?\r", "OK", 60);
+            op.ParseReply();
+            op.Progress(20);
+            op.EmptyReply();
 
-        op.Wait(100);
-        op.Guarded("SerialDriver?\r", "\r\nOK", 550);
-        ParseSerialDriverList(link.receiveBuffer, model.SerialDriverList);
-        op.ParseReply();
-        op.Progress(40);
-        op.EmptyReply();
+            op.Wait(100);
+            op.Guarded("SerialDriver?\r", "\r\nOK", 550);
+            ParseSerialDriverList(link.receiveBuffer, model.SerialDriverList);
+            op.ParseReply();
+            op.Progress(40);
+            op.EmptyReply();
+        }
 
         struct Query {
+            ConfigurationSection section;
             const char* command;
             int pollLimit;
             bool settle;
             int progress;
         };
         static const Query queries[] = {
-            {"Config1?\r", 350, false, 47}, {"Config2?\r", 350, false, 54},
-            {"Config3?\r", 350, false, 59}, {"Config4?\r", 350, false, 66},
-            {"Config5?\r", 350, false, 70}, {"EarlyWarning?\r", 350, false, 75},
-            {"Modem?\r", 70, true, 80},     {"System?\r", 70, true, 90},
+            {SectionAnalog, "Config1?\r", 350, false, 47},
+            {SectionDigitalInternal, "Config2?\r", 350, false, 54},
+            {SectionSerial, "Config3?\r", 350, false, 59},
+            {SectionOutputs, "Config4?\r", 350, false, 66},
+            {SectionPolynomials, "Config5?\r", 350, false, 70},
+            {SectionEarlyWarning, "EarlyWarning?\r", 350, false, 75},
+            {SectionModem, "Modem?\r", 70, true, 80},
+            {SectionSystem, "System?\r", 70, true, 90},
         };
         for (const Query& q : queries) {
+            if ((sections & q.section) == 0) continue;
             op.Wait(100);
             op.Guarded(q.command, "\r\nOK", q.pollLimit);
             if (q.settle) op.Wait(100);
@@ -56,6 +70,18 @@ void RetrieveConfiguration(const LinkContext& link, ConfigurationModel model,
         op.LeaveServiceModeAndClose();
     });
     op.Finish(BusyRetrieve);
+}
+
+}  // namespace
+
+void RetrieveConfiguration(const LinkContext& link, ConfigurationModel model,
+                           OperationFrontEnd& frontEnd) {
+    Retrieve(link, std::move(model), AllSections, frontEnd);
+}
+
+void RetrieveSections(const LinkContext& link, ConfigurationModel model, unsigned sections,
+                      OperationFrontEnd& frontEnd) {
+    Retrieve(link, std::move(model), sections & AllSections, frontEnd);
 }
 
 }  // namespace brevant

@@ -107,9 +107,12 @@ void Report(benchmark::State& state, const Run& run, const char* what) {
                 run.floorMs, run.wallMs / run.floorMs);
 }
 
-// 150 + 150 after the wake-up and Exit, 100 after service mode, 100 before each of the nine
-// queries from SerialDriver? on, 100 after Modem? and System?, 100 before the port closes.
-constexpr int RetrievalWaitsMs = 150 + 150 + 100 + 9 * 100 + 2 * 100 + 100;
+// 150 + 150 after the wake-up and Exit, 100 after service mode, 100 before each query from
+// SerialDriver? on, 100 after Modem? and System? (settles), 100 before the port closes.
+constexpr int ReadWaitsMs(int queries, int settles) {
+    return 150 + 150 + 100 + queries * 100 + settles * 100 + 100;
+}
+constexpr int RetrievalWaitsMs = ReadWaitsMs(9, 2);
 
 void FullRetrieval(benchmark::State& state) {
     Run run;
@@ -172,9 +175,10 @@ void QuickSendBesideFullSend(benchmark::State& state) {
     checks.backupFolder = folder + "/backups";
     checks.verify = true;
     checks.changedOnly = true;
-    // A retrieval before and after; between them both EWS 0, the changed line and the two
-    // clock rows.
-    constexpr int quickWaitsMs = RetrievalWaitsMs + UploadWaitsMs(5) + RetrievalWaitsMs;
+    // A retrieval before; both EWS 0, the changed line and the two clock rows; then the
+    // read-back of the output's section and those of the frame's EWS and Serial2 lines
+    // (Config4?, EarlyWarning?, System? with its settle).
+    constexpr int quickWaitsMs = RetrievalWaitsMs + UploadWaitsMs(5) + ReadWaitsMs(3, 1);
     Run quick;
     Run full;
     for (auto _ : state) {

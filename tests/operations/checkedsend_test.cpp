@@ -222,36 +222,47 @@ TEST_F(CheckedSend, VerifyNamesTheOneSettingTheLoggerAcknowledgedButKept) {
     sim::FaultOptions faults;
     faults.ignoreKey = "o 12";
     logger.SetFaults(faults);
-    SendChecks checks;
-    checks.verify = true;
+    // A full send reads everything back; Quick Send then sends the alias alone again and reads
+    // back only its sections.
+    for (const bool changedOnly : {false, true}) {
+        SCOPED_TRACE(changedOnly ? "Quick Send" : "full send");
+        SendChecks checks;
+        checks.verify = true;
+        checks.changedOnly = changedOnly;
 
-    RecordingFrontEnd fe;
-    Send(checks, fe);
-    const SendCheckResult& result = *fe.outcome.checks;
-    EXPECT_TRUE(fe.boxes.empty()) << fe.boxes[0];
-    EXPECT_EQ(fe.outcome.noResponseList, "");
-    EXPECT_TRUE(result.verified);
-    ASSERT_EQ(result.differences.size(), 1u) << DifferencesText(result.differences);
-    EXPECT_EQ(result.differences[0].setting, "OUT12 ALIAS");
-    EXPECT_EQ(result.differences[0].left, "Gauge");
-    EXPECT_EQ(result.differences[0].right, kept);
-    EXPECT_EQ(SendVerdict(fe.outcome),
-              "These settings differ from what was sent:\nOUT12 ALIAS: Gauge -> " + kept);
-    EXPECT_EQ(logger.Configuration().System.MeasInterval, 90);
+        RecordingFrontEnd fe;
+        Send(checks, fe);
+        const SendCheckResult& result = *fe.outcome.checks;
+        EXPECT_TRUE(fe.boxes.empty()) << fe.boxes[0];
+        EXPECT_EQ(fe.outcome.noResponseList, "");
+        EXPECT_TRUE(result.verified);
+        EXPECT_EQ(result.linesSent, changedOnly ? 1 : 165);
+        ASSERT_EQ(result.differences.size(), 1u) << DifferencesText(result.differences);
+        EXPECT_EQ(result.differences[0].setting, "OUT12 ALIAS");
+        EXPECT_EQ(result.differences[0].left, "Gauge");
+        EXPECT_EQ(result.differences[0].right, kept);
+        EXPECT_EQ(SendVerdict(fe.outcome),
+                  "These settings differ from what was sent:\nOUT12 ALIAS: Gauge -> " + kept);
+        EXPECT_EQ(logger.Configuration().System.MeasInterval, 90);
+    }
 }
 
-TEST_F(CheckedSend, QuickSendSendsOnlyTheChangedLineInsideTheWholeFrame) {
+TEST_F(CheckedSend, QuickSendSendsOnlyTheChangedLineInsideTheWholeFrameAndReadsItsSectionsBack) {
     struct Case {
         const char* name;
         std::function<void(ConfigurationModel&)> change;
         std::function<std::string(const ConfigurationModel&)> line;
         std::vector<std::string> clock;  // the clock lines when asked
+        // What the read-back asks: the section of the line, and those of the frame's EWS and
+        // Serial2 lines.
+        std::vector<std::string> readBack;
     };
     const Case cases[] = {
         {"an output's alias",
          [](ConfigurationModel& m) { m.Outputs[11].Alias = "Gauge"; },
          [](const ConfigurationModel& m) { return L::Output(m, 12) + "\r"; },
-         {}},
+         {},
+         {"Config4?\r", "EarlyWarning?\r", "System?\r"}},
         {"an SMS number, with the clock set from the form",
          [](ConfigurationModel& m) {
              m.Modem.SmsNumbers[6] = "+4917000007";
@@ -260,7 +271,8 @@ TEST_F(CheckedSend, QuickSendSendsOnlyTheChangedLineInsideTheWholeFrame) {
              m.System.Time = {"18", "30", "05"};
          },
          [](const ConfigurationModel& m) { return L::SmsNumber(m.Modem, 7) + "\r"; },
-         {"Date 24.12.2026\r\n", "Time 18:30:05\r\n"}},
+         {"Date 24.12.2026\r\n", "Time 18:30:05\r\n"},
+         {"EarlyWarning?\r", "System?\r"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,7 +301,9 @@ TEST_F(CheckedSend, QuickSendSendsOnlyTheChangedLineInsideTheWholeFrame) {
         want.insert(want.end(), c.clock.begin(), c.clock.end());
         want.insert(want.end(), {L::Serial2(sent.System) + "\r", "\r", "SaveConfig\r",
                                  L::Ews(sent.System.EWS) + "\r\n", "\r", "SaveConfig\r", "Exit\r"});
-        want.insert(want.end(), RetrievalCommands.begin(), RetrievalCommands.end());
+        want.insert(want.end(), {"\r", "Exit\r", "Service\r"});
+        want.insert(want.end(), c.readBack.begin(), c.readBack.end());
+        want.push_back("Exit\r");
         EXPECT_EQ(LogTexts(logger), want);
 
         EXPECT_EQ(LoggerHolds(), SetupText(sent));
@@ -340,7 +354,7 @@ TEST_F(CheckedSend, AStopEndsEachPhaseAtOnce) {
     } cases[] = {
         {"the first read", "Config2?\r", 1},
         {"the upload", "EWS 0\r", 1},
-        {"the read-back", "Config2?\r", 2},
+        {"the read-back", "System?\r", 2},
     };
     sent.System.Name = "Stopped";
     for (const auto& c : cases) {
