@@ -39,6 +39,7 @@
 #include "live/liveview.h"
 #include "model/backups.h"
 #include "model/compare.h"
+#include "model/sensorlibrary.h"
 #include "model/setupfile.h"
 
 namespace brevant {
@@ -89,6 +90,14 @@ QString FailureText(const char* headline, const FileResult& result) {
     if (!result.message.empty())
         text += QStringLiteral("\n\n") + QString::fromStdString(result.message);
     return text;
+}
+
+// A path short enough to fit beside the status panes: the home folder as "~".
+QString StatusBarPath(const std::string& nativePath) {
+    QString path = QFile::decodeName(QByteArray::fromStdString(nativePath));
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    if (path.startsWith(home)) path = QStringLiteral("~/") + path.mid(home.size());
+    return path;
 }
 
 }  // namespace
@@ -325,6 +334,9 @@ void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
         statusBar()->showMessage(QString::fromStdString(outcome.StoppedText()));
         return;
     }
+    // The message box has said what failed; the status bar adds what the user can do about it.
+    if (!outcome.linkErrorCause.empty())
+        statusBar()->showMessage(QString::fromStdString(outcome.linkErrorCause));
     if (outcome.kind == OperationKind::Upload) {
         if (outcome.checks) ReportCheckedSend(outcome);
         return;
@@ -338,6 +350,17 @@ void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
 
 bool CMainFrame::NewDocument() {
     if (!document_.OnNewDocument()) return false;
+    // Which catalogue the SENSOR lists come from: one in the current folder, the user's own or
+    // the installed sample may each be the one a technician did not expect.
+    const std::string& catalogue = document_.SensorCatalogue();
+    const int sensors = NamedSensorCount(document_.Model());
+    statusBar()->showMessage(
+        catalogue.empty()
+            ? QStringLiteral("No sensor catalogue found: the forms offer no sensors")
+            : QStringLiteral("Sensor catalogue: %1 (%2 %3)")
+                  .arg(StatusBarPath(catalogue))
+                  .arg(sensors)
+                  .arg(sensors == 1 ? QStringLiteral("sensor") : QStringLiteral("sensors")));
     ApplyDemoPort();
     document_.SendInitialUpdate();
     UpdateTitle();
@@ -669,18 +692,14 @@ bool CMainFrame::RefuseWhileLoggerInUse(const QString& what) {
 void CMainFrame::ReportCheckedSend(const OperationOutcome& outcome) {
     const SendCheckResult& checks = *outcome.checks;
     QStringList status;
-    if (!checks.backupPath.empty()) {
-        // Short enough to fit beside the status panes: the home folder as "~".
-        QString path = QFile::decodeName(QByteArray::fromStdString(checks.backupPath));
-        const QString home = QDir::homePath() + QLatin1Char('/');
-        if (path.startsWith(home)) path = QStringLiteral("~/") + path.mid(home.size());
-        status << QStringLiteral("Backup saved: %1").arg(path);
-    }
+    if (!checks.backupPath.empty())
+        status << QStringLiteral("Backup saved: %1").arg(StatusBarPath(checks.backupPath));
     if (checks.linesUnchanged > 0) {
         status << QStringLiteral("Quick Send sent %1 of %2 lines; the logger held the others")
                       .arg(checks.linesSent)
                       .arg(checks.linesSent + checks.linesUnchanged);
     }
+    if (!outcome.linkErrorCause.empty()) status << QString::fromStdString(outcome.linkErrorCause);
     if (!status.isEmpty()) statusBar()->showMessage(status.join(QStringLiteral(". ")));
     const SendVerdictBox verdict = MakeSendVerdictBox(outcome);
     ShowMessageBox(this, verdict.icon, QString::fromLatin1(ApplicationTitle), verdict.text);
@@ -708,6 +727,8 @@ void CMainFrame::OnCompareRetrieved(const OperationOutcome& outcome) {
         return;
     }
     // A read that failed has shown its message already.
+    if (!outcome.linkErrorCause.empty())
+        statusBar()->showMessage(QString::fromStdString(outcome.linkErrorCause));
     if (outcome.linkError != LinkOk || !outcome.model) return;
     loggerSerialNumber_ = outcome.model->System.SN;
     ShowComparison(*outcome.model, QStringLiteral("Logger"), QStringLiteral("the logger"));

@@ -8,6 +8,7 @@
 
 #include "doc/talmarsetupdoc.h"
 #include "model/configurationmodel.h"
+#include "model/sensorlibrary.h"
 #include "model/setupfile.h"
 
 namespace brevant::cli {
@@ -25,9 +26,28 @@ struct CommandLineDocument : CTalmarSetupDoc {
     }
 };
 
+// Which sensor catalogue a new document read, where the forms' SENSOR lists come from.
+void SayCatalogue(const CTalmarSetupDoc& document, CommandContext& context) {
+    const std::string& catalogue = document.SensorCatalogue();
+    if (!catalogue.empty()) {
+        const int count = NamedSensorCount(document.Model());
+        context.err << ProgramName << ": sensor catalogue " << catalogue << " (" << count
+                    << (count == 1 ? " sensor)\n" : " sensors)\n");
+        return;
+    }
+    context.err << ProgramName << ": no sensor catalogue found; looked for";
+    const char* separator = " ";
+    for (const std::string& candidate : SensorCatalogueCandidates()) {
+        context.err << separator << candidate;
+        separator = ", ";
+    }
+    context.err << "\n";
+}
+
 int RunNew(const Arguments& args, CommandContext& context) {
     const std::string& output = args.Require("output");
     CommandLineDocument document;
+    if (args.Has("verbose")) SayCatalogue(document, context);
     return SaveOutput(document.Model(), output, context);
 }
 
@@ -72,9 +92,10 @@ int RunCheck(const Arguments& args, CommandContext& context) {
 CommandTable FileCommands() {
     return {
         Command{"new",
-                "-o FILE",
+                "[-v] -o FILE",
                 "write a new document's configuration as a setup file",
-                {OutputOption},
+                {OutputOption,
+                 {'v', "verbose", "", "say which sensor catalogue was read"}},
                 0,
                 0,
                 RunNew},

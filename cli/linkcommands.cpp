@@ -181,6 +181,8 @@ int RunOperation(const StartOn& start, ConfigurationModel& model, CommandContext
     runner.Join();
     ApplyOperationResult(outcome, model);
     if (outcome.stopped) context.err << outcome.StoppedText() << "\n";
+    if (!outcome.linkErrorCause.empty())
+        context.err << ProgramName << ": " << outcome.linkErrorCause << "\n";
     return ExitStatusOf(outcome);
 }
 

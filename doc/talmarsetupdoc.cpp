@@ -58,7 +58,7 @@ bool CTalmarSetupDoc::OnNewDocument() {
     if (frame_ != nullptr) frame_->CreateFormViews(*this);
     ApplyDefaults(model_);
     if (probesPorts_) ProbeAvailablePorts(model_);
-    LoadSensorLibrary(model_);
+    sensorCatalogue_ = LoadSensorLibrary(model_);
     path_.clear();
     SetModifiedFlag(false);
     return true;

@@ -88,6 +88,8 @@ public:
     void SetProbesPorts(bool probes) { probesPorts_ = probes; }
 
     const std::string& PathName() const { return path_; }
+    // The sensor catalogue the last New read, "" when none was found.
+    const std::string& SensorCatalogue() const { return sensorCatalogue_; }
     // "Untitled" for a new document, else the file's name without its folder.
     std::string Title() const;
     // The model's configuration text differs from the one last made new, opened or saved.
@@ -119,6 +121,7 @@ private:
     std::vector<DocumentView*> views_;
     DocumentFrame* frame_ = nullptr;
     std::string path_;
+    std::string sensorCatalogue_;
     std::string cleanText_;
     bool forceModified_ = false;
     bool probesPorts_ = true;

@@ -194,6 +194,7 @@ void UploadWithChecks(const LinkContext& link, ConfigurationModel model, const S
             return false;
         }
         op.linkError() = read.ending.linkError;
+        op.outcome().linkErrorCause = read.ending.linkErrorCause;
         if (read.ending.linkError != LinkOk || !read.ending.model) return false;
         into = *read.ending.model;
         return true;

@@ -30,4 +30,10 @@ std::string LinkErrorText(int linkError, bool upload = false);
 LinkError LinkErrorFromSerialError(uint32_t dwError);
 LinkError LinkErrorFromException(const CSerialException& exception);
 
+// What the user can do about a failure of the serial layer, when the box's text does not say:
+// for a device the user may not open, "Permission denied on DEVICE: add your user to the
+// GROUP group, then log in again" (GROUP: the device's group, dialout when it cannot be told
+// or is root's). "" for every other failure.
+std::string LinkErrorCause(uint32_t dwError, const std::string& devicePath);
+
 }  // namespace brevant

@@ -37,6 +37,9 @@ inline constexpr const char StoppedUploadMessage[] =
 struct OperationOutcome {
     OperationKind kind = OperationKind::Retrieval;
     int linkError = LinkOk;
+    // What the user can do about linkError where its message does not say (LinkErrorCause);
+    // shown beside the message box, in the status bar or on the command line.
+    std::string linkErrorCause;
     // The user stopped the operation: no error box, nothing handed to the owner.
     bool stopped = false;
     // The upload's unacknowledged commands, each with its terminator, PIN and password values

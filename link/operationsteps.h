@@ -95,6 +95,8 @@ public:
                 BREVANT_TRACE("Handle Exception, Message %s\n",
                               exception.GetErrorMessage().c_str());
                 outcome_.linkError = LinkErrorFromException(exception);
+                outcome_.linkErrorCause =
+                    LinkErrorCause(exception.m_dwError, link_.port.DevicePath());
             }
         } catch (const std::exception& exception) {
             BREVANT_TRACE("Handle Exception, Message %s\n", exception.what());

@@ -200,6 +200,7 @@ void CSerialPort::Open(int nPort, uint32_t dwBaud, Parity parity, uint8_t DataBi
 void CSerialPort::Open(const std::string& devicePath, uint32_t dwBaud, Parity parity,
                        uint8_t DataBits, StopBits stopBits, FlowControl fc, bool bOverlapped) {
     Close();
+    m_devicePath = devicePath;
 
     assert(parity >= NoParity && parity <= SpaceParity);
     assert(stopBits >= OneStopBit && stopBits <= TwoStopBits);

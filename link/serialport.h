@@ -129,6 +129,8 @@ public:
     // port does nothing.
     void Close();
     bool IsOpen() const { return m_hComm >= 0; }
+    // The device the port has or last tried to open; "" before any Open.
+    const std::string& DevicePath() const { return m_devicePath; }
 
     void GetState(SerialSettings& settings);
     // Applies the settings in raw mode. Settings the device refuses (a speed outside the
@@ -197,6 +199,7 @@ private:
     termios m_SavedSettings{};
     bool m_bSettingsSaved = false;
     bool m_bExclusive = false;
+    std::string m_devicePath;
     int m_StopDescriptor = -1;
     // Read without the lock on every transfer, so that a port nobody watches pays one load;
     // the call itself happens under the lock, which is what makes detaching safe.

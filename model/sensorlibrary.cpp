@@ -3,7 +3,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <system_error>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +17,8 @@
 namespace brevant {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::size_t MaxFields = 12;
 constexpr std::size_t ShortestLine = 5;
@@ -121,19 +127,62 @@ void FillDigital(SensorDefinition& sensor, const Fields& f) {
 
 }  // namespace
 
-void LoadSensorLibrary(ConfigurationModel& model) {
-    LoadSensorLibrary(model, SensorFileName);
+std::vector<std::string> SensorCatalogueCandidates(const std::string& programFile) {
+    std::vector<std::string> candidates{SensorFileName};
+
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
+    if (configHome != nullptr && configHome[0] == '/') {
+        candidates.push_back(std::string(configHome) + "/BrevantSetup/" + SensorFileName);
+    } else if (home != nullptr && home[0] == '/') {
+        candidates.push_back(std::string(home) + "/.config/BrevantSetup/" + SensorFileName);
+    }
+
+    // The installed sample sits in PREFIX/share/brevantsetup beside PREFIX/bin, wherever the
+    // package put PREFIX.
+    std::error_code error;
+    const fs::path program =
+        programFile.empty() ? fs::read_symlink("/proc/self/exe", error) : fs::path(programFile);
+    if (!error && program.has_parent_path()) {
+        const fs::path prefix = program.parent_path().parent_path();
+        candidates.push_back((prefix / "share" / "brevantsetup" / SensorFileName).string());
+    }
+    return candidates;
 }
 
-void LoadSensorLibrary(ConfigurationModel& model, const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return;
+std::string LoadSensorLibrary(ConfigurationModel& model) {
+    for (const std::string& path : SensorCatalogueCandidates()) {
+        if (!LoadSensorLibrary(model, path)) continue;
+        std::error_code error;
+        const fs::path absolute = fs::absolute(path, error);
+        return error ? path : absolute.lexically_normal().string();
+    }
+    return {};
+}
 
+bool LoadSensorLibrary(ConfigurationModel& model, const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(file), {});
+    } catch (const std::ios_base::failure&) {
+        return false;  // a folder of that name, say: the standard library throws on its read
+    }
+    if (file.bad()) return false;
+    ReadSensorLibraryText(model, text);
+    return true;
+}
+
+void ReadSensorLibraryText(ConfigurationModel& model, std::string_view text) {
     std::size_t filled = 0;
-    std::string line;
-    while (filled < model.SensorLibrary.size() && std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() < ShortestLine || line.find('#') != std::string::npos) continue;
+    while (filled < model.SensorLibrary.size() && !text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() < ShortestLine || line.find('#') != std::string_view::npos) continue;
 
         const Fields fields = SplitFields(line);
         SensorDefinition& sensor = model.SensorLibrary[filled++];
@@ -145,6 +194,12 @@ void LoadSensorLibrary(ConfigurationModel& model, const std::string& path) {
             FillDigital(sensor, fields);
         }
     }
+}
+
+int NamedSensorCount(const ConfigurationModel& model) {
+    int count = 0;
+    for (const SensorDefinition& sensor : model.SensorLibrary) count += sensor.Name.empty() ? 0 : 1;
+    return count;
 }
 
 const SensorDefinition* FindSensor(const ConfigurationModel& model, const std::string& name) {

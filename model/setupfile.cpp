@@ -65,22 +65,27 @@ std::string SetupFileBytes(const ConfigurationModel& model) {
 
 }  // namespace
 
-void NewDocumentConfiguration(ConfigurationModel& model) {
+std::string NewDocumentConfiguration(ConfigurationModel& model) {
     ApplyDefaults(model);
-    LoadSensorLibrary(model);
+    return LoadSensorLibrary(model);
 }
 
 FileResult OpenSetupFile(ConfigurationModel& model, const std::string& path,
                          ParseObserver* observer) {
     std::string bytes;
     if (FileResult read = ReadWholeFile(path, bytes); !read) return read;
+    ReadSetupFileText(model, bytes, observer);
+    return FileResult::Success();
+}
 
+void ReadSetupFileText(ConfigurationModel& model, std::string_view bytes,
+                       ParseObserver* observer) {
     std::optional<FileLineObserver> perLine;
     if (observer != nullptr) perLine.emplace(*observer);
 
     // A line is read whole however long it is: the writer writes a longer line rather than cut
     // a value short, so cutting here would lose or split what it wrote.
-    std::string_view rest(bytes);
+    std::string_view rest = bytes;
     int lineNumber = 0;
     for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
         const std::string_view line = rest.substr(0, end + 1);
@@ -92,7 +97,6 @@ FileResult OpenSetupFile(ConfigurationModel& model, const std::string& path,
     if (!rest.empty() && observer != nullptr) {
         observer->LineNotUsed(lineNumber + 1, "no line end at the end of the file; ignored");
     }
-    return FileResult::Success();
 }
 
 FileResult CheckSetupFileWritable(const std::string& path) {
@@ -100,10 +104,11 @@ FileResult CheckSetupFileWritable(const std::string& path) {
     return reason.empty() ? FileResult::Success() : FileResult::Failure(reason);
 }
 
-// Written whole or not at all; an existing file keeps its permissions.
+// Written whole or not at all. A setup file holds the PIN and passwords, so a new one is the
+// owner's alone; an existing file keeps its permissions, which its owner chose.
 FileResult SaveSetupFile(const ConfigurationModel& model, const std::string& path) {
     FileReplacement file;
-    std::string reason = file.Begin(path);
+    std::string reason = file.Begin(path, 0600);
     if (reason.empty()) {
         file.Write(SetupFileBytes(model));
         reason = file.Commit();

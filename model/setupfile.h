@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "model/configtext.h"
@@ -21,8 +22,8 @@ struct FileResult {
 };
 
 // What a new document does to the model, short of probing the PC's ports: the defaults, then
-// the sensor library from "sensor.ini" in the current directory.
-void NewDocumentConfiguration(ConfigurationModel& model);
+// the sensor library (see LoadSensorLibrary). Returns the catalogue file read, "" if none.
+std::string NewDocumentConfiguration(ConfigurationModel& model);
 
 // Reads a setup file into the model line by line, on top of what the model holds; nothing is
 // reset first. Every LF-ended line, its CR LF included, goes to the parser on its own; bytes
@@ -32,9 +33,14 @@ void NewDocumentConfiguration(ConfigurationModel& model);
 FileResult OpenSetupFile(ConfigurationModel& model, const std::string& path,
                          ParseObserver* observer = nullptr);
 
+// What OpenSetupFile does with the file's bytes once they are read.
+void ReadSetupFileText(ConfigurationModel& model, std::string_view bytes,
+                       ParseObserver* observer = nullptr);
+
 // Writes the model as a setup file at path: a temporary file in the same folder, synced, then
 // renamed over the target. On failure the temporary file is removed and an existing file keeps
-// its bytes.
+// its bytes. A new file is readable by its owner only (it holds the PIN and passwords); an
+// existing one keeps its permissions.
 FileResult SaveSetupFile(const ConfigurationModel& model, const std::string& path);
 
 // Whether a setup file could be saved at path now (its folder exists and takes a new file,

@@ -1,6 +1,7 @@
 // brevantsetup-cli as a user runs it: the built program in a real temporary folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +20,10 @@
 
 #include "model/configtext.h"
 #include "model/setupfile.h"
+#include "tests/support/deniedport.h"
 #include "tests/support/fakesystemtree.h"
 #include "tests/support/ptypeer.h"
+#include "tests/support/scopedvariable.h"
 #include "tools/loggersim/loggersim.h"
 
 namespace {
@@ -65,8 +68,9 @@ protected:
 
     void TearDown() override { fs::remove_all(folder_); }
 
-    // Runs the program in the test's folder with standard output and error caught in files.
-    Outcome Run(const std::vector<std::string>& args) const {
+    // Runs the program in the test's folder with standard output and error caught in files;
+    // asUnprivileged runs it as the user nobody when the test runs as root.
+    Outcome Run(const std::vector<std::string>& args, bool asUnprivileged = false) const {
         const fs::path outPath = folder_ / ".stdout";
         const fs::path errPath = folder_ / ".stderr";
         const pid_t child = ::fork();
@@ -76,10 +80,15 @@ protected:
             if (out < 0 || err < 0 || ::chdir(folder_.c_str()) != 0) ::_exit(127);
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
-            std::vector<char*> argv{const_cast<char*>(BREVANTSETUP_CLI)};
+            const unsigned id = brevant::test::UnprivilegedId;
+            if (asUnprivileged && ::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0)) {
+                ::_exit(126);
+            }
+            std::vector<char*> argv{const_cast<char*>(program_.c_str())};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            ::execv(BREVANTSETUP_CLI, argv.data());
+            ::execv(program_.c_str(), argv.data());
             ::_exit(127);
         }
         Outcome outcome;
@@ -106,6 +115,7 @@ protected:
     }
 
     fs::path folder_;
+    std::string program_ = BREVANTSETUP_CLI;
 };
 
 TEST_F(CliTest, NewWritesTheDefaultSetupFileByteForByte) {
@@ -178,11 +188,56 @@ TEST_F(CliTest, CheckListsEveryLineItCannotUseByFileAndLine) {
     EXPECT_EQ(run.err, "");
 }
 
+// Installed as a package installs it (PREFIX/bin and the sample in PREFIX/share/brevantsetup),
+// the program finds the sample wherever PREFIX is; a catalogue in the current folder or the
+// user's own comes first.
+TEST_F(CliTest, NewVerboseNamesTheSensorCatalogueItRead) {
+    const fs::path prefix = In("prefix");
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "brevantsetup");
+    fs::copy_file(BREVANTSETUP_CLI, prefix / "bin" / "brevantsetup-cli");
+    fs::copy_file(SAMPLE_CATALOGUE, prefix / "share" / "brevantsetup" / "sensor.ini");
+    program_ = (prefix / "bin" / "brevantsetup-cli").string();
+    const fs::path configHome = In("config");
+    const brevant::test::ScopedVariable variable("XDG_CONFIG_HOME", configHome.c_str());
+
+    Outcome run = Run({"new", "--verbose", "-o", "x.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "brevantsetup-cli: sensor catalogue " +
+                           (prefix / "share" / "brevantsetup" / "sensor.ini").string() +
+                           " (24 sensors)\n");
+
+    fs::create_directories(configHome / "BrevantSetup");
+    WriteFile(configHome / "BrevantSetup" / "sensor.ini", "Mine;digital;count;0;1;0;0;1\n");
+    run = Run({"new", "-v", "-o", "x.txt"});
+    EXPECT_EQ(run.err, "brevantsetup-cli: sensor catalogue " +
+                           (configHome / "BrevantSetup" / "sensor.ini").string() +
+                           " (1 sensor)\n");
+
+    WriteFile(In("sensor.ini"), "Here;digital;count;0;1;0;0;1\nThere;digital;freq;0;1;0;0;2\n");
+    run = Run({"new", "-v", "-o", "x.txt"});
+    EXPECT_EQ(run.err, "brevantsetup-cli: sensor catalogue " + In("sensor.ini").string() +
+                           " (2 sensors)\n");
+
+    // Without any, it says where it looked; without --verbose it says nothing.
+    program_ = BREVANTSETUP_CLI;
+    fs::remove(In("sensor.ini"));
+    fs::remove_all(configHome);
+    run = Run({"new", "-v", "-o", "x.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.rfind("brevantsetup-cli: no sensor catalogue found; looked for sensor.ini, " +
+                                (configHome / "BrevantSetup" / "sensor.ini").string() + ", ",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(Run({"new", "-o", "x.txt"}).err, "");
+}
+
 TEST_F(CliTest, HelpListsTheCommandsAndSucceeds) {
     for (const char* help : {"--help", "-h"}) {
         const Outcome run = Run({help});
         EXPECT_EQ(run.status, 0);
-        for (const char* command : {"new -o FILE", "load FILE... -o OUT", "check FILE"}) {
+        for (const char* command : {"new [-v] -o FILE", "load FILE... -o OUT", "check FILE"}) {
             EXPECT_NE(run.out.find(command), std::string::npos) << command;
         }
     }
@@ -330,6 +385,21 @@ TEST_F(CliLinkTest, FailuresExitWithTheirOwnStatusAndTheLoggersText) {
     run = Run({"reset-defaults", "--port", "COM251"});
     EXPECT_EQ(run.status, 6);
     EXPECT_EQ(run.err, "Error Message: Communication Error. Check PC baud rate setting, please.\n");
+}
+
+// A serial device the user may not open: the message says what failed, then the cure.
+TEST_F(CliLinkTest, APortTheUserMayNotOpenNamesTheDeviceAndTheCure) {
+    const std::string device = logger.DevicePath();
+    const std::string group = brevant::test::DenyDevice(device);
+    ASSERT_FALSE(group.empty());
+
+    const Outcome run = Run({"reset-defaults", "--port", "COM250"}, true);
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.err,
+              "Error Message: Communication Error. Check PC baud rate setting, please.\n"
+              "brevantsetup-cli: Permission denied on " + device + ": add your user to the " +
+                  group + " group, then log in again\n");
+    EXPECT_TRUE(logger.CommandLog().empty());
 }
 
 TEST_F(CliLinkTest, KeepPartialSavesWhatArrivedBeforeTheLineWentDead) {

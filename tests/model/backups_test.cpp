@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scopedvariable.h"
 #include "tests/support/setuptext.h"
 #include "tests/support/temporaryfolder.h"
 
@@ -54,29 +55,7 @@ ConfigurationModel LoggerWith(const std::string& serialNumber) {
     return model;
 }
 
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedVariable;
 
 TEST(BackupsTest, DefaultFolderIsInTheUsersDataFolder) {
     const ScopedVariable home("HOME", "/home/tech");

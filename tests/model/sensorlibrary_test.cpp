@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scopedvariable.h"
 #include "tests/support/temporaryfolder.h"
 
 namespace brevant {
@@ -287,6 +288,60 @@ TEST_F(SensorLibraryTest, FindSensorGivesTheFirstEntryOfExactlyThatName) {
     EXPECT_EQ(FindSensor(model_, "rain"), nullptr);
     EXPECT_EQ(FindSensor(model_, "Rain "), nullptr);
     EXPECT_EQ(FindSensor(model_, "Missing"), nullptr);
+}
+
+// Where the catalogue is looked for: the current folder, the user's own, the installed sample.
+TEST(SensorCatalogueCandidatesTest, FollowTheCurrentFolderTheUsersConfigurationAndThePrefix) {
+    struct Case {
+        const char* home;
+        const char* configHome;
+        const char* userCatalogue;  // nullptr: none looked for
+    };
+    const Case cases[] = {
+        {"/home/tech", "/cfg", "/cfg/BrevantSetup/sensor.ini"},
+        {"/home/tech", nullptr, "/home/tech/.config/BrevantSetup/sensor.ini"},
+        {"/home/tech", "relative/cfg", "/home/tech/.config/BrevantSetup/sensor.ini"},
+        {nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const test::ScopedVariable home("HOME", c.home);
+        const test::ScopedVariable configHome("XDG_CONFIG_HOME", c.configHome);
+        std::vector<std::string> expected{"sensor.ini"};
+        if (c.userCatalogue != nullptr) expected.push_back(c.userCatalogue);
+        expected.push_back("/opt/brevant/share/brevantsetup/sensor.ini");
+        EXPECT_EQ(SensorCatalogueCandidates("/opt/brevant/bin/brevantsetup"), expected)
+            << (c.configHome ? c.configHome : "(no XDG_CONFIG_HOME)");
+    }
+}
+
+// The first catalogue found is read whole and named; the others are not mixed in.
+TEST_F(SensorLibraryTest, TheCurrentFolderComesBeforeTheUsersCatalogue) {
+    const fs::path configHome = folder_.path() / "config";
+    const test::ScopedVariable variable("XDG_CONFIG_HOME", configHome.c_str());
+    fs::create_directories(configHome / "BrevantSetup");
+    const fs::path userCatalogue = configHome / "BrevantSetup" / "sensor.ini";
+    std::ofstream(userCatalogue) << "UserRain;digital;count;0;0.2;0;0;1\n";
+
+    EXPECT_EQ(LoadSensorLibrary(model_), userCatalogue.string());
+    EXPECT_EQ(model_.SensorLibrary[0].Name, "UserRain");
+    EXPECT_EQ(NamedSensorCount(model_), 1);
+
+    ApplyDefaults(model_);
+    WriteSensorFile("HereRain;digital;count;0;0.2;0;0;1\nHereWind;digital;freq;0;1;0;0;2\n");
+    EXPECT_EQ(LoadSensorLibrary(model_), (folder_.path() / "sensor.ini").string());
+    EXPECT_EQ(model_.SensorLibrary[0].Name, "HereRain");
+    EXPECT_EQ(NamedSensorCount(model_), 2);
+
+    // A folder of that name is no catalogue: the next one is read.
+    fs::remove("sensor.ini");
+    fs::create_directory("sensor.ini");
+    ApplyDefaults(model_);
+    EXPECT_EQ(LoadSensorLibrary(model_), userCatalogue.string());
+
+    fs::remove_all(configHome);
+    ApplyDefaults(model_);
+    EXPECT_EQ(LoadSensorLibrary(model_), "");
+    EXPECT_EQ(NamedSensorCount(model_), 0);
 }
 
 }  // namespace

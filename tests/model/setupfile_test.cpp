@@ -185,6 +185,18 @@ TEST_F(SetupFileTest, SaveOverExistingFileReplacesItAndKeepsItsPermissions) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// It holds the PIN and passwords: a new file is its owner's alone, whatever the umask allows.
+TEST_F(SetupFileTest, SaveCreatesANewFileReadableByItsOwnerOnly) {
+    const mode_t previous = ::umask(0);
+    const FileResult saved = SaveSetupFile(model_, "new.txt");
+    ::umask(previous);
+    ASSERT_TRUE(saved.ok) << saved.message;
+
+    struct stat info {};
+    ASSERT_EQ(::stat("new.txt", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
 TEST_F(SetupFileTest, SaveThroughSymbolicLinkReplacesTheFileItPointsAt) {
     fs::create_directory("store");
     WriteFile("store/station.txt", "old bytes");

@@ -15,6 +15,7 @@
 
 #include "apptestsupport.h"
 #include "forms/formview.h"
+#include "tests/support/deniedport.h"
 #include "tools/loggersim/loggersim.h"
 
 using namespace brevant;
@@ -152,6 +153,32 @@ private slots:
         QCOMPARE(boxes.Seen()[0].text,
                  QStringLiteral("Communication Error. Check PC baud rate setting, please."));
         QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
+    }
+
+    // The box says what failed, as for any failure of the line; the status bar adds the cure.
+    void aPortTheUserMayNotOpenNamesTheCureInTheStatusBar() {
+        MessageBoxes boxes;
+        CMainFrame& frame = Start();
+        ClickFormButton(frame, 7);
+        SelectLogger(frame, 7);
+        const std::string device = logger_->DevicePath();
+        const std::string group = test::DenyDevice(device);
+        QVERIFY(!group.empty());
+        {
+            const test::ActingAsUnprivileged unprivileged;
+            QVERIFY(unprivileged.ok());
+            Click(Control(frame, 7, 1503));
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes.Seen().empty(), Timeout);
+            QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
+        }
+        QCOMPARE(boxes.Texts(),
+                 QStringList{"Communication Error. Check PC baud rate setting, please."});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            frame.statusBar()->currentMessage(),
+            QString::fromStdString("Permission denied on " + device + ": add your user to the " +
+                                   group + " group, then log in again"),
+            Timeout);
+        QVERIFY(logger_->CommandLog().empty());
     }
 
     void unacknowledgedCommandsAreListedOneALine() {

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -180,6 +181,29 @@ private slots:
         frame.Command(59392)->trigger();
         QVERIFY(!frame.ToolBar()->isVisible());
         QVERIFY(!frame.Command(59392)->isChecked());
+        QVERIFY(boxes.Seen().empty());
+    }
+
+    // Which catalogue the SENSOR lists come from, after the start and after every New.
+    void newSaysWhichSensorCatalogueItRead() {
+        MessageBoxes boxes;
+        QVERIFY(QDir(settingsHome_.path()).mkpath(QStringLiteral("BrevantSetup")));
+        const QString catalogue = settingsHome_.filePath(QStringLiteral("BrevantSetup/sensor.ini"));
+        QFile file(catalogue);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Rain;digital;count;0;0.2;0;0;1,2\nWind;digital;freq;0;1;0;0;3\n");
+        file.close();
+
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        QCOMPARE(frame.statusBar()->currentMessage(),
+                 QStringLiteral("Sensor catalogue: %1 (2 sensors)").arg(catalogue));
+
+        QVERIFY(QFile::remove(catalogue));
+        frame.Command(57600)->trigger();  // File New
+        QCOMPARE(frame.statusBar()->currentMessage(),
+                 QStringLiteral("No sensor catalogue found: the forms offer no sensors"));
         QVERIFY(boxes.Seen().empty());
     }
 
