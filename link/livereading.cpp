@@ -133,6 +133,7 @@ void ReadLive(const LinkContext& link, const LiveSettings& settings, LiveFrontEn
         return BusyFlags.load() != BusyLiveView || (link.stop != nullptr && link.stop->Requested());
     };
     int linkError = LinkOk;
+    std::string cause;
     try {
         // An unreadable port name or rate opens nothing: port 0 is in no map, rate 0 no speed.
         link.port.Open(ParseComPortName(settings.port).value_or(0),
@@ -163,6 +164,7 @@ void ReadLive(const LinkContext& link, const LiveSettings& settings, LiveFrontEn
     } catch (const CSerialException& exception) {
         BREVANT_TRACE("Handle Exception, Message %s\n", exception.GetErrorMessage().c_str());
         linkError = LinkErrorFromException(exception);
+        cause = LinkErrorCause(exception.m_dwError, link.port.DevicePath());
     } catch (const std::exception& exception) {
         // Memory or the like: it must not end the program from a worker.
         BREVANT_TRACE("Handle Exception, Message %s\n", exception.what());
@@ -182,7 +184,7 @@ void ReadLive(const LinkContext& link, const LiveSettings& settings, LiveFrontEn
     // Also after a stop request alone (the runner's own, at exit), so the word is left clean.
     // No other reading can have set the bit meanwhile: a live start waits for this one's end.
     BusyFlags.fetch_and(~static_cast<uint32_t>(BusyLiveView));
-    frontEnd.ReadingFinished(linkError);
+    frontEnd.ReadingFinished(linkError, cause);
 }
 
 }  // namespace brevant

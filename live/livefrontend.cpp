@@ -84,9 +84,10 @@ void CLiveFrontEnd::ShowMessageBox(const std::string& caption, const std::string
     gate->changed.wait(hold, [&] { return *done || gate->released; });
 }
 
-void CLiveFrontEnd::ReadingFinished(int linkError) {
+void CLiveFrontEnd::ReadingFinished(int linkError, const std::string& cause) {
     QMetaObject::invokeMethod(
-        context_, [handlers = handlers_, linkError] { handlers->finished(linkError); },
+        context_,
+        [handlers = handlers_, linkError, cause] { handlers->finished(linkError, cause); },
         Qt::QueuedConnection);
     // Last: once this is seen, the reading touches neither the front end nor the context.
     finished_.store(true);

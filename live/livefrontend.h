@@ -28,7 +28,7 @@ struct LiveReadingHandlers {
         line;
     std::function<void(const LiveRow& row)> row;
     std::function<void(const QString& caption, const QString& text)> messageBox;
-    std::function<void(int linkError)> finished;
+    std::function<void(int linkError, const std::string& cause)> finished;
 };
 
 // One per reading: made for a start, and kept until the next reading has started (which waits
@@ -46,7 +46,7 @@ public:
     void RowReceived(const LiveRow& row) override;
     // Waits until the box has been dismissed, or until Release.
     void ShowMessageBox(const std::string& caption, const std::string& text) override;
-    void ReadingFinished(int linkError) override;
+    void ReadingFinished(int linkError, const std::string& cause) override;
 
     // From now on the error box is not shown and the reading does not wait for it. Call on the
     // context's thread when the reading is stopped, before anything joins it.

@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -248,7 +250,9 @@ void CLiveView::OnStart() {
         // No owner window, as every error box of the logger link.
         ShowMessageBox(nullptr, QMessageBox::Critical, caption, text);
     };
-    handlers.finished = [this, session](int) { OnReadingFinished(session); };
+    handlers.finished = [this, session](int, const std::string& cause) {
+        OnReadingFinished(session, cause);
+    };
     auto frontEnd = std::make_unique<CLiveFrontEnd>(this, std::move(handlers));
 
     const ConfigurationModel& model = document_.Model();
@@ -318,11 +322,15 @@ void CLiveView::OnRow(int session, const LiveRow& row) {
     if (session == tableSession_) table_.AppendRow(row);
 }
 
-void CLiveView::OnReadingFinished(int session) {
+void CLiveView::OnReadingFinished(int session, const std::string& cause) {
     if (session != session_) return;
     reading_ = false;
     UpdateControls();
     UpdateStatus();
+    // The error box has said what failed; the window's status bar adds the cure.
+    auto* window = qobject_cast<QMainWindow*>(this->window());
+    if (!cause.empty() && window != nullptr)
+        window->statusBar()->showMessage(QString::fromStdString(cause));
 }
 
 void CLiveView::SetColumns(const std::vector<std::string>& columns, const QStringList& plotNames) {

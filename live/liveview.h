@@ -109,7 +109,7 @@ private:
                 std::chrono::system_clock::time_point receivedAt,
                 std::chrono::steady_clock::time_point at);
     void OnRow(int session, const LiveRow& row);
-    void OnReadingFinished(int session);
+    void OnReadingFinished(int session, const std::string& cause);
 
     void OnPauseToggled(bool paused);
     void OnSaveCsv();

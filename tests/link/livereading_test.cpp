@@ -234,9 +234,10 @@ public:
     void ShowMessageBox(const std::string& caption, const std::string& text) override {
         Record([&] { boxes_.push_back({caption, text, BusyFlags.load()}); });
     }
-    void ReadingFinished(int linkError) override {
+    void ReadingFinished(int linkError, const std::string& cause) override {
         Record([&] {
             linkError_ = linkError;
+            cause_ = cause;
             busyAtFinish_ = BusyFlags.load();
             finished_ = true;
         });

@@ -24,6 +24,7 @@
 #include "live/liveplot.h"
 #include "live/liveview.h"
 #include "tests/gui/app/apptestsupport.h"
+#include "tests/support/deniedport.h"
 #include "tools/loggersim/loggersim.h"
 
 using namespace brevant;
@@ -365,6 +366,29 @@ private slots:
         QCOMPARE(BusyFlags.load(), 0u);
         QTRY_VERIFY(Button(CLiveView::StartButton)->isEnabled());
         QVERIFY(!Button(CLiveView::StopButton)->isEnabled());
+    }
+
+    void aPortTheUserMayNotOpenNamesTheCureInTheStatusBar() {
+        MessageBoxes boxes;
+        const std::string device = logger_->DevicePath();
+        const std::string group = test::DenyDevice(device);
+        QVERIFY(!group.empty());
+        {
+            const test::ActingAsUnprivileged unprivileged;
+            QVERIFY(unprivileged.ok());
+            Click(Button(CLiveView::StartButton));
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.Seen().size(), std::size_t(1), Timeout);
+            QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
+        }
+        QCOMPARE(boxes.Seen()[0].text,
+                 QStringLiteral("Communication Error. Check PC baud rate setting, please."));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            frame_->statusBar()->currentMessage(),
+            QString::fromStdString("Permission denied on " + device + ": add your user to the " +
+                                   group + " group, then log in again"),
+            Timeout);
+        QCOMPARE(BusyFlags.load(), 0u);
+        QTRY_VERIFY(Button(CLiveView::StartButton)->isEnabled());
     }
 
     void closingTheWindowWhileReadingEndsTheReading() {
