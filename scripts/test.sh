@@ -29,4 +29,7 @@ build build/asan "address,undefined" -DBREVANT_BUILD_BENCHMARKS=OFF
 # in the core: this run leaves the desktop out.
 build build/tsan "thread" -DBREVANT_BUILD_GUI=OFF -DBREVANT_BUILD_BENCHMARKS=OFF
 (cd build/tsan && ctest --output-on-failure --no-tests=error -j "$jobs" -L threads)
+
+# The Debian package from the plain build, installed here and run from /usr/bin.
+bash scripts/package.sh
 echo "All test runs passed."

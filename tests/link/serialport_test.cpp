@@ -135,10 +135,10 @@ TEST_F(SerialPortTest, PortLockedByAnotherProcessIsRefusedAsInUse) {
         ::close(release[1]);
         const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
         const char held = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
-        ::write(ready[1], &held, 1);
+        if (::write(ready[1], &held, 1) != 1) ::_exit(1);
         char done;
-        ::read(release[0], &done, 1);  // returns once the parent closes its end
-        ::_exit(0);
+        const ssize_t released = ::read(release[0], &done, 1);  // 0 once the parent closes its end
+        ::_exit(released < 0 ? 1 : 0);
     }
     ::close(ready[1]);
     ::close(release[0]);

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -132,7 +134,8 @@ TEST(LoggerSimProgramTest, ServesASetupFileOnItsLinkAndPrintsCommandsWithSecrets
     EXPECT_EQ(program.Stop(SIGTERM), 0);
     struct stat gone {};
     EXPECT_NE(lstat(link.c_str(), &gone), 0) << "the link outlives the program";
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST(LoggerSimProgramTest, OptionsAreCheckedAndExplained) {
