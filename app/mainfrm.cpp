@@ -259,6 +259,14 @@ void CMainFrame::CreateStatusBar() {
     auto* ready = new QLabel(QStringLiteral("Ready"), bar);
     ready->setObjectName(QStringLiteral("Ready"));
     bar->addWidget(ready, 1);
+    // The live view's figures (lines, rows, the time since the last line) while it is shown
+    // or reads; permanent, so that menu prompts do not cover them. Made here with the others:
+    // a pane added later rebuilds the bar's layout, which shows the message pane again under
+    // a message.
+    livePane_ = new QLabel(bar);
+    livePane_->setObjectName(QStringLiteral("LiveStatus"));
+    livePane_->hide();
+    bar->addPermanentWidget(livePane_);
     // Named only in demo mode: the simulated logger's port.
     demoPane_ = new QLabel(bar);
     demoPane_->setObjectName(QStringLiteral("DemoLogger"));
@@ -293,12 +301,7 @@ void CMainFrame::EnsureFormViews() {
     }
     auto* live = new CLiveView(document_, stack_);
     AddForm(CLiveView::Number, live, live);
-    // The live view's figures (lines, rows, the time since the last line) while it is shown
-    // or reads; permanent, so that menu prompts do not cover them.
-    auto* livePane = new QLabel(statusBar());
-    livePane->setObjectName(QStringLiteral("LiveStatus"));
-    livePane->hide();
-    statusBar()->insertPermanentWidget(1, livePane);  // right after the message pane
+    QLabel* livePane = livePane_;
     connect(live, &CLiveView::StatusTextChanged, livePane, [livePane](const QString& text) {
         livePane->setText(text);
         livePane->setVisible(!text.isEmpty());
@@ -553,6 +556,13 @@ bool CMainFrame::StopOperationForExit() {
 
 bool CMainFrame::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
+    // A message shown before the window (the sensor catalogue's at start) covers the message
+    // pane only once it is shown again: the status bar hides only panes that are visible.
+    if (event->type() == QEvent::Show && !statusBar()->currentMessage().isEmpty()) {
+        const QString message = statusBar()->currentMessage();
+        statusBar()->clearMessage();  // the same message again would change nothing
+        statusBar()->showMessage(message);
+    }
     // The first update request draws the window's first frame.
     if (event->type() == QEvent::UpdateRequest && !firstFrameDrawn_) {
         firstFrameDrawn_ = true;

@@ -187,6 +187,7 @@ private:
     CKeyIndicators* keyIndicators_ = nullptr;
     std::unique_ptr<QPrinter> printer_;  // the printer chosen in Print Setup, for the session
     QLabel* demoPane_ = nullptr;
+    QLabel* livePane_ = nullptr;
     // Indexed by form number; index 0 unused.
     std::array<QWidget*, 10> forms_{};
     std::array<DocumentView*, 10> views_{};

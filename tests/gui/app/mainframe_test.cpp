@@ -199,6 +199,10 @@ private slots:
         CMainFrame& frame = *app->MainFrame();
         QCOMPARE(frame.statusBar()->currentMessage(),
                  QStringLiteral("Sensor catalogue: %1 (2 sensors)").arg(catalogue));
+        // It covers the message pane, also once the forms made after the first frame are there.
+        QTRY_VERIFY(frame.Form(9) != nullptr);
+        QCoreApplication::processEvents();
+        QVERIFY(!frame.statusBar()->findChild<QLabel*>(QStringLiteral("Ready"))->isVisible());
 
         QVERIFY(QFile::remove(catalogue));
         frame.Command(57600)->trigger();  // File New
