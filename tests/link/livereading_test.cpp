@@ -261,6 +261,7 @@ public:
     std::vector<Box> Boxes() { return Get(boxes_); }
     bool Finished() { return Get(finished_); }
     int LinkErrorAtFinish() { return Get(linkError_); }
+    std::string CauseAtFinish() { return Get(cause_); }
     uint32_t BusyAtFinish() { return Get(busyAtFinish_); }
 
 private:
@@ -289,6 +290,7 @@ private:
     std::vector<Box> boxes_;
     bool finished_ = false;
     int linkError_ = -1;
+    std::string cause_;
     uint32_t busyAtFinish_ = 0xFFFFFFFF;
 };
 
@@ -428,6 +430,7 @@ TEST_F(LiveReading, HangUpWhileReadingShowsTheCommunicationErrorAndFreesTheWord)
     EXPECT_EQ(boxes[0].text, CommunicationErrorMessage);
     EXPECT_EQ(boxes[0].busyWhileShown, uint32_t{BusyLiveView}) << "the bit goes after the box";
     EXPECT_EQ(live.LinkErrorAtFinish(), LinkCommunicationError);
+    EXPECT_EQ(live.CauseAtFinish(), "") << "a hang-up has no cure to add";
     EXPECT_EQ(live.BusyAtFinish(), 0u);
 }
 
