@@ -6,9 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +15,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,20 +24,19 @@
 #include <string>
 #include <vector>
 
-#include "app/backupdialog.h"
 #include "app/comparedialog.h"
 #include "app/keyindicators.h"
+#include "app/menucommand.h"
 #include "app/qtfrontend.h"
 #include "app/recentfilelist.h"
+#include "app/setupfiles.h"
 #include "app/trafficpanel.h"
 #include "forms/formfactory.h"
 #include "forms/formview.h"
-#include "forms/messagebox.h"
 #include "live/liveview.h"
-#include "model/backups.h"
-#include "model/compare.h"
 #include "model/sensorlibrary.h"
 #include "model/setupfile.h"
+#include "ui/messagebox.h"
 
 namespace brevant {
 
@@ -67,9 +63,6 @@ enum Command {
     ViewTraffic = 32790,
 };
 
-const QString SetupFileFilter = QStringLiteral("SetupFiles (*.txt)");
-const QString SetupFileSuffix = QStringLiteral("txt");
-
 // A retrieval, an upload or a default reset: they read or replace the model, so the document's
 // file commands wait for them. The live view alone leaves the model be.
 bool OperationRunning() {
@@ -78,26 +71,7 @@ bool OperationRunning() {
 }
 
 QString Title(const CTalmarSetupDoc& document) {
-    return QFile::decodeName(QByteArray::fromStdString(document.Title()));
-}
-
-std::string NativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString FailureText(const char* headline, const FileResult& result) {
-    QString text = QString::fromLatin1(headline);
-    if (!result.message.empty())
-        text += QStringLiteral("\n\n") + QString::fromStdString(result.message);
-    return text;
-}
-
-// A path short enough to fit beside the status panes: the home folder as "~".
-QString StatusBarPath(const std::string& nativePath) {
-    QString path = QFile::decodeName(QByteArray::fromStdString(nativePath));
-    const QString home = QDir::homePath() + QLatin1Char('/');
-    if (path.startsWith(home)) path = QStringLiteral("~/") + path.mid(home.size());
-    return path;
+    return ShownPath(document.Title());
 }
 
 }  // namespace
@@ -106,9 +80,9 @@ CMainFrame::CMainFrame(CTalmarSetupDoc& document, CRecentFileList& recentFiles, 
     : QMainWindow(parent),
       document_(document),
       recentFiles_(recentFiles),
-      frontEnd_(std::make_unique<CQtFrontEnd>(*this)),
-      compareFrontEnd_(std::make_unique<CQtFrontEnd>(
-          *this, [this](const OperationOutcome& outcome) { OnCompareRetrieved(outcome); })) {
+      frontEnd_(std::make_unique<CQtFrontEnd>(
+          this, *this, [this](const OperationOutcome& outcome) { OnOperationFinished(outcome); })),
+      loggerCommands_(new CLoggerCommands(document, *this, *this, this)) {
     resize(InitialWidth, InitialHeight);
     stack_ = new QStackedWidget(this);
     setCentralWidget(stack_);
@@ -129,7 +103,7 @@ CMainFrame::~CMainFrame() {
     // A worker still running must not reach the forms or this window once they are gone:
     // release any call it waits on, stop it and wait for its end.
     frontEnd_->Detach();
-    compareFrontEnd_->Detach();
+    loggerCommands_->Detach();
     if (auto* live = qobject_cast<CLiveView*>(forms_[CLiveView::Number])) live->StopReading();
     if (document_.Runner().Running()) document_.Runner().RequestStop();
     document_.Runner().Join();
@@ -161,41 +135,31 @@ void CMainFrame::CreateToolBar() {
     }
 }
 
-QAction* CMainFrame::AddCommand(QMenu* menu, int command, const char* text, const char* prompt,
-                                std::initializer_list<const char*> shortcuts) {
-    auto* action = new QAction(QString::fromLatin1(text), this);
-    action->setObjectName(QString::number(command));
-    action->setStatusTip(QString::fromLatin1(prompt));
-    QList<QKeySequence> keys;
-    for (const char* shortcut : shortcuts) keys.append(QKeySequence(QString::fromLatin1(shortcut)));
-    action->setShortcuts(keys);
-    menu->addAction(action);
-    return action;
-}
-
 void CMainFrame::CreateMenus() {
     QMenu* file = fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
-    connect(AddCommand(file, FileNew, "&New", "Create a new document", {"Ctrl+N"}),
+    connect(AddMenuCommand(this, file, FileNew, "&New", "Create a new document", {"Ctrl+N"}),
             &QAction::triggered, this, &CMainFrame::OnFileNew);
-    connect(AddCommand(file, FileOpen, "&Open...", "Open an existing document", {"Ctrl+O"}),
-            &QAction::triggered, this, &CMainFrame::OnFileOpen);
-    connect(AddCommand(file, FileSave, "&Save", "Save the active document", {"Ctrl+S"}),
+    connect(
+        AddMenuCommand(this, file, FileOpen, "&Open...", "Open an existing document", {"Ctrl+O"}),
+        &QAction::triggered, this, &CMainFrame::OnFileOpen);
+    connect(AddMenuCommand(this, file, FileSave, "&Save", "Save the active document", {"Ctrl+S"}),
             &QAction::triggered, this, &CMainFrame::OnFileSave);
-    connect(AddCommand(file, FileSaveAs, "Save &As...", "Save the active document with a new name"),
+    connect(AddMenuCommand(this, file, FileSaveAs, "Save &As...",
+                           "Save the active document with a new name"),
             &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
-    connect(AddCommand(file, CompareWithFileCommand, "Co&mpare with File...",
-                       "List the settings in which a setup file differs from this configuration"),
-            &QAction::triggered, this, &CMainFrame::OnCompareWithFile);
+    loggerCommands_->AddFileCommands(file);
     file->addSeparator();
     // Printing is not offered: the items stay, disabled, where users look for them.
-    AddCommand(file, FilePrint, "&Print...", "Print the active document", {"Ctrl+P"})
+    AddMenuCommand(this, file, FilePrint, "&Print...", "Print the active document", {"Ctrl+P"})
         ->setEnabled(false);
-    AddCommand(file, FilePrintPreview, "Print Pre&view", "Display full pages")->setEnabled(false);
-    connect(AddCommand(file, FilePrintSetup, "P&rint Setup...",
-                       "Change the printer and printing options"),
+    AddMenuCommand(this, file, FilePrintPreview, "Print Pre&view", "Display full pages")
+        ->setEnabled(false);
+    connect(AddMenuCommand(this, file, FilePrintSetup, "P&rint Setup...",
+                           "Change the printer and printing options"),
             &QAction::triggered, this, &CMainFrame::OnFilePrintSetup);
     file->addSeparator();
-    recentPlaceholder_ = AddCommand(file, FileRecentFirst, "Recent File", "Open this document");
+    recentPlaceholder_ =
+        AddMenuCommand(this, file, FileRecentFirst, "Recent File", "Open this document");
     recentPlaceholder_->setEnabled(false);
     // The entries are put into the menu as files come (UpdateRecentFileMenu): a hidden item
     // would still be read out by a screen reader.
@@ -207,34 +171,38 @@ void CMainFrame::CreateMenus() {
         recentActions_[i] = recent;
     }
     recentEnd_ = file->addSeparator();
-    connect(AddCommand(file, AppExit, "E&xit", "Quit the application; prompts to save documents"),
+    connect(AddMenuCommand(this, file, AppExit, "E&xit",
+                           "Quit the application; prompts to save documents"),
             &QAction::triggered, this, &QWidget::close);
     UpdateRecentFileMenu();
 
     // The edit commands have no handler in this program; disabled, their shortcuts stay with
     // the fields.
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    AddCommand(edit, EditUndo, "&Undo", "Undo the last action", {"Ctrl+Z", "Alt+Backspace"});
+    AddMenuCommand(this, edit, EditUndo, "&Undo", "Undo the last action",
+                   {"Ctrl+Z", "Alt+Backspace"});
     edit->addSeparator();
-    AddCommand(edit, EditCut, "Cu&t", "Cut the selection and put it on the Clipboard",
-               {"Ctrl+X", "Shift+Del"});
-    AddCommand(edit, EditCopy, "&Copy", "Copy the selection and put it on the Clipboard",
-               {"Ctrl+C", "Ctrl+Ins"});
-    AddCommand(edit, EditPaste, "&Paste", "Insert Clipboard contents", {"Ctrl+V", "Shift+Ins"});
+    AddMenuCommand(this, edit, EditCut, "Cu&t", "Cut the selection and put it on the Clipboard",
+                   {"Ctrl+X", "Shift+Del"});
+    AddMenuCommand(this, edit, EditCopy, "&Copy", "Copy the selection and put it on the Clipboard",
+                   {"Ctrl+C", "Ctrl+Ins"});
+    AddMenuCommand(this, edit, EditPaste, "&Paste", "Insert Clipboard contents",
+                   {"Ctrl+V", "Shift+Ins"});
     for (QAction* action : edit->actions()) action->setEnabled(false);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    QAction* showToolBar = AddCommand(view, ViewToolBar, "&Toolbar", "Show or hide the toolbar");
+    QAction* showToolBar =
+        AddMenuCommand(this, view, ViewToolBar, "&Toolbar", "Show or hide the toolbar");
     QAction* showStatusBar =
-        AddCommand(view, ViewStatusBar, "&Status Bar", "Show or hide the status bar");
+        AddMenuCommand(this, view, ViewStatusBar, "&Status Bar", "Show or hide the status bar");
     for (QAction* action : {showToolBar, showStatusBar}) {
         action->setCheckable(true);
         action->setChecked(true);
     }
     connect(showToolBar, &QAction::toggled, toolBar_, &QWidget::setVisible);
     connect(showStatusBar, &QAction::toggled, statusBar(), &QWidget::setVisible);
-    QAction* showTraffic =
-        AddCommand(view, ViewTraffic, "T&raffic", "Show or hide the traffic with the logger");
+    QAction* showTraffic = AddMenuCommand(this, view, ViewTraffic, "T&raffic",
+                                          "Show or hide the traffic with the logger");
     showTraffic->setCheckable(true);
     connect(showTraffic, &QAction::toggled, trafficPanel_, &QWidget::setVisible);
     connect(trafficPanel_, &CTrafficPanel::ShownChanged, showTraffic, &QAction::setChecked);
@@ -244,11 +212,11 @@ void CMainFrame::CreateMenus() {
         showStatusBar->setChecked(statusBar()->isVisible());
     });
 
-    CreateLoggerMenu();
+    loggerCommands_->CreateLoggerMenu(menuBar());
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    connect(AddCommand(help, AppAbout, "&About BrevantSetup...",
-                       "Display program information, version number and copyright"),
+    connect(AddMenuCommand(this, help, AppAbout, "&About BrevantSetup...",
+                           "Display program information, version number and copyright"),
             &QAction::triggered, this, &CMainFrame::AboutRequested);
 }
 
@@ -279,7 +247,7 @@ void CMainFrame::AddForm(int formNumber, QWidget* form, DocumentView* view) {
     forms_[formNumber] = form;
     views_[formNumber] = view;
     if (auto* configuration = qobject_cast<CFormView*>(form)) {
-        configuration->SetSendSettings(&sendSettings_);
+        configuration->SetSendSettings(loggerCommands_->SendSettings());
     }
     stack_->addWidget(form);
     document_.AddView(view);
@@ -333,19 +301,9 @@ void CMainFrame::SwitchToForm(int formNumber) {
 
 void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
     document_.OnOperationFinished(outcome);
-    if (outcome.stopped) {
-        statusBar()->showMessage(QString::fromStdString(outcome.StoppedText()));
-        return;
-    }
-    // The message box has said what failed; the status bar adds what the user can do about it.
-    if (!outcome.linkErrorCause.empty())
-        statusBar()->showMessage(QString::fromStdString(outcome.linkErrorCause));
-    if (outcome.kind == OperationKind::Upload) {
-        if (outcome.checks) ReportCheckedSend(outcome);
-        return;
-    }
-    if (outcome.kind == OperationKind::Retrieval && outcome.linkError == LinkOk && outcome.model)
-        loggerSerialNumber_ = outcome.model->System.SN;
+    loggerCommands_->OperationFinished(outcome);
+    // An upload leaves the model as it was; a stopped operation has not changed it.
+    if (outcome.stopped || outcome.kind == OperationKind::Upload) return;
     // Load before the update hooks: what the shown form ends with is what its hook leaves.
     if (DocumentView* active = ActiveView()) active->Load();
     document_.UpdateAllViews();
@@ -428,20 +386,14 @@ void CMainFrame::OnFileNew() {
 
 void CMainFrame::OnFileOpen() {
     if (RefuseWhileOperationRuns(QStringLiteral("opened"))) return;
-    QFileDialog dialog(this, QStringLiteral("Open"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(SetupFileFilter);
-    dialog.setDefaultSuffix(SetupFileSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString path = dialog.selectedFiles().constFirst();
-    if (!SaveModified()) return;
+    const QString path = AskForSetupFile(this, QStringLiteral("Open"));
+    if (path.isEmpty() || !SaveModified()) return;
     OpenDocumentFile(path);
 }
 
 bool CMainFrame::OnFileSave() {
     if (document_.PathName().empty()) return OnFileSaveAs();
-    return SaveDocument(QFile::decodeName(QByteArray::fromStdString(document_.PathName())));
+    return SaveDocument(ShownPath(document_.PathName()));
 }
 
 bool CMainFrame::OnFileSaveAs() {
@@ -454,7 +406,7 @@ bool CMainFrame::OnFileSaveAs() {
     if (document_.PathName().empty()) {
         dialog.selectFile(Title(document_) + QStringLiteral(".") + SetupFileSuffix);
     } else {
-        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(document_.PathName())));
+        dialog.selectFile(ShownPath(document_.PathName()));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     return SaveDocument(dialog.selectedFiles().constFirst());
@@ -609,186 +561,23 @@ void CMainFrame::UpdateRecentFileMenu() {
     }
 }
 
-// ---- The Logger menu: send with checks, comparisons, restore from a backup -----------------
-
-namespace {
-
-// Where the Logger menu keeps its two send settings in the user's settings store.
-const QString SendSettingsGroup = QStringLiteral("Logger");
-const QString BackupBeforeSendKey = QStringLiteral("BackupBeforeSend");
-const QString VerifyAfterSendKey = QStringLiteral("VerifyAfterSend");
-
-QString LoggerInUseText(const QString& what) {
-    return QStringLiteral("The logger is in use (a logger operation or the live view is "
-                          "running). %1 once it has ended.")
-        .arg(what);
-}
-
-}  // namespace
-
-void CMainFrame::CreateLoggerMenu() {
-    QMenu* logger = menuBar()->addMenu(QStringLiteral("&Logger"));
-    QAction* send = AddCommand(logger, LoggerSendCommand, "&Send",
-                               "Send this configuration to the logger, with the checks below");
-    connect(send, &QAction::triggered, this, [this] {
-        if (CFormView* form = ActiveConfigurationForm()) form->OnSend();
-    });
-    QAction* quickSend =
-        AddCommand(logger, LoggerQuickSendCommand, "&Quick Send",
-                   "Send only the settings that differ from what the logger holds");
-    connect(quickSend, &QAction::triggered, this, [this] {
-        if (CFormView* form = ActiveConfigurationForm()) form->OnQuickSend();
-    });
-    QAction* retrieve = AddCommand(logger, LoggerRetrieveCommand, "&Retrieve",
-                                   "Read the logger's configuration into this document");
-    connect(retrieve, &QAction::triggered, this, [this] {
-        if (CFormView* form = ActiveConfigurationForm()) form->OnRetrieve();
-    });
-    logger->addSeparator();
-    connect(AddCommand(logger, CompareWithLoggerCommand, "&Compare with Logger...",
-                       "List the settings in which the logger differs from this configuration"),
-            &QAction::triggered, this, &CMainFrame::OnCompareWithLogger);
-    QAction* restore =
-        AddCommand(logger, RestoreFromBackupCommand, "Restore from Bac&kup...",
-                   "Send a backup of the logger's configuration, taken before a send, back to it");
-    connect(restore, &QAction::triggered, this, &CMainFrame::OnRestoreFromBackup);
-    logger->addSeparator();
-
-    // Each setting is on unless the user turned it off.
-    const auto addSetting = [this, logger](int command, const char* text, const char* prompt,
-                                           const QString& key, bool SendChecks::*setting) {
-        QSettings settings;
-        settings.beginGroup(SendSettingsGroup);
-        sendSettings_.*setting = settings.value(key, true).toBool();
-        QAction* action = AddCommand(logger, command, text, prompt);
-        action->setCheckable(true);
-        action->setChecked(sendSettings_.*setting);
-        connect(action, &QAction::toggled, this, [this, key, setting](bool on) {
-            sendSettings_.*setting = on;
-            QSettings store;
-            store.beginGroup(SendSettingsGroup);
-            store.setValue(key, on);
-        });
-    };
-    addSetting(BackupBeforeSendCommand, "&Backup Before Send",
-               "Save the logger's configuration in the backup folder before each send",
-               BackupBeforeSendKey, &SendChecks::backup);
-    addSetting(VerifyAfterSendCommand, "&Verify After Send",
-               "Read the configuration back after each send and compare it with what was sent",
-               VerifyAfterSendKey, &SendChecks::verify);
-
-    // The live view has no Send or Retrieve of its own, and nothing to send from.
-    connect(logger, &QMenu::aboutToShow, this, [this, send, quickSend, retrieve, restore] {
-        const bool onForm = ActiveConfigurationForm() != nullptr;
-        for (QAction* action : {send, quickSend, retrieve, restore}) action->setEnabled(onForm);
-    });
-}
-
-CCompareDialog* CMainFrame::CompareDialog() const {
-    return compareDialog_.data();
-}
-
-CFormView* CMainFrame::ActiveConfigurationForm() const {
+CFormView* CMainFrame::ShownConfigurationForm() {
     return qobject_cast<CFormView*>(forms_[activeForm_]);
 }
 
-bool CMainFrame::RefuseWhileLoggerInUse(const QString& what) {
-    if (BusyFlags.load() == 0) return false;
-    ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
-                   LoggerInUseText(what));
-    return true;
-}
-
-void CMainFrame::ReportCheckedSend(const OperationOutcome& outcome) {
-    const SendCheckResult& checks = *outcome.checks;
-    QStringList status;
-    if (!checks.backupPath.empty())
-        status << QStringLiteral("Backup saved: %1").arg(StatusBarPath(checks.backupPath));
-    if (checks.linesUnchanged > 0) {
-        status << QStringLiteral("Quick Send sent %1 of %2 lines; the logger held the others")
-                      .arg(checks.linesSent)
-                      .arg(checks.linesSent + checks.linesUnchanged);
-    }
-    if (!outcome.linkErrorCause.empty()) status << QString::fromStdString(outcome.linkErrorCause);
-    if (!status.isEmpty()) statusBar()->showMessage(status.join(QStringLiteral(". ")));
-    const SendVerdictBox verdict = MakeSendVerdictBox(outcome);
-    ShowMessageBox(this, verdict.icon, QString::fromLatin1(ApplicationTitle), verdict.text);
-}
-
-void CMainFrame::OnCompareWithLogger() {
+bool CMainFrame::SaveShownForm() {
     EnsureFormViews();
-    if (DocumentView* active = ActiveView()) active->Save();
-    // The logger's configuration is read into the operation's own copy, which the comparison's
-    // front end never hands to the document.
-    const StartResult started =
-        document_.Runner().StartRetrieval(document_.Model(), *compareFrontEnd_);
-    if (started.status == StartStatus::Busy) {
-        ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
-                       LoggerInUseText(QStringLiteral("Compare with the logger")));
-    } else if (started.status == StartStatus::NotStarted) {
-        ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(ErrorCaption),
-                       QString::fromStdString(started.reason));
-    }
+    DocumentView* active = ActiveView();
+    return active == nullptr || active->Save();
 }
 
-void CMainFrame::OnCompareRetrieved(const OperationOutcome& outcome) {
-    if (outcome.stopped) {
-        statusBar()->showMessage(QString::fromStdString(outcome.StoppedText()));
-        return;
-    }
-    // A read that failed has shown its message already.
-    if (!outcome.linkErrorCause.empty())
-        statusBar()->showMessage(QString::fromStdString(outcome.linkErrorCause));
-    if (outcome.linkError != LinkOk || !outcome.model) return;
-    loggerSerialNumber_ = outcome.model->System.SN;
-    ShowComparison(*outcome.model, QStringLiteral("Logger"), QStringLiteral("the logger"));
+void CMainFrame::ShowStatus(const QString& text) {
+    statusBar()->showMessage(text);
 }
 
-void CMainFrame::OnCompareWithFile() {
+bool CMainFrame::ReplaceDocument(const QString& path) {
     EnsureFormViews();
-    if (DocumentView* active = ActiveView()) active->Save();
-    QFileDialog dialog(this, QStringLiteral("Compare with File"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(SetupFileFilter);
-    dialog.setDefaultSuffix(SetupFileSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    CompareWithFile(dialog.selectedFiles().constFirst());
-}
-
-bool CMainFrame::CompareWithFile(const QString& path) {
-    EnsureFormViews();
-    if (DocumentView* active = ActiveView()) active->Save();
-    // The file means what it would mean opened into a new document: defaults where it is silent.
-    ConfigurationModel other;
-    NewDocumentConfiguration(other);
-    const FileResult opened = OpenSetupFile(other, NativePath(path));
-    if (!opened) {
-        ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
-                       FailureText(CTalmarSetupDoc::OpenFailedMessage, opened));
-        return false;
-    }
-    const QString name = QFileInfo(path).fileName();
-    ShowComparison(other, name, name);
-    return true;
-}
-
-void CMainFrame::ShowComparison(const ConfigurationModel& other, const QString& otherTitle,
-                                const QString& otherPhrase) {
-    std::vector<SettingDifference> differences = CompareConfigurations(document_.Model(), other);
-    if (compareDialog_) compareDialog_->close();
-    if (differences.empty()) {
-        ShowMessageBox(this, QMessageBox::Information, QString::fromLatin1(ApplicationTitle),
-                       QStringLiteral("This configuration and %1 hold the same settings.")
-                           .arg(otherPhrase));
-        return;
-    }
-    // Not modal: the user goes from a row to its field and back to the list.
-    auto* dialog = new CCompareDialog(std::move(differences), otherTitle, otherPhrase, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &CCompareDialog::GoToSetting, this, &CMainFrame::GoToSetting);
-    compareDialog_ = dialog;
-    dialog->show();
+    return SaveModified() && OpenDocumentFile(path);
 }
 
 void CMainFrame::GoToSetting(int formNumber, int control) {
@@ -820,42 +609,6 @@ void CMainFrame::GoToSetting(int formNumber, int control) {
     QLineEdit* edit = qobject_cast<QLineEdit*>(field);
     if (auto* list = qobject_cast<QComboBox*>(field)) edit = list->lineEdit();
     if (edit != nullptr) edit->selectAll();
-}
-
-void CMainFrame::OnRestoreFromBackup() {
-    EnsureFormViews();
-    if (RefuseWhileLoggerInUse(QStringLiteral("Restore from a backup"))) return;
-    if (ActiveConfigurationForm() == nullptr) return;
-    const std::string folder = DefaultBackupFolder();
-    const QString shownFolder = QFile::decodeName(QByteArray::fromStdString(folder));
-    const QString serialNumber = QString::fromStdString(loggerSerialNumber_);
-    std::vector<BackupEntry> backups;
-    QString note;
-    if (loggerSerialNumber_.empty()) {
-        note = QStringLiteral("No logger's configuration has been read yet, so its serial number "
-                              "is not known: the backups of every logger are listed, newest "
-                              "first.");
-    } else {
-        backups = ListBackups(folder, loggerSerialNumber_);
-        note = backups.empty()
-                   ? QStringLiteral("There is no backup of logger %1: the backups of every "
-                                    "logger are listed, newest first.")
-                         .arg(serialNumber)
-                   : QStringLiteral("The backups of logger %1, newest first.").arg(serialNumber);
-    }
-    if (backups.empty()) backups = ListBackups(folder, "");
-    if (backups.empty()) {
-        ShowMessageBox(this, QMessageBox::Information, QString::fromLatin1(ApplicationTitle),
-                       QStringLiteral("There are no backups in %1 yet. One is taken before "
-                                      "each send while Backup Before Send is on.")
-                           .arg(QDir::toNativeSeparators(shownFolder)));
-        return;
-    }
-    CBackupDialog dialog(std::move(backups), note, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QString path = dialog.ChosenPath();
-    if (path.isEmpty() || !SaveModified() || !OpenDocumentFile(path)) return;
-    if (CFormView* form = ActiveConfigurationForm()) form->OnSend();
 }
 
 }  // namespace brevant

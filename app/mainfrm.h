@@ -1,18 +1,17 @@
 // The main window: the nine forms of which one is shown, the toolbar that switches between
-// them, the menus and the status bar, the file commands, and the refresh of the forms when a
-// logger operation has ended.
+// them, the menus and the status bar, the file commands with their questions, and the refresh
+// of the forms when a logger operation has ended. The logger commands of the menus are
+// CLoggerCommands'.
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 #include <array>
-#include <initializer_list>
 #include <memory>
 
-#include "doc/talmarsetupdoc.h"
-#include "link/checkedsend.h"
+#include "app/loggercommands.h"
+#include "document/talmarsetupdoc.h"
 
 class QAction;
 class QLabel;
@@ -24,7 +23,6 @@ class CFormView;
 
 namespace brevant {
 
-class CCompareDialog;
 class CKeyIndicators;
 class CQtFrontEnd;
 class CRecentFileList;
@@ -39,16 +37,6 @@ struct FormCommand {
     const char* caption;
 };
 
-// The commands of the Logger menu, and Compare with File of the File menu.
-inline constexpr int LoggerSendCommand = 32800;
-inline constexpr int LoggerQuickSendCommand = 32801;
-inline constexpr int LoggerRetrieveCommand = 32802;
-inline constexpr int CompareWithLoggerCommand = 32803;
-inline constexpr int CompareWithFileCommand = 32804;
-inline constexpr int RestoreFromBackupCommand = 32805;
-inline constexpr int BackupBeforeSendCommand = 32806;
-inline constexpr int VerifyAfterSendCommand = 32807;
-
 inline constexpr std::array<FormCommand, 9> FormCommands = {{
     {1, 32771, "Analog"},
     {2, 32772, "Digital"},
@@ -61,7 +49,7 @@ inline constexpr std::array<FormCommand, 9> FormCommands = {{
     {9, 32774, "LiveView"},
 }};
 
-class CMainFrame : public QMainWindow, public DocumentFrame {
+class CMainFrame : public QMainWindow, public DocumentFrame, private LoggerCommandsHost {
     Q_OBJECT
 
 public:
@@ -97,15 +85,9 @@ public:
     bool NewDocument();
     bool OpenDocumentFile(const QString& path);
 
-    // Compares the document, saved from the shown form first, with the setup file at path
-    // (read as File Open reads it into a new document) and shows the differences.
-    bool CompareWithFile(const QString& path);
     // Shows the setting's form as the toolbar does and puts the focus into its control.
-    void GoToSetting(int formNumber, int control);
-    // The comparison shown last, while it is open.
-    CCompareDialog* CompareDialog() const;
-    // The serial number of the logger whose configuration was read last; "" before that.
-    const std::string& LoggerSerialNumber() const { return loggerSerialNumber_; }
+    void GoToSetting(int formNumber, int control) override;
+    CLoggerCommands& LoggerCommands() { return *loggerCommands_; }
 
     // The port of a simulated logger: selected for the PC COM group after every new document,
     // and named in the status bar.
@@ -131,17 +113,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the logger commands need of the window.
+    QWidget* Window() override { return this; }
+    CFormView* ShownConfigurationForm() override;
+    bool SaveShownForm() override;
+    void ShowStatus(const QString& text) override;
+    bool ReplaceDocument(const QString& path) override;
+
     void CreateToolBar();
     void CreateMenus();
     void CreateStatusBar();
-    // A menu item named by its command number, with its status prompt and accelerators.
-    QAction* AddCommand(QMenu* menu, int command, const char* text, const char* prompt,
-                        std::initializer_list<const char*> shortcuts = {});
     void AddForm(int formNumber, QWidget* form, DocumentView* view);
-    // The Logger menu, with its two send settings read from the user's settings.
-    void CreateLoggerMenu();
-    // The shown form when it is a configuration form (the live view has no Send).
-    CFormView* ActiveConfigurationForm() const;
 
     void OnFileNew();
     void OnFileOpen();
@@ -149,17 +131,6 @@ private:
     bool OnFileSaveAs();
     void OnFilePrintSetup();
     void OnOpenRecentFile(int index);
-    void OnCompareWithLogger();
-    void OnCompareWithFile();
-    void OnRestoreFromBackup();
-    // The comparison's read of the logger has ended: its model is compared, never applied.
-    void OnCompareRetrieved(const OperationOutcome& outcome);
-    void ShowComparison(const ConfigurationModel& other, const QString& otherTitle,
-                        const QString& otherPhrase);
-    // The end of a send with checks: the backup in the status bar, the verdict in a box.
-    void ReportCheckedSend(const OperationOutcome& outcome);
-    // Tells the user that a command waits for the logger; true when it is in use.
-    bool RefuseWhileLoggerInUse(const QString& what);
 
     bool SaveDocument(const QString& path);
     // Before the document is replaced or the program ends: true to go on. Asks whether to save
@@ -176,7 +147,7 @@ private:
     CTalmarSetupDoc& document_;
     CRecentFileList& recentFiles_;
     std::unique_ptr<CQtFrontEnd> frontEnd_;
-    std::unique_ptr<CQtFrontEnd> compareFrontEnd_;  // the comparison's read of the logger
+    CLoggerCommands* loggerCommands_ = nullptr;  // a child of this window
     QStackedWidget* stack_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     CTrafficPanel* trafficPanel_ = nullptr;
@@ -196,9 +167,6 @@ private:
     bool firstFrameDrawn_ = false;
     QString demoPort_;
     int demoLineSpeed_ = 0;
-    SendChecks sendSettings_;  // the forms read it at each Send
-    std::string loggerSerialNumber_;
-    QPointer<CCompareDialog> compareDialog_;
 };
 
 }  // namespace brevant

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "doc/talmarsetupdoc.h"
+#include "document/talmarsetupdoc.h"
 #include "forms/formview.h"
 
 namespace brevant {

@@ -4,26 +4,15 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QString>
-#include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <utility>
 
-#include "app/mainfrm.h"
+#include "document/talmarsetupdoc.h"
 #include "forms/formview.h"
-#include "forms/messagebox.h"
+#include "ui/messagebox.h"
 
 namespace brevant {
-
-// Shared by the front end and the calls it has posted, so that a call still queued when the
-// front end is detached (or gone) finds out safely.
-struct CQtFrontEnd::Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool detached = false;
-};
 
 namespace {
 
@@ -56,70 +45,32 @@ SendVerdictBox MakeSendVerdictBox(const OperationOutcome& outcome) {
     const auto commands = std::max<std::ptrdiff_t>(
         1, std::count(outcome.noResponseList.begin(), outcome.noResponseList.end(), '\r'));
     const QString caption = QString::fromLatin1(NoResponseCaption);
-    QString shown =
-        commands == 1
-            ? QStringLiteral("The logger did not acknowledge 1 command (listed in \"%1\"): it "
-                             "may not hold that setting.")
-                  .arg(caption)
-            : QStringLiteral("The logger did not acknowledge %1 commands (listed in \"%2\"): "
-                             "it may not hold those settings.")
-                  .arg(commands)
-                  .arg(caption);
+    QString shown = commands == 1
+                        ? QStringLiteral(
+                              "The logger did not acknowledge 1 command (listed in \"%1\"): it "
+                              "may not hold that setting.")
+                              .arg(caption)
+                        : QStringLiteral(
+                              "The logger did not acknowledge %1 commands (listed in \"%2\"): "
+                              "it may not hold those settings.")
+                              .arg(commands)
+                              .arg(caption);
     // Where the commands were all that went wrong, the rest reads as success: the count alone.
     if (text != success) shown += QStringLiteral("\n\n") + MessageText(text);
     return {QMessageBox::Warning, shown};
 }
 
-CQtFrontEnd::CQtFrontEnd(CMainFrame& frame, FinishHandler onFinished)
-    : frame_(frame), onFinished_(std::move(onFinished)), gate_(std::make_shared<Gate>()) {}
+CQtFrontEnd::CQtFrontEnd(QObject* context, DocumentFrame& frame, FinishHandler onFinished)
+    : context_(context), frame_(frame), onFinished_(std::move(onFinished)), gate_(context) {}
 
-CQtFrontEnd::~CQtFrontEnd() {
-    Detach();
-}
+CQtFrontEnd::~CQtFrontEnd() = default;  // the gate closes
 
 void CQtFrontEnd::Detach() {
-    {
-        std::lock_guard<std::mutex> hold(gate_->mutex);
-        gate_->detached = true;
-    }
-    gate_->changed.notify_all();
-}
-
-void CQtFrontEnd::RunOnGuiThread(std::function<void()> task) {
-    if (QThread::currentThread() == frame_.thread()) {
-        task();
-        return;
-    }
-    std::shared_ptr<Gate> gate = gate_;
-    auto done = std::make_shared<bool>(false);
-    {
-        std::lock_guard<std::mutex> hold(gate->mutex);
-        if (gate->detached) return;
-    }
-    // The frame is the call's context: were it destroyed first, Qt would drop the call; the
-    // frame detaches this front end before that, which releases the wait below.
-    QMetaObject::invokeMethod(
-        &frame_,
-        [gate, done, task = std::move(task)] {
-            bool detached;
-            {
-                std::lock_guard<std::mutex> hold(gate->mutex);
-                detached = gate->detached;
-            }
-            if (!detached) task();
-            {
-                std::lock_guard<std::mutex> hold(gate->mutex);
-                *done = true;
-            }
-            gate->changed.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock<std::mutex> hold(gate->mutex);
-    gate->changed.wait(hold, [&] { return *done || gate->detached; });
+    gate_.Close();
 }
 
 void CQtFrontEnd::ShowProgress(int position) {
-    RunOnGuiThread([this, position] {
+    gate_.RunAndWait([this, position] {
         if (auto* form = dynamic_cast<CFormView*>(frame_.ActiveView())) {
             form->ProgressBar()->setValue(position);
         }
@@ -127,29 +78,17 @@ void CQtFrontEnd::ShowProgress(int position) {
 }
 
 void CQtFrontEnd::ShowMessageBox(const std::string& caption, const std::string& text) {
-    RunOnGuiThread([&caption, &text] {
+    gate_.RunAndWait([caption = QString::fromStdString(caption), text = MessageText(text)] {
         // No owner window: the box belongs to the application, not to one form.
-        ::ShowMessageBox(nullptr, QMessageBox::Critical, QString::fromStdString(caption),
-                         MessageText(text));
+        ::ShowMessageBox(nullptr, QMessageBox::Critical, caption, text);
     });
 }
 
 void CQtFrontEnd::OperationFinished(const OperationOutcome& outcome) {
-    {
-        std::lock_guard<std::mutex> hold(gate_->mutex);
-        if (gate_->detached) return;
-    }
-    CMainFrame* frame = &frame_;
+    if (gate_.Closed()) return;
+    // The context is the call's: were it destroyed first, Qt would drop the call.
     QMetaObject::invokeMethod(
-        frame,
-        [frame, handler = onFinished_, outcome] {
-            if (handler) {
-                handler(outcome);
-            } else {
-                frame->OnOperationFinished(outcome);
-            }
-        },
-        Qt::QueuedConnection);
+        context_, [handler = onFinished_, outcome] { handler(outcome); }, Qt::QueuedConnection);
 }
 
 }  // namespace brevant

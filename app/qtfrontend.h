@@ -11,10 +11,11 @@
 #include <QString>
 
 #include "link/operations.h"
+#include "ui/windowgate.h"
 
 namespace brevant {
 
-class CMainFrame;
+class DocumentFrame;
 
 // The one box that tells the user how a send with checks ended.
 struct SendVerdictBox {
@@ -31,9 +32,9 @@ public:
     // Where the end of an operation goes, on the GUI thread.
     using FinishHandler = std::function<void(const OperationOutcome&)>;
 
-    // The end of each operation goes to the frame's OnOperationFinished, or to onFinished when
-    // given (an operation whose result is not the document's, such as a comparison's read).
-    explicit CQtFrontEnd(CMainFrame& frame, FinishHandler onFinished = {});
+    // The calls run on context's thread (the main window's); the progress goes to frame's shown
+    // form, and the end of each operation to onFinished.
+    CQtFrontEnd(QObject* context, DocumentFrame& frame, FinishHandler onFinished);
     ~CQtFrontEnd() override;
 
     // Sets the active form's progress bar; the live view has none.
@@ -49,14 +50,10 @@ public:
     void Detach();
 
 private:
-    struct Gate;
-
-    // Runs task on the GUI thread and returns when it has run (or the front end was detached).
-    void RunOnGuiThread(std::function<void()> task);
-
-    CMainFrame& frame_;
+    QObject* context_;
+    DocumentFrame& frame_;
     FinishHandler onFinished_;
-    std::shared_ptr<Gate> gate_;
+    CWindowGate gate_;
 };
 
 }  // namespace brevant

@@ -14,10 +14,10 @@
 #include "app/portwatcher.h"
 #include "app/recentfilelist.h"
 #include "base/comport.h"
-#include "doc/talmarsetupdoc.h"
-#include "forms/messagebox.h"
+#include "document/talmarsetupdoc.h"
 #include "link/portmap.h"
 #include "tools/loggersim/loggersim.h"
+#include "ui/messagebox.h"
 
 namespace brevant {
 

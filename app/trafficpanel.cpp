@@ -14,7 +14,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "forms/messagebox.h"
+#include "ui/messagebox.h"
 
 namespace brevant {
 

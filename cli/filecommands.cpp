@@ -6,7 +6,7 @@
 #include <iostream>
 #include <utility>
 
-#include "doc/talmarsetupdoc.h"
+#include "document/talmarsetupdoc.h"
 #include "model/configurationmodel.h"
 #include "model/sensorlibrary.h"
 #include "model/setupfile.h"

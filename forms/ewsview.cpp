@@ -8,7 +8,7 @@
 
 #include <QComboBox>
 
-#include "forms/messagebox.h"
+#include "ui/messagebox.h"
 
 using namespace brevant;
 using namespace brevant::forms;

@@ -1,7 +1,7 @@
 // Creates the configuration form of a form number.
 #pragma once
 
-#include "doc/talmarsetupdoc.h"
+#include "document/talmarsetupdoc.h"
 
 class CFormView;
 class QWidget;

@@ -21,17 +21,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "base/comport.h"
-#include "forms/messagebox.h"
-#include "link/portinfo.h"
 #include "model/backups.h"
 #include "model/configtext.h"
+#include "pccom/pccomgroup.h"
+#include "ui/messagebox.h"
 
 using namespace brevant;
 using namespace brevant::forms;
@@ -139,51 +136,6 @@ private:
     bool choosing_ = false;
 };
 
-// The port list's items hold "COMn", which is what the field and Port take; the open list shows
-// each with what its device is, so that a person can tell the adapters apart.
-constexpr int PortDeviceRole = Qt::UserRole + 1;
-
-class PortItemDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    static QString ShownText(const QModelIndex& index) {
-        const QString device = index.data(PortDeviceRole).toString();
-        const QString port = index.data(Qt::DisplayRole).toString();
-        return device.isEmpty() ? port : port + QStringLiteral("   ") + device;
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->text = ShownText(index);
-    }
-};
-
-// What a person recognises a port by: its device and, for a USB adapter, what the adapter is;
-// on one line for the open list, or one line each for the text under the list and the tooltip.
-enum class PortText { OneLine, Lines };
-
-QString PortDeviceText(const PortInfo& port, PortText layout) {
-    if (port.device.empty()) {
-        return QStringLiteral("No device is assigned to %1.")
-            .arg(QString::fromStdString(ComPortName(port.number)));
-    }
-    const QString device = QString::fromStdString(port.device);
-    if (!port.present) return device + QStringLiteral(" (not present)");
-    if (layout == PortText::OneLine) {
-        const std::string summary = port.Summary();
-        return summary.empty() ? device
-                               : device + QStringLiteral("  ") + QString::fromStdString(summary);
-    }
-    QStringList lines = {device};
-    const std::string name = port.AdapterName().empty() ? port.byIdName : port.AdapterName();
-    if (!name.empty()) lines << QString::fromStdString(name);
-    if (!port.serialNumber.empty())
-        lines << QStringLiteral("Serial number ") + QString::fromStdString(port.serialNumber);
-    return lines.join(QLatin1Char('\n'));
-}
-
 }  // namespace
 
 const CFormView::PcComNumbers& CFormView::PcComNumbersOf(int formNumber) {
@@ -229,84 +181,51 @@ CFormView::~CFormView() {
 }
 
 void CFormView::BuildPcComGroup(QHBoxLayout* contentLayout) {
-    auto* pcComGroup = new QGroupBox(QStringLiteral("PC COM"));
-    auto* grid = new QGridLayout(pcComGroup);
+    pcComGroup_ = new CPcComGroup(document_.Model());
     const auto pcComField = [](auto member) {
         return ModelField(&ConfigurationModel::PcCom, member);
     };
+    const auto create = [this](const ControlDefinition& definition, const char* name) {
+        return CreateControl(definition, pcComGroup_,
+                             name != nullptr ? QString::fromLatin1(name) : QString());
+    };
 
-    auto* portLabel = new QLabel(QStringLiteral("Port"), pcComGroup);
-    const QString portName = portLabel->text();
-    portList_ = static_cast<QComboBox*>(
-        CreateControl(DropDown(pcCom_.port, Text(pcComField(&PcComSettings::Port))).Sorted(),
-                      pcComGroup, portName));
-    portLabel->setBuddy(portList_);
-    portList_->setItemDelegate(new PortItemDelegate(portList_));
-    portDescription_ = new QLabel(pcComGroup);
-    portDescription_->setObjectName(QStringLiteral("portDescription"));
-    portDescription_->setTextFormat(Qt::PlainText);  // an adapter names itself
-    portDescription_->setWordWrap(true);
-    // As wide as the group: a long device path wraps (see ShowPortDescription) instead of
-    // widening the group.
-    portDescription_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    portDescription_->setForegroundRole(QPalette::PlaceholderText);  // a note, not a setting
-    connect(portList_, &QComboBox::currentTextChanged, this, &CFormView::ShowPortDescription);
-
-    auto* baudLabel = new QLabel(QStringLiteral("Baud rate"), pcComGroup);
-    QWidget* baudList = CreateControl(
+    auto* portList = static_cast<QComboBox*>(
+        create(DropDown(pcCom_.port, Text(pcComField(&PcComSettings::Port))).Sorted(),
+               CPcComGroup::PortCaption));
+    auto* baudList = static_cast<QComboBox*>(create(
         DropDown(pcCom_.baudRate, Text(pcComField(&PcComSettings::BaudRate)), Items(PcBaudRates)),
-        pcComGroup, baudLabel->text());
-    baudLabel->setBuddy(baudList);
+        CPcComGroup::BaudRateCaption));
+    auto* setSystemTime = static_cast<QCheckBox*>(
+        create(Check(pcCom_.setSystemTime, Flag(pcComField(&PcComSettings::SetSystemTime)),
+                     QStringLiteral("Set System Time")),
+               nullptr));
+    auto* device = static_cast<QComboBox*>(
+        create(DropDown(pcCom_.device, Text(pcComField(&PcComSettings::Device))).Sorted(),
+               CPcComGroup::DeviceCaption));
 
-    QWidget* setSystemTime =
-        CreateControl(Check(pcCom_.setSystemTime, Flag(pcComField(&PcComSettings::SetSystemTime)),
-                            QStringLiteral("Set System Time")),
-                      pcComGroup, {});
-
-    auto* deviceLabel = new QLabel(QStringLiteral("Select Device"), pcComGroup);
-    QWidget* device =
-        CreateControl(DropDown(pcCom_.device, Text(pcComField(&PcComSettings::Device))).Sorted(),
-                      pcComGroup, deviceLabel->text());
-    deviceLabel->setBuddy(device);
-
-    progressBar_ = new QProgressBar(pcComGroup);
+    progressBar_ = new QProgressBar(pcComGroup_);
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
     progressBar_->setTextVisible(false);
     progressBar_->setAccessibleName(QStringLiteral("Progress"));
     Register(pcCom_.progress, progressBar_, std::nullopt);
 
-    auto* send = static_cast<QPushButton*>(
-        CreateControl(PushButton(pcCom_.send, QStringLiteral("Send")), pcComGroup, {}));
+    auto* send =
+        static_cast<QPushButton*>(create(PushButton(pcCom_.send, QStringLiteral("Send")), nullptr));
     auto* retrieve = static_cast<QPushButton*>(
-        CreateControl(PushButton(pcCom_.retrieve, QStringLiteral("Retrieve")), pcComGroup, {}));
+        create(PushButton(pcCom_.retrieve, QStringLiteral("Retrieve")), nullptr));
     connect(send, &QPushButton::clicked, this, &CFormView::OnSend);
     connect(retrieve, &QPushButton::clicked, this, &CFormView::OnRetrieve);
 
-    grid->addWidget(portLabel, 0, 0);
-    grid->addWidget(portList_, 0, 1);
-    grid->addWidget(portDescription_, 1, 0, 1, 3);
-    grid->addWidget(baudLabel, 2, 0);
-    grid->addWidget(baudList, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("bps"), pcComGroup), 2, 2);
-    grid->addWidget(setSystemTime, 3, 0, 1, 3);
-    grid->addWidget(deviceLabel, 4, 0, 1, 3);
-    grid->addWidget(device, 5, 0, 1, 3);
-    grid->addWidget(progressBar_, 6, 0, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(send);
-    buttons->addWidget(retrieve);
-    grid->addLayout(buttons, 7, 0, 1, 3);
-    device->setMinimumWidth(0);
-    device->setMaximumWidth(QWIDGETSIZE_MAX);
-
-    pcComTabChain_ = {portList_, baudList, setSystemTime, device, send, retrieve};
+    pcComGroup_->Arrange({portList, baudList, setSystemTime, device, progressBar_, send, retrieve});
+    pcComTabChain_ = {portList, baudList, setSystemTime, device, send, retrieve};
 
     auto* rightEdge = new QVBoxLayout;
     // Level with the form's group, which has the scrolled content's margins.
     rightEdge->setContentsMargins(0, style()->pixelMetric(QStyle::PM_LayoutTopMargin),
                                   style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0);
-    rightEdge->addWidget(pcComGroup);
+    rightEdge->addWidget(pcComGroup_);
     rightEdge->addStretch(1);
     contentLayout->addLayout(rightEdge);
 }
@@ -554,8 +473,7 @@ bool CFormView::SaveText(const Binding& binding, ConfigurationModel& model,
     // A line that was too long already (a setup file keeps what it reads) is no reason to
     // refuse this text; a line that this text makes too long is.
     for (const std::string& line : LinesTooLongForLogger(model)) {
-        if (std::find(tooLongBefore->begin(), tooLongBefore->end(), line) !=
-            tooLongBefore->end())
+        if (std::find(tooLongBefore->begin(), tooLongBefore->end(), line) != tooLongBefore->end())
             continue;
         value = std::move(previous);
         RejectField(binding,
@@ -646,57 +564,11 @@ void CFormView::OnUpdate() {
 void CFormView::OnInitialUpdate() {
     Load();
     OnUpdate();
-    FillPortList(QString::fromStdString(document_.Model().PcCom.Port));
+    pcComGroup_->FillPortList(QString::fromStdString(document_.Model().PcCom.Port));
 }
 
 void CFormView::RefreshPortList() {
-    // The user may be typing in the field: the text stays, and so does the cursor.
-    QLineEdit* field = portList_->lineEdit();
-    const int cursor = field->cursorPosition();
-    FillPortList(portList_->currentText());
-    if (field->hasFocus()) field->setCursorPosition(cursor);
-}
-
-void CFormView::FillPortList(const QString& fieldText) {
-    const ConfigurationModel& model = document_.Model();
-    std::vector<int> numbers;
-    for (int n = 0; n < PortTableSize; ++n) {
-        if (model.AvailablePorts[n] == 1) numbers.push_back(n);
-    }
-    std::vector<PortInfo> ports = DescribePorts(numbers);
-    // As text: COM1, COM10, COM11, COM2.
-    std::sort(ports.begin(), ports.end(), [](const PortInfo& a, const PortInfo& b) {
-        return ComPortName(a.number) < ComPortName(b.number);
-    });
-    portList_->clear();
-    int shownWidth = 0;
-    const QFontMetrics metrics = portList_->view()->fontMetrics();
-    for (const PortInfo& port : ports) {
-        portList_->addItem(QString::fromStdString(ComPortName(port.number)));
-        const int item = portList_->count() - 1;
-        portList_->setItemData(item, PortDeviceText(port, PortText::OneLine), PortDeviceRole);
-        portList_->setItemData(item, PortDeviceText(port, PortText::Lines), Qt::ToolTipRole);
-        shownWidth = std::max(shownWidth, metrics.horizontalAdvance(PortItemDelegate::ShownText(
-                                              portList_->model()->index(item, 0))));
-    }
-    // The open list is as wide as its widest line, wider than the field if need be.
-    portList_->view()->setMinimumWidth(shownWidth + 4 * metrics.averageCharWidth());
-    if (fieldText.isEmpty()) {
-        // The first port, if any, becomes Port at the next Save.
-        portList_->setCurrentIndex(ports.empty() ? -1 : 0);
-    } else {
-        SetControlText(portList_, fieldText);
-    }
-    ShowPortDescription();
-}
-
-void CFormView::ShowPortDescription() {
-    const std::optional<int> number = ParseComPortName(portList_->currentText().toStdString());
-    QString text = number ? PortDeviceText(DescribePort(*number), PortText::Lines) : QString();
-    portDescription_->setToolTip(text);
-    // A path or a by-id name is one long word: it may wrap after each separator.
-    static const QRegularExpression separators(QStringLiteral("([/_-])"));
-    portDescription_->setText(text.replace(separators, QStringLiteral("\\1\u200b")));
+    pcComGroup_->RefreshPortList();
 }
 
 void CFormView::ApplyRules(const std::vector<ControlStateRule>& rules) {

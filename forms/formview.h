@@ -12,7 +12,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "doc/talmarsetupdoc.h"
+#include "document/talmarsetupdoc.h"
 #include "forms/formtable.h"
 
 class QComboBox;
@@ -23,6 +23,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+
+namespace brevant {
+class CPcComGroup;
+}
 
 class CFormView : public QWidget, public brevant::DocumentView {
     Q_OBJECT
@@ -128,11 +132,6 @@ private:
                   const std::optional<brevant::forms::FieldBinding>& binding);
     int CharWidth() const;
     int RowHeight() const;
-    // Fills the port list from the port table, each port with what its device is, and shows
-    // fieldText in the field (the first port when fieldText is empty).
-    void FillPortList(const QString& fieldText);
-    // What the device of the port in the field is, under the list.
-    void ShowPortDescription();
     void LoadField(const Binding& binding, brevant::ConfigurationModel& model);
     bool SaveField(const Binding& binding, brevant::ConfigurationModel& model);
     // Stores a changed text unless a line of the logger becomes too long by it.
@@ -148,9 +147,8 @@ private:
     QGroupBox* group_ = nullptr;
     QVBoxLayout* sections_ = nullptr;  // the group's sections, one below the other
     QHBoxLayout* columns_ = nullptr;   // the current section's columns of rows
-    QHBoxLayout* footer_ = nullptr;   // the group's buttons
-    QComboBox* portList_ = nullptr;
-    QLabel* portDescription_ = nullptr;
+    QHBoxLayout* footer_ = nullptr;    // the group's buttons
+    brevant::CPcComGroup* pcComGroup_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     const brevant::SendChecks* sendSettings_ = nullptr;
 

@@ -167,26 +167,12 @@ public:
     // Waits until the driver has transmitted everything written.
     void Flush();
 
-    void SetBreak();
-    void ClearBreak();
-    // The modem lines as TIOCM_* bits (TIOCM_CTS, TIOCM_DSR, TIOCM_RI, TIOCM_CD, ...).
-    uint32_t GetModemStatus();
-    void SetDTR();
-    void ClearDTR();
-    void SetRTS();
-    void ClearRTS();
-    // Received bytes not yet read.
-    std::size_t BytesWaiting();
-    // True once received data is waiting, false when the time limit passed first.
-    bool DataWaiting(uint32_t dwTimeout);
-
     void Dump(std::ostream& out) const;
 
     int m_hComm;  // the open terminal's descriptor, -1 while closed
 
 private:
     void RequireOpen(const char* traceFormat) const;
-    void ModemLines(unsigned long request, int bits, const char* traceFormat);
     std::size_t ReadBytes(void* buffer, std::size_t count, const char* traceFormat);
     std::size_t WriteBytes(const void* buffer, std::size_t count, const char* traceFormat);
     // The transfers themselves; done counts the bytes moved so far, also when one throws.

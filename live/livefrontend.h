@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "link/livereading.h"
+#include "ui/windowgate.h"
 
 namespace brevant {
 
@@ -55,11 +56,9 @@ public:
     bool Finished() const { return finished_.load(); }
 
 private:
-    struct Gate;
-
     QObject* context_;
     std::shared_ptr<const LiveReadingHandlers> handlers_;
-    std::shared_ptr<Gate> gate_;
+    CWindowGate gate_;
     std::atomic<bool> finished_{false};
 };
 

@@ -24,10 +24,10 @@
 #include <iterator>
 #include <utility>
 
-#include "forms/messagebox.h"
 #include "link/operations.h"
 #include "live/livefrontend.h"
 #include "live/liveplot.h"
+#include "ui/messagebox.h"
 
 namespace brevant {
 

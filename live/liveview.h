@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "doc/talmarsetupdoc.h"
+#include "document/talmarsetupdoc.h"
 #include "live/livetable.h"
 
 class QLineEdit;

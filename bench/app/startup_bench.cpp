@@ -24,7 +24,7 @@
 
 #include "app/mainfrm.h"
 #include "app/talmarsetup.h"
-#include "doc/talmarsetupdoc.h"
+#include "document/talmarsetupdoc.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 #include <QToolBar>
 
 #include "forms/formview.h"
-#include "forms/messagebox.h"
+#include "ui/messagebox.h"
 
 namespace brevant::test {
 

@@ -13,7 +13,7 @@
 
 #include "app/mainfrm.h"
 #include "app/talmarsetup.h"
-#include "doc/talmarsetupdoc.h"
+#include "document/talmarsetupdoc.h"
 
 class QWidget;
 

@@ -70,10 +70,11 @@ int main(int argc, char** argv) {
     TypeInto(Control(frame, 7, 1527), QStringLiteral("30"));
 
     frame.Command(CompareWithLoggerCommand)->trigger();
-    if (!QTest::qWaitFor([&] { return frame.CompareDialog() != nullptr; }, 60000)) return 1;
-    if (!QTest::qWaitForWindowExposed(frame.CompareDialog())) return 1;
+    if (!QTest::qWaitFor([&] { return frame.LoggerCommands().CompareDialog() != nullptr; }, 60000))
+        return 1;
+    if (!QTest::qWaitForWindowExposed(frame.LoggerCommands().CompareDialog())) return 1;
     if (!GrabScreen(output.filePath(QStringLiteral("compare.png")))) return 1;
-    frame.CompareDialog()->close();
+    frame.LoggerCommands().CompareDialog()->close();
 
     // A logger that acknowledges the new name but keeps its old one.
     sim::FaultOptions faults;

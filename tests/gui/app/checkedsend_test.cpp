@@ -253,7 +253,7 @@ private slots:
         TypeInto(Control(frame, SystemForm, NameField), QStringLiteral("Typed Here"));
 
         AnswerFileDialog(path, [&] { frame.Command(CompareWithFileCommand)->trigger(); });
-        CCompareDialog* dialog = frame.CompareDialog();
+        CCompareDialog* dialog = frame.LoggerCommands().CompareDialog();
         QVERIFY(dialog != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QCOMPARE(dialog->windowTitle(),
@@ -300,10 +300,10 @@ private slots:
         logger_->ClearCommandLog();
 
         frame.Command(CompareWithLoggerCommand)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(frame.CompareDialog() != nullptr, Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.LoggerCommands().CompareDialog() != nullptr, Timeout);
         QVERIFY(logger_->WaitForCommand("System?\r", std::chrono::milliseconds(0)));
-        const QTableWidget& table = *frame.CompareDialog()->Table();
-        QCOMPARE(frame.CompareDialog()->windowTitle(),
+        const QTableWidget& table = *frame.LoggerCommands().CompareDialog()->Table();
+        QCOMPARE(frame.LoggerCommands().CompareDialog()->windowTitle(),
                  QStringLiteral("Compare: This configuration against Logger"));
         QCOMPARE(table.rowCount(), 1);
         QCOMPARE(Row(table, 0), (QStringList{"Name", "System", "Not Sent Yet",
@@ -312,7 +312,7 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(app_->Document()->Model().System.Name, std::string("Not Sent Yet"));
         QCOMPARE(TextOf(Control(frame, SystemForm, NameField)), QStringLiteral("Not Sent Yet"));
-        QCOMPARE(frame.LoggerSerialNumber(), logger.System.SN);
+        QCOMPARE(frame.LoggerCommands().LoggerSerialNumber(), logger.System.SN);
         QVERIFY(boxes.Seen().empty());
     }
 

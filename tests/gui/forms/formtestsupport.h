@@ -23,9 +23,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include "doc/talmarsetupdoc.h"
+#include "document/talmarsetupdoc.h"
 #include "forms/formview.h"
-#include "forms/messagebox.h"
+#include "ui/messagebox.h"
 
 namespace formtest {
 

@@ -1,6 +1,6 @@
 // The setup document without a display: New, Open and Save as the desktop and the command
 // line run them, its views' updates, and its refusals while a logger operation runs.
-#include "doc/talmarsetupdoc.h"
+#include "document/talmarsetupdoc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "doc/talmarsetupdoc.h"
+#include "document/talmarsetupdoc.h"
 
 #include <algorithm>
 

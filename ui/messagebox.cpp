@@ -1,4 +1,4 @@
-#include "forms/messagebox.h"
+#include "ui/messagebox.h"
 
 #include <QStringList>
 

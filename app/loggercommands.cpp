@@ -1,0 +1,271 @@
+#include "app/loggercommands.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+#include "app/backupdialog.h"
+#include "app/comparedialog.h"
+#include "app/menucommand.h"
+#include "app/qtfrontend.h"
+#include "app/setupfiles.h"
+#include "document/talmarsetupdoc.h"
+#include "forms/formview.h"
+#include "model/backups.h"
+#include "model/compare.h"
+#include "ui/messagebox.h"
+
+namespace brevant {
+
+namespace {
+
+// Where the Logger menu keeps its two send settings in the user's settings store.
+const QString SendSettingsGroup = QStringLiteral("Logger");
+const QString BackupBeforeSendKey = QStringLiteral("BackupBeforeSend");
+const QString VerifyAfterSendKey = QStringLiteral("VerifyAfterSend");
+
+QString LoggerInUseText(const QString& what) {
+    return QStringLiteral(
+               "The logger is in use (a logger operation or the live view is "
+               "running). %1 once it has ended.")
+        .arg(what);
+}
+
+}  // namespace
+
+CLoggerCommands::CLoggerCommands(CTalmarSetupDoc& document, LoggerCommandsHost& host,
+                                 DocumentFrame& frame, QObject* parent)
+    : QObject(parent),
+      document_(document),
+      host_(host),
+      compareFrontEnd_(std::make_unique<CQtFrontEnd>(
+          parent, frame,
+          [this](const OperationOutcome& outcome) { OnCompareRetrieved(outcome); })) {}
+
+CLoggerCommands::~CLoggerCommands() = default;
+
+CCompareDialog* CLoggerCommands::CompareDialog() const {
+    return compareDialog_.data();
+}
+
+void CLoggerCommands::Detach() {
+    compareFrontEnd_->Detach();
+}
+
+void CLoggerCommands::CreateLoggerMenu(QMenuBar* bar) {
+    QMenu* logger = bar->addMenu(QStringLiteral("&Logger"));
+    const auto onShownForm = [this](void (CFormView::*command)()) {
+        return [this, command] {
+            if (CFormView* form = host_.ShownConfigurationForm()) (form->*command)();
+        };
+    };
+    QAction* send = AddMenuCommand(this, logger, LoggerSendCommand, "&Send",
+                                   "Send this configuration to the logger, with the checks below");
+    connect(send, &QAction::triggered, this, onShownForm(&CFormView::OnSend));
+    QAction* quickSend =
+        AddMenuCommand(this, logger, LoggerQuickSendCommand, "&Quick Send",
+                       "Send only the settings that differ from what the logger holds");
+    connect(quickSend, &QAction::triggered, this, onShownForm(&CFormView::OnQuickSend));
+    QAction* retrieve = AddMenuCommand(this, logger, LoggerRetrieveCommand, "&Retrieve",
+                                       "Read the logger's configuration into this document");
+    connect(retrieve, &QAction::triggered, this, onShownForm(&CFormView::OnRetrieve));
+    logger->addSeparator();
+    connect(AddMenuCommand(this, logger, CompareWithLoggerCommand, "&Compare with Logger...",
+                           "List the settings in which the logger differs from this "
+                           "configuration"),
+            &QAction::triggered, this, &CLoggerCommands::OnCompareWithLogger);
+    QAction* restore = AddMenuCommand(
+        this, logger, RestoreFromBackupCommand, "Restore from Bac&kup...",
+        "Send a backup of the logger's configuration, taken before a send, back to it");
+    connect(restore, &QAction::triggered, this, &CLoggerCommands::OnRestoreFromBackup);
+    logger->addSeparator();
+
+    // Each setting is on unless the user turned it off.
+    const auto addSetting = [this, logger](int command, const char* text, const char* prompt,
+                                           const QString& key, bool SendChecks::*setting) {
+        QSettings settings;
+        settings.beginGroup(SendSettingsGroup);
+        sendSettings_.*setting = settings.value(key, true).toBool();
+        QAction* action = AddMenuCommand(this, logger, command, text, prompt);
+        action->setCheckable(true);
+        action->setChecked(sendSettings_.*setting);
+        connect(action, &QAction::toggled, this, [this, key, setting](bool on) {
+            sendSettings_.*setting = on;
+            QSettings store;
+            store.beginGroup(SendSettingsGroup);
+            store.setValue(key, on);
+        });
+    };
+    addSetting(BackupBeforeSendCommand, "&Backup Before Send",
+               "Save the logger's configuration in the backup folder before each send",
+               BackupBeforeSendKey, &SendChecks::backup);
+    addSetting(VerifyAfterSendCommand, "&Verify After Send",
+               "Read the configuration back after each send and compare it with what was sent",
+               VerifyAfterSendKey, &SendChecks::verify);
+
+    // The live view has no Send or Retrieve of its own, and nothing to send from.
+    connect(logger, &QMenu::aboutToShow, this, [this, send, quickSend, retrieve, restore] {
+        const bool onForm = host_.ShownConfigurationForm() != nullptr;
+        for (QAction* action : {send, quickSend, retrieve, restore}) action->setEnabled(onForm);
+    });
+}
+
+void CLoggerCommands::AddFileCommands(QMenu* file) {
+    connect(AddMenuCommand(this, file, CompareWithFileCommand, "Co&mpare with File...",
+                           "List the settings in which a setup file differs from this "
+                           "configuration"),
+            &QAction::triggered, this, &CLoggerCommands::OnCompareWithFile);
+}
+
+bool CLoggerCommands::ShowEndInStatusBar(const OperationOutcome& outcome) {
+    if (outcome.stopped) {
+        host_.ShowStatus(QString::fromStdString(outcome.StoppedText()));
+        return false;
+    }
+    // The message box has said what failed; the status bar adds what the user can do about it.
+    if (!outcome.linkErrorCause.empty())
+        host_.ShowStatus(QString::fromStdString(outcome.linkErrorCause));
+    return true;
+}
+
+void CLoggerCommands::OperationFinished(const OperationOutcome& outcome) {
+    if (!ShowEndInStatusBar(outcome)) return;
+    if (outcome.kind == OperationKind::Upload && outcome.checks) ReportCheckedSend(outcome);
+    if (outcome.kind == OperationKind::Retrieval && outcome.linkError == LinkOk && outcome.model)
+        loggerSerialNumber_ = outcome.model->System.SN;
+}
+
+bool CLoggerCommands::RefuseWhileLoggerInUse(const QString& what) {
+    if (BusyFlags.load() == 0) return false;
+    ShowMessageBox(host_.Window(), QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                   LoggerInUseText(what));
+    return true;
+}
+
+void CLoggerCommands::ReportCheckedSend(const OperationOutcome& outcome) {
+    const SendCheckResult& checks = *outcome.checks;
+    QStringList status;
+    if (!checks.backupPath.empty())
+        status << QStringLiteral("Backup saved: %1").arg(StatusBarPath(checks.backupPath));
+    if (checks.linesUnchanged > 0) {
+        status << QStringLiteral("Quick Send sent %1 of %2 lines; the logger held the others")
+                      .arg(checks.linesSent)
+                      .arg(checks.linesSent + checks.linesUnchanged);
+    }
+    if (!outcome.linkErrorCause.empty()) status << QString::fromStdString(outcome.linkErrorCause);
+    if (!status.isEmpty()) host_.ShowStatus(status.join(QStringLiteral(". ")));
+    const SendVerdictBox verdict = MakeSendVerdictBox(outcome);
+    ShowMessageBox(host_.Window(), verdict.icon, QString::fromLatin1(ApplicationTitle),
+                   verdict.text);
+}
+
+void CLoggerCommands::OnCompareWithLogger() {
+    host_.SaveShownForm();
+    // The logger's configuration is read into the operation's own copy, which the comparison's
+    // front end never hands to the document.
+    const StartResult started =
+        document_.Runner().StartRetrieval(document_.Model(), *compareFrontEnd_);
+    if (started.status == StartStatus::Busy) {
+        ShowMessageBox(host_.Window(), QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                       LoggerInUseText(QStringLiteral("Compare with the logger")));
+    } else if (started.status == StartStatus::NotStarted) {
+        ShowMessageBox(host_.Window(), QMessageBox::Critical, QString::fromLatin1(ErrorCaption),
+                       QString::fromStdString(started.reason));
+    }
+}
+
+void CLoggerCommands::OnCompareRetrieved(const OperationOutcome& outcome) {
+    if (!ShowEndInStatusBar(outcome)) return;
+    if (outcome.linkError != LinkOk || !outcome.model) return;
+    loggerSerialNumber_ = outcome.model->System.SN;
+    ShowComparison(*outcome.model, QStringLiteral("Logger"), QStringLiteral("the logger"));
+}
+
+void CLoggerCommands::OnCompareWithFile() {
+    host_.SaveShownForm();
+    const QString path = AskForSetupFile(host_.Window(), QStringLiteral("Compare with File"));
+    if (!path.isEmpty()) CompareWithFile(path);
+}
+
+bool CLoggerCommands::CompareWithFile(const QString& path) {
+    host_.SaveShownForm();
+    // The file means what it would mean opened into a new document: defaults where it is silent.
+    ConfigurationModel other;
+    NewDocumentConfiguration(other);
+    const FileResult opened = OpenSetupFile(other, NativePath(path));
+    if (!opened) {
+        ShowMessageBox(host_.Window(), QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                       FailureText(CTalmarSetupDoc::OpenFailedMessage, opened));
+        return false;
+    }
+    const QString name = QFileInfo(path).fileName();
+    ShowComparison(other, name, name);
+    return true;
+}
+
+void CLoggerCommands::ShowComparison(const ConfigurationModel& other, const QString& otherTitle,
+                                     const QString& otherPhrase) {
+    std::vector<SettingDifference> differences = CompareConfigurations(document_.Model(), other);
+    if (compareDialog_) compareDialog_->close();
+    if (differences.empty()) {
+        ShowMessageBox(
+            host_.Window(), QMessageBox::Information, QString::fromLatin1(ApplicationTitle),
+            QStringLiteral("This configuration and %1 hold the same settings.").arg(otherPhrase));
+        return;
+    }
+    // Not modal: the user goes from a row to its field and back to the list.
+    auto* dialog =
+        new CCompareDialog(std::move(differences), otherTitle, otherPhrase, host_.Window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CCompareDialog::GoToSetting, this,
+            [this](int formNumber, int control) { host_.GoToSetting(formNumber, control); });
+    compareDialog_ = dialog;
+    dialog->show();
+}
+
+void CLoggerCommands::OnRestoreFromBackup() {
+    if (RefuseWhileLoggerInUse(QStringLiteral("Restore from a backup"))) return;
+    if (host_.ShownConfigurationForm() == nullptr) return;
+    const std::string folder = DefaultBackupFolder();
+    const QString serialNumber = QString::fromStdString(loggerSerialNumber_);
+    std::vector<BackupEntry> backups;
+    QString note;
+    if (loggerSerialNumber_.empty()) {
+        note = QStringLiteral(
+            "No logger's configuration has been read yet, so its serial number "
+            "is not known: the backups of every logger are listed, newest "
+            "first.");
+    } else {
+        backups = ListBackups(folder, loggerSerialNumber_);
+        note = backups.empty()
+                   ? QStringLiteral(
+                         "There is no backup of logger %1: the backups of every "
+                         "logger are listed, newest first.")
+                         .arg(serialNumber)
+                   : QStringLiteral("The backups of logger %1, newest first.").arg(serialNumber);
+    }
+    if (backups.empty()) backups = ListBackups(folder, "");
+    if (backups.empty()) {
+        ShowMessageBox(host_.Window(), QMessageBox::Information,
+                       QString::fromLatin1(ApplicationTitle),
+                       QStringLiteral("There are no backups in %1 yet. One is taken before "
+                                      "each send while Backup Before Send is on.")
+                           .arg(QDir::toNativeSeparators(ShownPath(folder))));
+        return;
+    }
+    CBackupDialog dialog(std::move(backups), note, host_.Window());
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString path = dialog.ChosenPath();
+    if (path.isEmpty() || !host_.ReplaceDocument(path)) return;
+    if (CFormView* form = host_.ShownConfigurationForm()) form->OnSend();
+}
+
+}  // namespace brevant

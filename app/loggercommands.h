@@ -1,0 +1,117 @@
+// The desktop's commands on the logger beyond a form's own buttons: the Logger menu (Send,
+// Quick Send and Retrieve on the shown form, Compare with Logger, Restore from Backup and the
+// two send settings), Compare with File, and how each of them ends: a send's verdict, the
+// comparison's table, the status bar's note. The main window owns it and keeps the shell,
+// the switching between forms and the document's questions; each reaches the other through a
+// narrow interface.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "link/checkedsend.h"
+#include "link/operations.h"
+
+class CFormView;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace brevant {
+
+class CCompareDialog;
+class CQtFrontEnd;
+class CTalmarSetupDoc;
+class DocumentFrame;
+struct ConfigurationModel;
+
+// What the logger commands need of the main window.
+class LoggerCommandsHost {
+public:
+    // The window that owns the commands' dialogs and boxes.
+    virtual QWidget* Window() = 0;
+    // The shown form when it is a configuration form (the live view has no Send).
+    virtual CFormView* ShownConfigurationForm() = 0;
+    // The shown form's fields into the model; false when one was rejected (the user has been
+    // told, and the focus is in that field).
+    virtual bool SaveShownForm() = 0;
+    virtual void ShowStatus(const QString& text) = 0;
+    // The setup file at path as the document, after the unsaved-changes question; false when
+    // the user kept the document or the file could not be opened (the user has been told).
+    virtual bool ReplaceDocument(const QString& path) = 0;
+    // Shows the setting's form and puts the focus into its control.
+    virtual void GoToSetting(int formNumber, int control) = 0;
+
+protected:
+    ~LoggerCommandsHost() = default;
+};
+
+// The Logger menu's command numbers, and Compare with File's in the File menu.
+inline constexpr int LoggerSendCommand = 32800;
+inline constexpr int LoggerQuickSendCommand = 32801;
+inline constexpr int LoggerRetrieveCommand = 32802;
+inline constexpr int CompareWithLoggerCommand = 32803;
+inline constexpr int CompareWithFileCommand = 32804;
+inline constexpr int RestoreFromBackupCommand = 32805;
+inline constexpr int BackupBeforeSendCommand = 32806;
+inline constexpr int VerifyAfterSendCommand = 32807;
+
+class CLoggerCommands : public QObject {
+public:
+    // frame is the document's frame, whose shown form has the progress bar. The document and
+    // the host must outlive this object.
+    CLoggerCommands(CTalmarSetupDoc& document, LoggerCommandsHost& host, DocumentFrame& frame,
+                    QObject* parent);
+    ~CLoggerCommands() override;
+
+    // The Logger menu, with its two send settings read from the user's settings store.
+    void CreateLoggerMenu(QMenuBar* bar);
+    // Compare with File, in the File menu.
+    void AddFileCommands(QMenu* file);
+
+    // The end of an operation the document started, on the GUI thread, after the document has
+    // taken its result: what the status bar says, and a send's verdict.
+    void OperationFinished(const OperationOutcome& outcome);
+
+    // Compares the document, the shown form saved first, with the setup file at path (read as
+    // File Open reads it into a new document) and shows the differences.
+    bool CompareWithFile(const QString& path);
+    // The comparison shown last, while it is open.
+    CCompareDialog* CompareDialog() const;
+    // The serial number of the logger whose configuration was read last; "" before that.
+    const std::string& LoggerSerialNumber() const { return loggerSerialNumber_; }
+    // What Send checks around the upload; the forms read it at each Send.
+    const SendChecks* SendSettings() const { return &sendSettings_; }
+
+    // From now on the comparison's read of the logger reaches no window (the window is going).
+    void Detach();
+
+private:
+    void OnCompareWithLogger();
+    void OnCompareWithFile();
+    void OnRestoreFromBackup();
+    // The status bar at an operation's end: that it was stopped (then false), or what the
+    // user can do about a failure that its message box has told.
+    bool ShowEndInStatusBar(const OperationOutcome& outcome);
+    // The comparison's read of the logger has ended: its model is compared, never applied.
+    void OnCompareRetrieved(const OperationOutcome& outcome);
+    void ShowComparison(const ConfigurationModel& other, const QString& otherTitle,
+                        const QString& otherPhrase);
+    // The end of a send with checks: the backup in the status bar, the verdict in a box.
+    void ReportCheckedSend(const OperationOutcome& outcome);
+    // Tells the user that a command waits for the logger; true when it is in use.
+    bool RefuseWhileLoggerInUse(const QString& what);
+
+    CTalmarSetupDoc& document_;
+    LoggerCommandsHost& host_;
+    std::unique_ptr<CQtFrontEnd> compareFrontEnd_;  // the comparison's read of the logger
+    SendChecks sendSettings_;
+    std::string loggerSerialNumber_;
+    QPointer<CCompareDialog> compareDialog_;
+};
+
+}  // namespace brevant

@@ -1,0 +1,59 @@
+// The PC COM group at the right edge of every configuration form: the port, with what its
+// device is, the baud rate, Set System Time, the device, the progress bar and the Send and
+// Retrieve buttons. The form makes and binds the controls; the group lays them out and keeps
+// the port list in step with the PC's ports.
+#pragma once
+
+#include <QGroupBox>
+#include <QString>
+
+#include "model/configurationmodel.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace brevant {
+
+class CPcComGroup : public QGroupBox {
+public:
+    // The labels' texts, which also name the controls for assistive technology.
+    static constexpr char PortCaption[] = "Port";
+    static constexpr char BaudRateCaption[] = "Baud rate";
+    static constexpr char DeviceCaption[] = "Select Device";
+
+    // The controls, made with the group as their parent.
+    struct Controls {
+        QComboBox* port;
+        QComboBox* baudRate;
+        QCheckBox* setSystemTime;
+        QComboBox* device;
+        QProgressBar* progress;
+        QPushButton* send;
+        QPushButton* retrieve;
+    };
+
+    // model's port table is where the port list comes from; it must outlive the group.
+    explicit CPcComGroup(const ConfigurationModel& model, QWidget* parent = nullptr);
+
+    // Lays the controls out, once, with their labels.
+    void Arrange(const Controls& controls);
+    // Fills the port list from the port table, each port with what its device is, and shows
+    // fieldText in the field (the first port when fieldText is empty).
+    void FillPortList(const QString& fieldText);
+    // The port list rebuilt from the port table (adapters were plugged in or out), keeping what
+    // the field shows, typed or chosen, saved or not, and the cursor of a user typing there.
+    void RefreshPortList();
+
+private:
+    // What the device of the port in the field is, under the list.
+    void ShowPortDescription();
+
+    const ConfigurationModel& model_;
+    QComboBox* portList_ = nullptr;
+    QLabel* portDescription_ = nullptr;
+};
+
+}  // namespace brevant
