@@ -23,6 +23,7 @@
 
 #include "link/livereading.h"
 #include "live/livetable.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tests/support/temporaryfolder.h"
 
 using namespace brevant;
@@ -419,5 +420,5 @@ void LiveTableTest::recorderSaysWhyItCannotOpenOrWrite() {
     QVERIFY2(full.find("No space left on device") != std::string::npos, full.c_str());
 }
 
-QTEST_GUILESS_MAIN(LiveTableTest)
+BREVANT_QTEST(LiveTableTest);
 #include "livetable_test.moc"

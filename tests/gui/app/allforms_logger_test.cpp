@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apptestsupport.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tools/loggersim/loggersim.h"
 
 using namespace brevant;
@@ -171,5 +172,5 @@ private:
     std::unique_ptr<CTalmarSetupApp> app_;
 };
 
-QTEST_MAIN(AllFormsLoggerTest)
+BREVANT_QTEST(AllFormsLoggerTest);
 #include "allforms_logger_test.moc"

@@ -26,6 +26,7 @@
 #include "apptestsupport.h"
 #include "model/backups.h"
 #include "model/setupfile.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tools/loggersim/loggersim.h"
 
 using namespace brevant;
@@ -392,5 +393,5 @@ private:
     std::unique_ptr<CTalmarSetupApp> app_;
 };
 
-QTEST_MAIN(CheckedSendTest)
+BREVANT_QTEST(CheckedSendTest);
 #include "checkedsend_test.moc"

@@ -36,6 +36,7 @@
 #include "forms/formview.h"
 #include "live/liveview.h"
 #include "model/configtext.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tests/support/setuptext.h"
 #include "tools/loggersim/loggersim.h"
 #include "tools/loggersim/replies.h"
@@ -810,5 +811,5 @@ private:
     std::unique_ptr<CTalmarSetupApp> app_;
 };
 
-QTEST_MAIN(FaultsTest)
+BREVANT_QTEST(FaultsTest);
 #include "faults_test.moc"

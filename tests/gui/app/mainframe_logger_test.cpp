@@ -15,6 +15,7 @@
 
 #include "apptestsupport.h"
 #include "forms/formview.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tests/support/deniedport.h"
 #include "tools/loggersim/loggersim.h"
 
@@ -305,5 +306,5 @@ private:
     std::unique_ptr<CTalmarSetupApp> app_;
 };
 
-QTEST_MAIN(MainFrameLoggerTest)
+BREVANT_QTEST(MainFrameLoggerTest);
 #include "mainframe_logger_test.moc"

@@ -23,6 +23,7 @@
 #include "app/aboutdlg.h"
 #include "apptestsupport.h"
 #include "model/setupfile.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tests/support/temporaryfolder.h"
 
 using namespace brevant;
@@ -512,5 +513,5 @@ private:
     QTemporaryDir settingsHome_;
 };
 
-QTEST_MAIN(MainFrameTest)
+BREVANT_QTEST(MainFrameTest);
 #include "mainframe_test.moc"

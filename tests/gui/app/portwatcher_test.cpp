@@ -18,6 +18,7 @@
 #include "app/portwatcher.h"
 #include "apptestsupport.h"
 #include "live/liveview.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tests/support/fakesystemtree.h"
 #include "tests/support/ptypeer.h"
 #include "tools/loggersim/loggersim.h"
@@ -179,5 +180,5 @@ private:
     std::optional<sim::LoggerSimulator> logger_;
 };
 
-QTEST_MAIN(PortWatcherTest)
+BREVANT_QTEST(PortWatcherTest);
 #include "portwatcher_test.moc"

@@ -12,6 +12,7 @@
 
 #include "app/trafficpanel.h"
 #include "apptestsupport.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tools/loggersim/loggersim.h"
 
 using namespace brevant;
@@ -108,5 +109,5 @@ private:
     std::optional<sim::LoggerSimulator> logger_;
 };
 
-QTEST_MAIN(TrafficPanelTest)
+BREVANT_QTEST(TrafficPanelTest);
 #include "trafficpanel_test.moc"

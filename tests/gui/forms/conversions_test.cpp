@@ -5,6 +5,7 @@
 #include <string>
 
 #include "forms/conversions.h"
+#include "tests/qtest/qtestsuites.h"
 
 using brevant::BindingKind;
 
@@ -185,5 +186,5 @@ void ConversionsTest::aFloatFieldShowsSixSignificantDigits() {
     QCOMPARE(QString::fromStdString(brevant::FormatFloatField(*reread)), shown);
 }
 
-QTEST_APPLESS_MAIN(ConversionsTest)
+BREVANT_QTEST(ConversionsTest);
 #include "conversions_test.moc"

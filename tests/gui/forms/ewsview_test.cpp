@@ -17,6 +17,7 @@
 
 #include "forms/ewsview.h"
 #include "formtestsupport.h"
+#include "tests/qtest/qtestsuites.h"
 
 using namespace brevant;
 using namespace formtest;
@@ -278,5 +279,5 @@ void EwsViewTest::tabOrderRunsAlongARule() {
     QCOMPARE(TabStops(*form_, order.front(), order.size()), order);
 }
 
-QTEST_MAIN(EwsViewTest)
+BREVANT_QTEST(EwsViewTest);
 #include "ewsview_test.moc"

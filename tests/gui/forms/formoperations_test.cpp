@@ -14,6 +14,7 @@
 #include "forms/modemview.h"
 #include "forms/systemview.h"
 #include "formtestsupport.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tools/loggersim/loggersim.h"
 
 using namespace brevant;
@@ -179,5 +180,5 @@ void FormOperationsTest::aButtonPressedWhileTheLoggerIsInUseSavesAndStartsNothin
     QVERIFY(logger_->CommandLog().empty());
 }
 
-QTEST_MAIN(FormOperationsTest)
+BREVANT_QTEST(FormOperationsTest);
 #include "formoperations_test.moc"

@@ -18,6 +18,7 @@
 #include "forms/modemview.h"
 #include "forms/systemview.h"
 #include "formtestsupport.h"
+#include "tests/qtest/qtestsuites.h"
 
 using namespace brevant;
 using namespace brevant::forms;
@@ -615,5 +616,5 @@ void FormViewTest::aBindingLeftOutOfTheOrderIsCaughtWhenTheFormIsBuilt() {
     QVERIFY_THROWS_EXCEPTION(std::logic_error, IncompleteForm(*document_, frontEnd_));
 }
 
-QTEST_MAIN(FormViewTest)
+BREVANT_QTEST(FormViewTest);
 #include "formview_test.moc"

@@ -21,6 +21,7 @@
 #include "forms/analogview.h"
 #include "forms/digitalview.h"
 #include "formtestsupport.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tests/support/temporaryfolder.h"
 
 using namespace brevant;
@@ -536,5 +537,5 @@ void InputFormsTest::tabOrderRunsAlongEachRow() {
     QCOMPARE(TabStops(view, order.front(), order.size()), order);
 }
 
-QTEST_MAIN(InputFormsTest)
+BREVANT_QTEST(InputFormsTest);
 #include "inputforms_test.moc"

@@ -17,6 +17,7 @@
 #include "forms/outputview.h"
 #include "formtestsupport.h"
 #include "model/sensorlibrary.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tests/support/temporaryfolder.h"
 
 using namespace brevant;
@@ -544,5 +545,5 @@ void OutputViewTest::theTabOrderRunsAlongEachRow() {
         QCOMPARE(TabStops(*form_, order.front(), order.size()), order);
 }
 
-QTEST_MAIN(OutputViewTest)
+BREVANT_QTEST(OutputViewTest);
 #include "outputview_test.moc"

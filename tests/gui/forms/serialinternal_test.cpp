@@ -18,6 +18,7 @@
 #include "forms/internalview.h"
 #include "forms/serialview.h"
 #include "formtestsupport.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tools/loggersim/loggersim.h"
 
 using namespace brevant;
@@ -453,5 +454,5 @@ void SerialInternalTest::tabOrderRunsAlongEachRow() {
     QCOMPARE(TabStops(view, order.front(), order.size()), order);
 }
 
-QTEST_MAIN(SerialInternalTest)
+BREVANT_QTEST(SerialInternalTest);
 #include "serialinternal_test.moc"

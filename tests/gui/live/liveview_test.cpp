@@ -24,6 +24,7 @@
 #include "live/liveplot.h"
 #include "live/liveview.h"
 #include "tests/gui/app/apptestsupport.h"
+#include "tests/qtest/qtestsuites.h"
 #include "tests/support/deniedport.h"
 #include "tools/loggersim/loggersim.h"
 
@@ -448,5 +449,5 @@ private:
     CLiveView* view_ = nullptr;
 };
 
-QTEST_MAIN(LiveViewTest)
+BREVANT_QTEST(LiveViewTest);
 #include "liveview_test.moc"
