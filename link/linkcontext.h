@@ -3,6 +3,7 @@
 // globals, so that a test can compress the waits and a user can stop an operation.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -18,6 +19,10 @@ struct LinkTiming {
     int waitPercent = 100;         // the fixed waits and settle delays, in percent
     uint32_t readIntervalMs = 10;  // a read ends this long after the last byte...
     uint32_t readTotalMs = 100;    // ...or this long after it began
+    // The polls an attempt makes for its reply, in percent: a test of a silent logger need not
+    // wait out every poll of the long queries. A limit is never cut below 70 polls, what the
+    // shorter queries have, so that a reply still arriving is not taken for the next one's.
+    int pollPercent = 100;
 
     static LinkTiming Real() { return {}; }
     // For tests: waits at a tenth, reads that give up after 10 ms. Replies still arrive whole,
@@ -26,6 +31,11 @@ struct LinkTiming {
 
     std::chrono::milliseconds Scaled(int milliseconds) const {
         return std::chrono::milliseconds(milliseconds * waitPercent / 100);
+    }
+    int Polls(int limit) const {
+        constexpr int ShortReplyPolls = 70;
+        return limit <= ShortReplyPolls ? limit
+                                        : std::max(ShortReplyPolls, limit * pollPercent / 100);
     }
 };
 

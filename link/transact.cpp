@@ -61,7 +61,7 @@ TransactResult Transact(const LinkContext& link, const char* command, const char
                         int pollLimit) {
     int settleDelayMs = FirstSettleDelayMs;
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        if (RunAttempt(link, command, expected, pollLimit, settleDelayMs))
+        if (RunAttempt(link, command, expected, link.timing.Polls(pollLimit), settleDelayMs))
             settleDelayMs = SlowSettleDelayMs;
         // Whatever arrived after the match belongs to no command.
         link.port.Purge(CSerialPort::PurgeRxClear);

@@ -158,6 +158,19 @@ TEST_F(TransactTest, SilentLoggerGetsThreeAttemptsWithLongerSettleDelaysAndNoRes
     EXPECT_GE(Milliseconds(log[2].time - log[1].time), 150 + silentReads);
 }
 
+TEST(LinkTimingTest, FewerPollsCutOnlyTheLongQueriesAndNeverBelowTheShortOnes) {
+    LinkTiming fewer;
+    fewer.pollPercent = 20;
+    const struct {
+        int limit, real, cut;
+    } cases[] = {{2, 2, 2}, {10, 10, 10}, {70, 70, 70}, {350, 350, 70}, {550, 550, 110},
+                 {1000, 1000, 200}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LinkTiming::Real().Polls(c.limit), c.real) << c.limit;
+        EXPECT_EQ(fewer.Polls(c.limit), c.cut) << c.limit;
+    }
+}
+
 TEST_F(TransactTest, OversizedReplyFillsReceiveBufferWithoutOverrunningIt) {
     EnterServiceMode();
     sim::FaultOptions faults;

@@ -52,12 +52,12 @@ const QString LoggerPortName = QStringLiteral("COM250");
 
 // A logger that answers nothing makes the program wait out every poll of three attempts: at the
 // compressed timing (reads that give up after 10 ms) a silent serial-driver query alone takes
-// 17 s; reads that give up after 1 ms, and waits at a fiftieth, keep each failure to a second or
-// two. The polls for a short reply then last some 25 ms, which a busy machine can overrun, and a
-// late answer is taken for the next command's: a logger in good order is not read reliably at
-// this timing, so the cases that use it show that the program still serves the user by a typed
-// value instead of a retrieval.
-const LinkTiming SilentLoggerTiming{2, 10, 1};
+// 17 s; reads that give up after 1 ms, waits at a fiftieth and a fifth of the long queries'
+// polls keep each failure to a second or less. The polls for a short reply then last some 25 ms, which a busy
+// machine can overrun, and a late answer is taken for the next command's: a logger in good order
+// is not read reliably at this timing, so the cases that use it show that the program still
+// serves the user by a typed value instead of a retrieval.
+const LinkTiming SilentLoggerTiming{2, 10, 1, 20};
 // A reply longer than the reply buffer: the polls of one attempt must outlast 20,000 bytes at
 // the line's 115200 bps (1.7 s), so that the reply does overfill the buffer.
 const LinkTiming LongReplyTiming{10, 10, 3};
