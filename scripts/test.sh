@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program three ways and runs every test:
 # a plain build, one under AddressSanitizer and UndefinedBehaviorSanitizer (the whole suite),
-# and one under ThreadSanitizer (the core's threaded suites, and only what they need). Any
-# failure or report fails the run, and so does a run that selects no test. Each step says how
-# long it took.
+# and one under ThreadSanitizer (the core's threaded suites, and only what they need); then the
+# Debian package. Any failure or report fails the run, and so does a run that selects no test.
+# Each step says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
@@ -23,28 +23,54 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 # Line tables are all the debug information a failing test's stack needs. The sanitizer builds
-# optimise lightly: their checks do not need more, and they build in half the time.
+# optimise only as far as debugging allows: their checks need no more, and they build faster.
 build() {  # dir, sanitizer, optimisation, cmake options...
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANT_SANITIZE="$2" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$3 -g1 -DNDEBUG" "${@:4}" >/dev/null
-  cmake --build "$1" -j "$jobs"
+  nice -n 10 cmake --build "$1" -j "$jobs"
 }
-run_tests() {  # dir, ctest options...
-  (cd "$1" && ctest --output-on-failure --no-tests=error -j "$jobs" "${@:2}")
+
+# The tests spend most of their time waiting on the simulated logger's line, not on the CPU:
+# each run has two tests a core going, and runs beside the next build, which yields the CPU
+# to them (nice) so that their timing holds. A run's output is shown once it has ended.
+test_jobs=$((2 * jobs))
+tests_pid=
+tests_name=
+start_tests() {  # name, dir, ctest options...
+  tests_name=$1
+  tests_log=$2/ctest.log
+  tests_from=$SECONDS
+  (cd "$2" && ctest --output-on-failure --no-tests=error -j "$test_jobs" "${@:3}") \
+    >"$tests_log" 2>&1 &
+  tests_pid=$!
+}
+finish_tests() {
+  local status=0
+  wait "$tests_pid" || status=$?
+  if ((status != 0)); then
+    cat "$tests_log"
+    echo "== $tests_name: FAILED after $((SECONDS - tests_from)) s"
+    exit "$status"
+  fi
+  grep -E 'tests passed|Total Test time' "$tests_log"
+  echo "== $tests_name: $((SECONDS - tests_from)) s"
 }
 
 step "plain build" build build/release "" -O2
-step "plain tests" run_tests build/release
+start_tests "plain tests" build/release
 
-step "ASan+UBSan build" build build/asan "address,undefined" -O1 -DBREVANT_BUILD_BENCHMARKS=OFF
-step "ASan+UBSan tests" run_tests build/asan
+step "ASan+UBSan build" build build/asan "address,undefined" -Og -DBREVANT_BUILD_BENCHMARKS=OFF
+finish_tests
+start_tests "ASan+UBSan tests" build/asan
 
 # Debian's Qt is not built for ThreadSanitizer (it reports false races), and the threads live
 # in the core: this run leaves the desktop out.
-step "TSan build" build build/tsan "thread" -O1 -DBREVANT_BUILD_GUI=OFF \
+step "TSan build" build build/tsan "thread" -Og -DBREVANT_BUILD_GUI=OFF \
   -DBREVANT_ONLY_THREADED_TESTS=ON
-step "TSan tests" run_tests build/tsan -L threads
+finish_tests
+start_tests "TSan tests" build/tsan -L threads
 
 # The Debian package from the plain build, installed here and run from /usr/bin.
 step "package" bash scripts/package.sh
+finish_tests
 echo "All test runs passed in $((SECONDS - started)) s."
