@@ -27,12 +27,13 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build() {  # dir, sanitizer, optimisation, cmake options...
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANT_SANITIZE="$2" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$3 -g1 -DNDEBUG" "${@:4}" >/dev/null
-  nice -n 10 cmake --build "$1" -j "$jobs"
+  nice -n 19 ionice -c 3 cmake --build "$1" -j "$jobs"
 }
 
 # The tests spend most of their time waiting on the simulated logger's line, not on the CPU:
 # each run has two tests a core going, and runs beside the next build, which yields the CPU
-# to them (nice) so that their timing holds. A run's output is shown once it has ended.
+# and the disk to them (nice, ionice) so that their timing holds. A run's output is shown once
+# it has ended.
 test_jobs=$((2 * jobs))
 tests_pid=
 tests_name=
