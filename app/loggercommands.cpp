@@ -168,7 +168,8 @@ void CLoggerCommands::ReportCheckedSend(const OperationOutcome& outcome) {
 }
 
 void CLoggerCommands::OnCompareWithLogger() {
-    host_.SaveShownForm();
+    // The comparison is of what the form shows: a rejected field stops it.
+    if (!host_.SaveShownForm()) return;
     // The logger's configuration is read into the operation's own copy, which the comparison's
     // front end never hands to the document.
     const StartResult started =
@@ -190,13 +191,13 @@ void CLoggerCommands::OnCompareRetrieved(const OperationOutcome& outcome) {
 }
 
 void CLoggerCommands::OnCompareWithFile() {
-    host_.SaveShownForm();
+    if (!host_.SaveShownForm()) return;
     const QString path = AskForSetupFile(host_.Window(), QStringLiteral("Compare with File"));
     if (!path.isEmpty()) CompareWithFile(path);
 }
 
 bool CLoggerCommands::CompareWithFile(const QString& path) {
-    host_.SaveShownForm();
+    if (!host_.SaveShownForm()) return false;
     // The file means what it would mean opened into a new document: defaults where it is silent.
     ConfigurationModel other;
     NewDocumentConfiguration(other);
@@ -264,7 +265,7 @@ void CLoggerCommands::OnRestoreFromBackup() {
     CBackupDialog dialog(std::move(backups), note, host_.Window());
     if (dialog.exec() != QDialog::Accepted) return;
     const QString path = dialog.ChosenPath();
-    if (path.isEmpty() || !host_.ReplaceDocument(path)) return;
+    if (path.isEmpty() || !host_.RestoreDocument(path)) return;
     if (CFormView* form = host_.ShownConfigurationForm()) form->OnSend();
 }
 

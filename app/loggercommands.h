@@ -43,6 +43,9 @@ public:
     // The setup file at path as the document, after the unsaved-changes question; false when
     // the user kept the document or the file could not be opened (the user has been told).
     virtual bool ReplaceDocument(const QString& path) = 0;
+    // As ReplaceDocument, then the document is untitled ("Restored from NAME"): the file stays
+    // as it is whatever the user saves.
+    virtual bool RestoreDocument(const QString& path) = 0;
     // Shows the setting's form and puts the focus into its control.
     virtual void GoToSetting(int formNumber, int control) = 0;
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,6 +249,10 @@ void CMainFrame::AddForm(int formNumber, QWidget* form, DocumentView* view) {
     views_[formNumber] = view;
     if (auto* configuration = qobject_cast<CFormView*>(form)) {
         configuration->SetSendSettings(loggerCommands_->SendSettings());
+        connect(configuration, &CFormView::StatusText, this,
+                [this](const QString& text) { statusBar()->showMessage(text); });
+        // A typed edit is an unsaved change before it reaches the model.
+        connect(configuration, &CFormView::Edited, this, [this] { setWindowModified(true); });
     }
     stack_->addWidget(form);
     document_.AddView(view);
@@ -289,8 +294,9 @@ void CMainFrame::SwitchToForm(int formNumber) {
     DocumentView* active = ActiveView();
     DocumentView* next = formNumber >= 1 && formNumber <= 9 ? views_[formNumber] : nullptr;
     // The shown form's edits reach the model first, so that every update hook sees them; a
-    // rejected field has shown its message and the switch goes on.
-    if (active != nullptr) active->Save();
+    // rejected field has shown its message, and the user stays on its form to mend it.
+    if (active != nullptr && !active->Save()) return;
+    UpdateModifiedMark();
     if (active == nullptr || next == nullptr || next == active) return;
     activeForm_ = formNumber;
     stack_->setCurrentWidget(forms_[formNumber]);
@@ -307,6 +313,7 @@ void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
     // Load before the update hooks: what the shown form ends with is what its hook leaves.
     if (DocumentView* active = ActiveView()) active->Load();
     document_.UpdateAllViews();
+    UpdateModifiedMark();
 }
 
 bool CMainFrame::NewDocument() {
@@ -392,19 +399,25 @@ void CMainFrame::OnFileOpen() {
 }
 
 bool CMainFrame::OnFileSave() {
+    // A rejected field stops the save before any file dialog is shown.
+    if (!SaveShownForm()) return false;
     if (document_.PathName().empty()) return OnFileSaveAs();
     return SaveDocument(ShownPath(document_.PathName()));
 }
 
 bool CMainFrame::OnFileSaveAs() {
     if (RefuseWhileOperationRuns(QStringLiteral("saved"))) return false;
+    if (!SaveShownForm()) return false;
     QFileDialog dialog(this, QStringLiteral("Save As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(SetupFileFilter);
     dialog.setDefaultSuffix(SetupFileSuffix);
     if (document_.PathName().empty()) {
-        dialog.selectFile(Title(document_) + QStringLiteral(".") + SetupFileSuffix);
+        QString name = Title(document_);
+        if (!name.endsWith(QStringLiteral(".") + SetupFileSuffix, Qt::CaseInsensitive))
+            name += QStringLiteral(".") + SetupFileSuffix;
+        dialog.selectFile(name);
     } else {
         dialog.selectFile(ShownPath(document_.PathName()));
     }
@@ -456,8 +469,11 @@ bool CMainFrame::RefuseWhileOperationRuns(const QString& what) {
 bool CMainFrame::SaveModified() {
     // An operation's end still queued belongs to the document the user is asked about.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (DocumentView* active = ActiveView()) active->Save();
-    if (!document_.IsModified()) return true;
+    // A field the form cannot take is an unsaved edit: the user is asked, and only the Save
+    // answer needs it mended (OnFileSave then says what is wrong, and nothing closes).
+    DocumentView* active = ActiveView();
+    const bool formSaved = active == nullptr || active->SaveQuietly();
+    if (formSaved && !document_.IsModified()) return true;
     const int answer = ShowMessageBox(
         this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
         QStringLiteral("Save changes to %1?").arg(Title(document_)),
@@ -540,8 +556,14 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::UpdateTitle() {
-    setWindowTitle(Title(document_) + QStringLiteral(" - ") +
+    // "[*]" is where the title shows "*" while the document has unsaved changes.
+    setWindowTitle(Title(document_) + QStringLiteral("[*] - ") +
                    QString::fromLatin1(ApplicationTitle));
+    UpdateModifiedMark();
+}
+
+void CMainFrame::UpdateModifiedMark() {
+    setWindowModified(document_.IsModified());
 }
 
 void CMainFrame::UpdateRecentFileMenu() {
@@ -578,6 +600,16 @@ void CMainFrame::ShowStatus(const QString& text) {
 bool CMainFrame::ReplaceDocument(const QString& path) {
     EnsureFormViews();
     return SaveModified() && OpenDocumentFile(path);
+}
+
+bool CMainFrame::RestoreDocument(const QString& path) {
+    if (!ReplaceDocument(path)) return false;
+    // The backup is kept as it was taken: the restored configuration is a new, untitled
+    // document, and Save asks where it goes.
+    document_.DetachFromFile(
+        QStringLiteral("Restored from %1").arg(QFileInfo(path).fileName()).toStdString());
+    UpdateTitle();
+    return true;
 }
 
 void CMainFrame::GoToSetting(int formNumber, int control) {

@@ -119,6 +119,7 @@ private:
     bool SaveShownForm() override;
     void ShowStatus(const QString& text) override;
     bool ReplaceDocument(const QString& path) override;
+    bool RestoreDocument(const QString& path) override;
 
     void CreateToolBar();
     void CreateMenus();
@@ -142,6 +143,8 @@ private:
     bool RefuseWhileOperationRuns(const QString& what);
     void ApplyDemoPort();
     void UpdateTitle();
+    // The title's "*" from whether the document differs from its file.
+    void UpdateModifiedMark();
     void UpdateRecentFileMenu();
 
     CTalmarSetupDoc& document_;

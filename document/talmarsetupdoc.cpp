@@ -18,6 +18,8 @@ bool OperationRunning() {
 }
 
 constexpr const char RefusedReason[] = "A logger operation is running; wait until it has ended.";
+constexpr const char FieldRejectedReason[] =
+    "A field of the shown form holds a value the logger cannot take; mend it first.";
 
 }  // namespace
 
@@ -60,6 +62,7 @@ bool CTalmarSetupDoc::OnNewDocument() {
     if (probesPorts_) ProbeAvailablePorts(model_);
     sensorCatalogue_ = LoadSensorLibrary(model_);
     path_.clear();
+    untitledName_.clear();
     SetModifiedFlag(false);
     return true;
 }
@@ -75,9 +78,10 @@ FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, ParseObserve
 
 FileResult CTalmarSetupDoc::OnSaveDocument(const std::string& path) {
     if (OperationRunning()) return FileResult::Failure(RefusedReason);
-    // The active form's edits belong in the file; a rejected field has told the user, and the
-    // values before it are saved.
-    if (DocumentView* active = ActiveView()) active->Save();
+    // The active form's edits belong in the file; a rejected field has told the user, and a
+    // file without the edit would pass for one with it.
+    if (DocumentView* active = ActiveView(); active != nullptr && !active->Save())
+        return FileResult::Failure(FieldRejectedReason);
     FileResult saved = SaveSetupFile(model_, path);
     if (!saved) return saved;
     path_ = path;
@@ -85,8 +89,13 @@ FileResult CTalmarSetupDoc::OnSaveDocument(const std::string& path) {
     return saved;
 }
 
+void CTalmarSetupDoc::DetachFromFile(std::string title) {
+    path_.clear();
+    untitledName_ = std::move(title);
+}
+
 std::string CTalmarSetupDoc::Title() const {
-    if (path_.empty()) return "Untitled";
+    if (path_.empty()) return untitledName_.empty() ? "Untitled" : untitledName_;
     const std::size_t slash = path_.find_last_of('/');
     return slash == std::string::npos ? path_ : path_.substr(slash + 1);
 }

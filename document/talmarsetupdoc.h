@@ -22,6 +22,9 @@ public:
     virtual int FormNumber() const = 0;  // 1 to 9
     // Controls to model; false at the first rejected field (the form has told the user).
     virtual bool Save() = 0;
+    // As Save, but a rejected field is not shown: the caller only needs to know whether the
+    // form's edits are all in the model.
+    virtual bool SaveQuietly() { return Save(); }
     virtual void Load() = 0;      // model to controls
     virtual void OnUpdate() = 0;  // the update hook of a document-wide update
     virtual void OnInitialUpdate() = 0;
@@ -78,10 +81,15 @@ public:
     // default reset runs. On success the path is the file's and the document is unchanged.
     // observer, when given, hears of every line that is not used in full.
     FileResult OnOpenDocument(const std::string& path, ParseObserver* observer = nullptr);
-    // Save: the active form saved into the model first (its result not looked at), then the
-    // model written whole or not at all. Refused while a retrieval, upload or default reset
-    // runs; a refused or failed save leaves an existing file byte for byte as it was.
+    // Save: the active form saved into the model first, then the model written whole or not
+    // at all. Refused while a retrieval, upload or default reset runs, and when the form
+    // rejects a field (it has told the user); a refused or failed save leaves an existing file
+    // byte for byte as it was.
     FileResult OnSaveDocument(const std::string& path);
+    // The document no longer belongs to its file: Save asks for a name, and title is what the
+    // document is called until then ("Restored from NAME"). A restored backup is never
+    // written over by a plain Save.
+    void DetachFromFile(std::string title);
 
     // Whether New probes the PC's ports (the desktop does; the command line probes only for
     // its ports command, and leaves the port table empty).
@@ -90,7 +98,8 @@ public:
     const std::string& PathName() const { return path_; }
     // The sensor catalogue the last New read, "" when none was found.
     const std::string& SensorCatalogue() const { return sensorCatalogue_; }
-    // "Untitled" for a new document, else the file's name without its folder.
+    // "Untitled" for a new document (or the title DetachFromFile gave), else the file's name
+    // without its folder.
     std::string Title() const;
     // The model's configuration text differs from the one last made new, opened or saved.
     // The caller saves the active form first if it wants the form's edits counted.
@@ -113,14 +122,17 @@ public:
     // operation's OperationFinished arrives there.
     void OnOperationFinished(const OperationOutcome& outcome);
 
-private:
+    // The model as a setup file would hold it: what Save writes and IsModified compares.
     std::string ConfigurationText() const;
+
+private:
 
     ConfigurationModel model_;
     OperationRunner runner_;
     std::vector<DocumentView*> views_;
     DocumentFrame* frame_ = nullptr;
     std::string path_;
+    std::string untitledName_;  // the title while path_ is empty; "" for "Untitled"
     std::string sensorCatalogue_;
     std::string cleanText_;
     bool forceModified_ = false;

@@ -104,6 +104,19 @@ std::optional<uint8_t> ParseByteField(std::string_view text) {
     return static_cast<uint8_t>(*value);
 }
 
+bool IsClampedField(BindingKind kind, std::string_view text) {
+    const auto value = ParseInteger(text);
+    if (!value) return false;
+    constexpr uint64_t maxPositive = std::numeric_limits<int32_t>::max();
+    switch (kind) {
+        case BindingKind::Signed:
+            return value->magnitude > (value->negative ? maxPositive + 1 : maxPositive);
+        case BindingKind::Unsigned:
+            return !value->negative && value->magnitude > std::numeric_limits<uint32_t>::max();
+        default: return false;
+    }
+}
+
 std::optional<float> ParseFloatField(std::string_view text) {
     text = TrimBlanks(text);
     if (!IsDecimalNumber(text)) return std::nullopt;

@@ -26,6 +26,8 @@ std::optional<int32_t> ParseSignedField(std::string_view text);
 std::optional<uint32_t> ParseUnsignedField(std::string_view text);  // no minus sign
 std::optional<uint8_t> ParseByteField(std::string_view text);       // no minus sign, <= 255
 std::optional<float> ParseFloatField(std::string_view text);        // "." point, exponent
+// Whether an accepted Signed or Unsigned text lies beyond its type and was stored as the limit.
+bool IsClampedField(BindingKind kind, std::string_view text);
 
 // A float as its field shows it: six significant digits, fixed or exponent notation whichever
 // is shorter ("2500", "0.25", "1.23457e+06"), independent of the C locale.

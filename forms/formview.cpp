@@ -421,6 +421,18 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
     }
     if (bindings_.size() != fields_.size())
         throw std::logic_error("binding order leaves out a bound control");
+    for (const Binding& binding : bindings_) {
+        QWidget* control = binding.control;
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            connect(edit, &QLineEdit::textEdited, this, &CFormView::Edited);
+        } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+            connect(list, &QComboBox::activated, this, &CFormView::Edited);
+            if (list->lineEdit() != nullptr)
+                connect(list->lineEdit(), &QLineEdit::textEdited, this, &CFormView::Edited);
+        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            connect(box, &QCheckBox::clicked, this, &CFormView::Edited);
+        }
+    }
 
     std::vector<QWidget*> chain = formTabChain_;
     chain.insert(chain.end(), pcComTabChain_.begin(), pcComTabChain_.end());
@@ -448,39 +460,113 @@ void CFormView::Load() {
     for (const Binding& binding : bindings_) LoadField(binding, model);
 }
 
+// What a save changed so far, so that a rejected field leaves the model as it was.
+class CFormView::FieldChanges {
+public:
+    template <typename T>
+    void Store(T& field, T value) {
+        if (field == value) return;
+        undo_.push_back([&field, previous = field] { field = previous; });
+        field = std::move(value);
+    }
+    void Undo() {
+        for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) (*step)();
+        undo_.clear();
+    }
+
+private:
+    std::vector<std::function<void()>> undo_;
+};
+
 bool CFormView::Save() {
     ConfigurationModel& model = document_.Model();
+    FieldChanges changes;
     // Only worked out once a text has changed: most saves change nothing.
     std::optional<std::vector<std::string>> tooLongBefore;
+    std::vector<const Binding*> limited;
     for (const Binding& binding : bindings_) {
-        if (binding.field.kind == BindingKind::Text) {
-            if (!SaveText(binding, model, tooLongBefore)) return false;
-        } else if (!SaveField(binding, model)) {
-            RejectField(binding, QString::fromLatin1(RejectionMessage(binding.field.kind)));
+        const FieldBinding& field = binding.field;
+        if (field.kind == BindingKind::Flag) {
+            const bool checked = static_cast<QCheckBox*>(binding.control)->isChecked();
+            const int32_t stored = Field<int32_t>(field, model);
+            // A flag stored as neither 0 nor 1 shows unchecked and is kept until it is ticked.
+            if (checked != (stored == 1)) changes.Store(Field<int32_t>(field, model), checked ? 1 : 0);
+            continue;
+        }
+        const QString text = ControlText(binding.control);
+        // A field shows its value as the form writes it ("%g" for a float, a list item for a
+        // stored reference): what the user left as shown keeps the stored value exactly.
+        if (text == ShownText(binding, model)) continue;
+        if (field.kind == BindingKind::Text) {
+            if (!SaveText(binding, text.toStdString(), model, changes, tooLongBefore)) {
+                changes.Undo();
+                return false;
+            }
+            continue;
+        }
+        if (!SaveNumber(binding, text.toStdString(), model, changes)) {
+            changes.Undo();
+            RejectField(binding, QString::fromLatin1(RejectionMessage(field.kind)));
             return false;
         }
+        if (IsClampedField(field.kind, text.toStdString())) limited.push_back(&binding);
+    }
+    // A number beyond its field is kept at the field's limit; the user sees what was stored.
+    for (const Binding* binding : limited) LoadField(*binding, model);
+    if (!limited.empty()) {
+        const Binding& first = *limited.front();
+        emit StatusText(QStringLiteral("%1 was limited to %2, the largest value it can hold.")
+                            .arg(first.name, ShownText(first, model)));
     }
     return true;
 }
 
-bool CFormView::SaveText(const Binding& binding, ConfigurationModel& model,
+bool CFormView::SaveQuietly() {
+    quiet_ = true;
+    const bool saved = Save();
+    quiet_ = false;
+    return saved;
+}
+
+QString CFormView::ShownText(const Binding& binding, ConfigurationModel& model) const {
+    const FieldBinding& field = binding.field;
+    switch (field.kind) {
+        case BindingKind::Text:
+            return ShownReference(binding.control,
+                                  QString::fromStdString(Field<std::string>(field, model)));
+        case BindingKind::Flag: return {};
+        case BindingKind::Signed: return QString::number(Field<int32_t>(field, model));
+        case BindingKind::Unsigned: return QString::number(Field<uint32_t>(field, model));
+        case BindingKind::Byte: return QString::number(Field<uint8_t>(field, model));
+        case BindingKind::Float:
+            return QString::fromStdString(FormatFloatField(Field<float>(field, model)));
+    }
+    return {};
+}
+
+QString CFormView::ShownReference(const QWidget*, const QString& stored) const {
+    return stored;
+}
+
+bool CFormView::SaveText(const Binding& binding, std::string text, ConfigurationModel& model,
+                         FieldChanges& changes,
                          std::optional<std::vector<std::string>>& tooLongBefore) {
     std::string& value = Field<std::string>(binding.field, model);
-    std::string text = ControlText(binding.control).toStdString();
     if (text == value) return true;
     if (!tooLongBefore) tooLongBefore = LinesTooLongForLogger(model);
-    std::string previous = std::exchange(value, std::move(text));
+    changes.Store(value, std::move(text));
     // A line that was too long already (a setup file keeps what it reads) is no reason to
     // refuse this text; a line that this text makes too long is.
     for (const std::string& line : LinesTooLongForLogger(model)) {
         if (std::find(tooLongBefore->begin(), tooLongBefore->end(), line) != tooLongBefore->end())
             continue;
-        value = std::move(previous);
+        const size_t bytes = line.size();
+        changes.Undo();
         RejectField(binding,
                     QStringLiteral("%1 is too long for the logger: its line would be %2 bytes, "
                                    "and the logger takes at most %3.\nShorten the text.")
                         .arg(binding.name)
-                        .arg(line.size())
+                        .arg(bytes)
                         .arg(LoggerLineBytes));
         return false;
     }
@@ -488,70 +574,56 @@ bool CFormView::SaveText(const Binding& binding, ConfigurationModel& model,
 }
 
 void CFormView::LoadField(const Binding& binding, ConfigurationModel& model) {
-    const FieldBinding& field = binding.field;
-    switch (field.kind) {
-        case BindingKind::Text:
-            SetControlText(binding.control,
-                           QString::fromStdString(Field<std::string>(field, model)));
-            break;
-        case BindingKind::Flag:
-            static_cast<QCheckBox*>(binding.control)->setChecked(Field<int32_t>(field, model) == 1);
-            break;
-        case BindingKind::Signed:
-            SetControlText(binding.control, QString::number(Field<int32_t>(field, model)));
-            break;
-        case BindingKind::Unsigned:
-            SetControlText(binding.control, QString::number(Field<uint32_t>(field, model)));
-            break;
-        case BindingKind::Byte:
-            SetControlText(binding.control, QString::number(Field<uint8_t>(field, model)));
-            break;
-        case BindingKind::Float:
-            SetControlText(binding.control,
-                           QString::fromStdString(FormatFloatField(Field<float>(field, model))));
-            break;
+    if (binding.field.kind == BindingKind::Flag) {
+        static_cast<QCheckBox*>(binding.control)
+            ->setChecked(Field<int32_t>(binding.field, model) == 1);
+        return;
     }
+    SetControlText(binding.control, ShownText(binding, model));
 }
 
-bool CFormView::SaveField(const Binding& binding, ConfigurationModel& model) {
+bool CFormView::SaveNumber(const Binding& binding, const std::string& text,
+                           ConfigurationModel& model, FieldChanges& changes) {
     const FieldBinding& field = binding.field;
-    const std::string text = ControlText(binding.control).toStdString();
     switch (field.kind) {
-        case BindingKind::Text: Field<std::string>(field, model) = text; return true;
-        case BindingKind::Flag:
-            Field<int32_t>(field, model) =
-                static_cast<QCheckBox*>(binding.control)->isChecked() ? 1 : 0;
-            return true;
         case BindingKind::Signed:
             if (const auto value = ParseSignedField(text)) {
-                Field<int32_t>(field, model) = *value;
+                changes.Store(Field<int32_t>(field, model), *value);
                 return true;
             }
             return false;
         case BindingKind::Unsigned:
             if (const auto value = ParseUnsignedField(text)) {
-                Field<uint32_t>(field, model) = *value;
+                changes.Store(Field<uint32_t>(field, model), *value);
                 return true;
             }
             return false;
         case BindingKind::Byte:
             if (const auto value = ParseByteField(text)) {
-                Field<uint8_t>(field, model) = *value;
+                changes.Store(Field<uint8_t>(field, model), *value);
                 return true;
             }
             return false;
         case BindingKind::Float:
             if (const auto value = ParseFloatField(text)) {
-                Field<float>(field, model) = *value;
+                changes.Store(Field<float>(field, model), *value);
                 return true;
             }
             return false;
+        case BindingKind::Text:
+        case BindingKind::Flag: break;
     }
     return true;
 }
 
 void CFormView::RejectField(const Binding& binding, const QString& message) {
-    ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle), message);
+    if (quiet_) return;
+    // The caption names the field: the message alone ("Enter a number.") does not say which.
+    const QString caption = binding.name.isEmpty()
+                                ? QString::fromLatin1(ApplicationTitle)
+                                : QStringLiteral("%1 - %2").arg(binding.name,
+                                                                QString::fromLatin1(ApplicationTitle));
+    ShowMessageBox(this, QMessageBox::Warning, caption, message);
     binding.control->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(binding.control)) edit->selectAll();
     if (auto* list = qobject_cast<QComboBox*>(binding.control)) list->lineEdit()->selectAll();
@@ -603,7 +675,8 @@ void CFormView::OnRetrieve() {
 }
 
 void CFormView::StartSend(bool changedOnly) {
-    Save();
+    // A rejected field stops the send: the logger would get a configuration without the edit.
+    if (!Save()) return;
     SendChecks checks = sendSettings_ != nullptr ? *sendSettings_ : SendChecks();
     checks.changedOnly = changedOnly;
     if (checks.backup && checks.backupFolder.empty()) checks.backupFolder = DefaultBackupFolder();
@@ -611,7 +684,7 @@ void CFormView::StartSend(bool changedOnly) {
 }
 
 void CFormView::StartOperation(StartResult (CTalmarSetupDoc::*start)(OperationFrontEnd&)) {
-    Save();
+    if (!Save()) return;
     ReportStart((document_.*start)(frontEnd_));
 }
 

@@ -50,12 +50,14 @@ public:
     ~CFormView() override;  // leaves the document's views
 
     int FormNumber() const override { return formNumber_; }
-    // The bindings in their order, controls to model. At the first rejected text: its message,
-    // the focus into that field with its text selected, and false; the fields before it have
-    // been stored, that one and those after it have not. A text is rejected when it is not a
-    // number where one is needed, or when it was changed and its line would no longer fit the
-    // logger's line (a value read from a setup file is kept as it is).
+    // The bindings in their order, controls to model, all or nothing. At the first rejected
+    // text: its message, the focus into that field with its text selected, the model as it was
+    // and false; every field keeps what was typed. A text is rejected when it is not a number
+    // where one is needed, or when it was changed and its line would no longer fit the logger's
+    // line (a value read from a setup file is kept as it is). A field still showing what the
+    // form made of the stored value keeps that value exactly, so a visit changes nothing.
     bool Save() override;
+    bool SaveQuietly() override;
     void Load() override;
     // The reaction to a document-wide update; the frame's own is a repaint.
     void OnUpdate() override;
@@ -76,8 +78,8 @@ public:
 
     static const PcComNumbers& PcComNumbersOf(int formNumber);
 
-    // The buttons' handlers: save this form (its result not looked at: a rejected field has been
-    // shown, and the operation works with what was stored), then start the operation. Send
+    // The buttons' handlers: save this form, then start the operation; a rejected field has
+    // been shown and nothing starts. Send
     // starts the send with the checks of the send settings.
     void OnSend();
     void OnRetrieve();
@@ -87,7 +89,16 @@ public:
     // each send; without them the upload's acknowledgements are the only check.
     void SetSendSettings(const brevant::SendChecks* settings) { sendSettings_ = settings; }
 
+signals:
+    // A line for the status bar (a number that was limited to its field's range).
+    void StatusText(const QString& text);
+    // The user typed into a field, ticked a box or chose an item.
+    void Edited();
+
 protected:
+    // The text a drop-down list shows for a stored text; the text itself unless a form says
+    // otherwise (the outputs form shows a stored "A1" as its list item "A1_PT100").
+    virtual QString ShownReference(const QWidget* control, const QString& stored) const;
     // Building the form, in the constructor of a form class: its rows or grid, its buttons, and
     // last FinishForm.
     void AddRows(const std::vector<brevant::forms::FormRow>& rows);
@@ -133,10 +144,16 @@ private:
     int CharWidth() const;
     int RowHeight() const;
     void LoadField(const Binding& binding, brevant::ConfigurationModel& model);
-    bool SaveField(const Binding& binding, brevant::ConfigurationModel& model);
+    class FieldChanges;
+    // The text the field shows for the model's value.
+    QString ShownText(const Binding& binding, brevant::ConfigurationModel& model) const;
     // Stores a changed text unless a line of the logger becomes too long by it.
-    bool SaveText(const Binding& binding, brevant::ConfigurationModel& model,
+    bool SaveText(const Binding& binding, std::string text, brevant::ConfigurationModel& model,
+                  FieldChanges& changes,
                   std::optional<std::vector<std::string>>& tooLongBefore);
+    // Stores a numeric text; false when it is not a number of the field's kind.
+    bool SaveNumber(const Binding& binding, const std::string& text,
+                    brevant::ConfigurationModel& model, FieldChanges& changes);
     void RejectField(const Binding& binding, const QString& message);
 
     brevant::CTalmarSetupDoc& document_;
@@ -159,4 +176,5 @@ private:
     std::vector<QWidget*> formTabChain_;   // the form's own controls, in layout order
     std::vector<QWidget*> pcComTabChain_;  // then the PC COM group's
     bool finished_ = false;
+    bool quiet_ = false;  // a rejected field is not shown (SaveQuietly)
 };

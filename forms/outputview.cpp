@@ -93,13 +93,17 @@ QString Reference(char kind, int channel, const std::string& name) {
     return reference;
 }
 
-// The entry that the stored input selects: the first that begins with it, letters compared
-// without regard to case, "0" (the first entry) searched last and taken when none matches.
-int MatchingEntry(const QComboBox& list, const QString& input) {
+// How a stored input shows in its list: as it stands when the list holds it or holds nothing
+// for it, or as the entry that is the input followed by its sensor's name. A reference is
+// never shown as another input's entry ("A1" is not "A10", "D1" is not "0"): what the field
+// shows is what the next save keeps.
+QString ShownInput(const QComboBox& list, const QString& stored) {
+    if (list.findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) return stored;
+    const QString named = stored + QLatin1Char('_');
     for (int i = 1; i < list.count(); ++i) {
-        if (list.itemText(i).startsWith(input, Qt::CaseInsensitive)) return i;
+        if (list.itemText(i).startsWith(named, Qt::CaseInsensitive)) return list.itemText(i);
     }
-    return 0;
+    return stored;
 }
 
 }  // namespace
@@ -217,8 +221,15 @@ void COutputView::OnUpdate() {
         QComboBox* list = rows_[k].input;
         list->clear();
         list->addItems(references);
-        list->setCurrentIndex(MatchingEntry(*list, QString::fromStdString(model.Outputs[k].Input)));
+        SelectText(list, ShownInput(*list, QString::fromStdString(model.Outputs[k].Input)));
     }
+}
+
+QString COutputView::ShownReference(const QWidget* control, const QString& stored) const {
+    for (const OutputRow& row : rows_) {
+        if (row.input == control) return ShownInput(*row.input, stored);
+    }
+    return stored;
 }
 
 void COutputView::OnInputSelected(int row) {

@@ -23,9 +23,8 @@ public:
     COutputView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
                 QWidget* parent = nullptr);
 
-    // Rebuilds the INPUT lists from the inputs configured now and selects, in each, the entry
-    // that the output's stored input begins with. Typed texts the list does not hold give way
-    // to the entry selected; the form's next Load shows the stored texts again.
+    // Rebuilds the INPUT lists from the inputs configured now, and shows in each the output's
+    // stored input as ShownReference makes it.
     void OnUpdate() override;
 
     // The user chose an entry in the INPUT list of output row (0 for OUT1). For an analog or
@@ -41,6 +40,11 @@ public:
 
     // The polynomial that FillFreePolynomial filled last; nothing before the first fill.
     std::optional<int> ChosenPolynomial() const { return chosenPolynomial_; }
+
+protected:
+    // A stored input shows as it stands, or as the entry that is it with its sensor's name
+    // ("A1" as "A1_PT100"); a save of the field as shown keeps the stored text.
+    QString ShownReference(const QWidget* control, const QString& stored) const override;
 
 private:
     // The input references offered by every INPUT list, in the order the logger's inputs are

@@ -107,6 +107,12 @@ void ClickFormButton(CMainFrame& frame, int formNumber) {
     }
 }
 
+QString ShownTitle(const QWidget& window) {
+    QString title = window.windowTitle();
+    return title.replace(QStringLiteral("[*]"),
+                         window.isWindowModified() ? QStringLiteral("*") : QString());
+}
+
 void AnswerFileDialog(const QString& path, const std::function<void()>& action) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {

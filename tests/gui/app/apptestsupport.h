@@ -55,6 +55,10 @@ void Click(QWidget* control);
 // Clicks the toolbar button of a form.
 void ClickFormButton(CMainFrame& frame, int formNumber);
 
+// The window's title as the window manager shows it: "[*]" becomes "*" while the window is
+// marked modified, and nothing otherwise.
+QString ShownTitle(const QWidget& window);
+
 // Runs action, which opens a modal file dialog, and answers the dialog with path.
 void AnswerFileDialog(const QString& path, const std::function<void()>& action);
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -126,7 +127,7 @@ private slots:
         auto app = StartProgram();
         QVERIFY(app);
         CMainFrame& frame = *app->MainFrame();
-        QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - BrevantSetup"));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled - BrevantSetup"));
         QCOMPARE(frame.size(), QSize(1024, 600));
         QCOMPARE(QSettings().fileName(),
                  settingsHome_.filePath(
@@ -253,26 +254,82 @@ private slots:
         QVERIFY(boxes.Seen().empty());
     }
 
-    void rejectedNumberIsReportedAndTheSwitchGoesOn() {
+    // Name is typed before the interval and comes after it in the binding order: a save that
+    // stored fields up to the rejected one would lose it, and one that went on would send or
+    // save a configuration without the interval the user meant.
+    void aRejectedFieldStopsWhatTheUserAskedFor_data() {
+        QTest::addColumn<QString>("action");
+        for (const char* action : {"switch", "send", "retrieve", "save", "save as", "new, Save",
+                                   "close, Save", "compare with file"})
+            QTest::newRow(action) << QString::fromLatin1(action);
+    }
+    void aRejectedFieldStopsWhatTheUserAskedFor() {
+        QFETCH(QString, action);
+        MessageBoxes boxes;
+        boxes.Answer(QStringLiteral("Save changes"), QMessageBox::Save);
+        TemporaryFolder folder("brevant-app-test");
+        const QString path = QString::fromStdString((folder.path() / "lake.txt").string());
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        ClickFormButton(frame, 7);
+        const std::string before = app->Document()->ConfigurationText();
+        TypeInto(Control(frame, 7, 1526), QStringLiteral("Lake North"));
+        TypeInto(Control(frame, 7, 1527), QStringLiteral("6o"));
+
+        AnswerFileDialog(path, [&] {
+            if (action == QLatin1String("switch")) ClickFormButton(frame, 8);
+            if (action == QLatin1String("send")) Click(Control(frame, 7, 1502));
+            if (action == QLatin1String("retrieve")) Click(Control(frame, 7, 1503));
+            if (action == QLatin1String("save")) frame.Command(57603)->trigger();
+            if (action == QLatin1String("save as")) frame.Command(57604)->trigger();
+            if (action == QLatin1String("new, Save")) frame.Command(57600)->trigger();
+            if (action == QLatin1String("close, Save")) frame.close();
+            if (action == QLatin1String("compare with file"))
+                frame.LoggerCommands().CompareWithFile(path);
+        });
+
+        const QStringList expected =
+            action.endsWith(QLatin1String(", Save"))
+                ? QStringList{QStringLiteral("Save changes to Untitled?"),
+                              QStringLiteral("Enter an integer.")}
+                : QStringList{QStringLiteral("Enter an integer.")};
+        QCOMPARE(boxes.Texts(), expected);
+        QCOMPARE(boxes.Seen().back().caption, QStringLiteral("MeasInterval - BrevantSetup"));
+        QVERIFY(frame.isVisible());
+        QVERIFY(!app->Document()->Runner().Running());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(frame.ActiveView()->FormNumber(), 7);
+        QCOMPARE(app->Document()->ConfigurationText(), before);
+        // The user stays where the fault is, and nothing typed is lost.
+        auto* interval = qobject_cast<QLineEdit*>(Control(frame, 7, 1527));
+        QCOMPARE(QApplication::focusWidget(), interval);
+        QCOMPARE(interval->selectedText(), QStringLiteral("6o"));
+        QCOMPARE(TextOf(Control(frame, 7, 1526)), QStringLiteral("Lake North"));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled* - BrevantSetup"));
+
+        // Mended, the same action goes through with both fields.
+        TypeInto(interval, QStringLiteral("60"));
+        ClickFormButton(frame, 8);
+        QCOMPARE(app->Document()->Model().System.Name, std::string("Lake North"));
+        QCOMPARE(app->Document()->Model().System.MeasInterval, 60);
+    }
+
+    // A number beyond its field is stored at the limit, and the user is shown so.
+    void aNumberBeyondItsFieldIsLimitedVisibly() {
         MessageBoxes boxes;
         auto app = StartProgram();
         QVERIFY(app);
         CMainFrame& frame = *app->MainFrame();
         ClickFormButton(frame, 7);
-        const std::string name = app->Document()->Model().System.Name;
-        const int32_t interval = app->Document()->Model().System.MeasInterval;
-        TypeInto(Control(frame, 7, 1526), QStringLiteral("Not stored"));
-        TypeInto(Control(frame, 7, 1527), QStringLiteral("12a"));
+        TypeInto(Control(frame, 7, 1527), QStringLiteral("99999999999"));
         ClickFormButton(frame, 8);
-
-        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Enter an integer.")});
-        QCOMPARE(boxes.Seen()[0].caption, QStringLiteral("BrevantSetup"));
-        QCOMPARE(frame.ActiveView()->FormNumber(), 8);
-        // Save stopped at the interval: the name after it in the binding order was not stored.
-        QCOMPARE(app->Document()->Model().System.MeasInterval, interval);
-        QCOMPARE(app->Document()->Model().System.Name, name);
-        ClickFormButton(frame, 7);
-        QCOMPARE(TextOf(Control(frame, 7, 1527)), QString::number(interval));
+        QVERIFY(boxes.Texts().isEmpty());
+        QCOMPARE(app->Document()->Model().System.MeasInterval, 2147483647);
+        QCOMPARE(frame.statusBar()->currentMessage(),
+                 QStringLiteral("MeasInterval was limited to 2147483647, the largest value it "
+                                "can hold."));
+        QCOMPARE(TextOf(Control(frame, 7, 1527)), QStringLiteral("2147483647"));
     }
 
     void saveAsThenOpenBringsTheValuesBack() {
@@ -291,19 +348,19 @@ private slots:
         AnswerFileDialog(typed, [&] { frame.Command(57604)->trigger(); });
         QVERIFY(QFile::exists(path));
         QVERIFY(FileBytes(path).contains("North Dam"));
-        QCOMPARE(frame.windowTitle(), QStringLiteral("north.txt - BrevantSetup"));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("north.txt - BrevantSetup"));
         QCOMPARE(RecentFileSettings().value(0), path);
 
         TypeInto(Control(frame, 7, 1526), QStringLiteral("Changed"));
         frame.Command(57600)->trigger();
         QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Save changes to north.txt?")});
-        QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - BrevantSetup"));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled - BrevantSetup"));
         QVERIFY(TextOf(Control(frame, 7, 1526)) != QStringLiteral("Changed"));
 
         boxes.Clear();
         AnswerFileDialog(path, [&] { frame.Command(57601)->trigger(); });
         QCOMPARE(TextOf(Control(frame, 7, 1526)), QStringLiteral("North Dam"));
-        QCOMPARE(frame.windowTitle(), QStringLiteral("north.txt - BrevantSetup"));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("north.txt - BrevantSetup"));
         QVERIFY(boxes.Seen().empty());
     }
 
@@ -317,7 +374,7 @@ private slots:
         QVERIFY(!frame.OpenDocumentFile(missing));
         QCOMPARE(boxes.Seen().size(), std::size_t(1));
         QVERIFY(boxes.Seen()[0].text.startsWith(QStringLiteral("Failed to open document.")));
-        QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - BrevantSetup"));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled - BrevantSetup"));
 
         boxes.Clear();
         const QString noFolder =
@@ -325,7 +382,7 @@ private slots:
         AnswerFileDialog(noFolder, [&] { frame.Command(57604)->trigger(); });
         QCOMPARE(boxes.Seen().size(), std::size_t(1));
         QVERIFY(boxes.Seen()[0].text.startsWith(QStringLiteral("Failed to save document.")));
-        QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - BrevantSetup"));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled - BrevantSetup"));
     }
 
     void unsavedChangesAreOfferedForSaving_data() {
@@ -365,8 +422,8 @@ private slots:
             frame.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&frame));
             QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
-            QCOMPARE(frame.windowTitle(), goesOn ? QStringLiteral("Untitled - BrevantSetup")
-                                                 : QStringLiteral("station.txt - BrevantSetup"));
+            QCOMPARE(ShownTitle(frame), goesOn ? QStringLiteral("Untitled - BrevantSetup")
+                                                 : QStringLiteral("station.txt* - BrevantSetup"));
             QCOMPARE(TextOf(Control(frame, 7, 1526)) == QStringLiteral("Edited"), !goesOn);
         }
         QCOMPARE(boxes.Seen().size(), std::size_t(1));
@@ -410,7 +467,7 @@ private slots:
                                        "&4 " + paths[1]}));
 
         RecentFileMenuAction(frame, 2)->trigger();
-        QCOMPARE(frame.windowTitle(), QStringLiteral("c.txt - BrevantSetup"));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("c.txt - BrevantSetup"));
         QCOMPARE(RecentFileSettings().value(0), paths[2]);
         QCOMPARE(RecentFileMenuEntries(frame).value(0), "&1 " + paths[2]);
 
@@ -430,7 +487,7 @@ private slots:
         auto app = StartProgram({path});
         QVERIFY(app);
         CMainFrame& frame = *app->MainFrame();
-        QCOMPARE(frame.windowTitle(), QStringLiteral("weir.txt - BrevantSetup"));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("weir.txt - BrevantSetup"));
         QCOMPARE(app->Document()->Views().size(), std::size_t(9));
         ClickFormButton(frame, 7);
         QCOMPARE(TextOf(Control(frame, 7, 1526)), QStringLiteral("From Command Line"));

@@ -36,7 +36,7 @@ private slots:
 
     void retrieveShowsTheLoggersValuesOnTheVisibleForm();
     void sendPutsTheTypedValuesIntoTheLogger();
-    void sendAfterARejectedNumberStillUploadsWhatWasStored();
+    void aRejectedNumberStopsTheSendUntilItIsMended();
     void setDefaultConfigShowsTheLoggersDefaults();
     void aButtonPressedWhileTheLoggerIsInUseSavesAndStartsNothing();
 
@@ -138,18 +138,26 @@ void FormOperationsTest::sendPutsTheTypedValuesIntoTheLogger() {
     QVERIFY(boxes_->boxes.empty());
 }
 
-void FormOperationsTest::sendAfterARejectedNumberStillUploadsWhatWasStored() {
+void FormOperationsTest::aRejectedNumberStopsTheSendUntilItIsMended() {
     Retrieve();
     Type(system_->FindControl(1527), "90");    // saved before MeasDelay
     Type(system_->FindControl(1528), "256");   // rejected
-    Type(system_->FindControl(1526), "Lost");  // saved after it: not stored
-    QCOMPARE(PressAndWait(system_->PcCom().send), Press::Ended);
+    Type(system_->FindControl(1526), "Kept");  // saved after it
+    logger_->ClearCommandLog();
+    QCOMPARE(PressAndWait(system_->PcCom().send), Press::NothingStarted);
 
     QCOMPARE(boxes_->boxes.size(), 1u);
     QCOMPARE(boxes_->boxes[0].text, "Enter an integer between 0 and 255.");
+    QVERIFY(!logger_->WaitForCommand("SaveConfig\r", 0ms));
+    QVERIFY(logger_->Configuration().System.MeasInterval != 90);
+
+    // Mended, the send takes every field the user typed.
+    Type(system_->FindControl(1528), "25");
+    QCOMPARE(PressAndWait(system_->PcCom().send), Press::Ended);
     const ConfigurationModel logger = logger_->Configuration();
     QCOMPARE(logger.System.MeasInterval, 90);
-    QVERIFY(logger.System.Name != "Lost");
+    QCOMPARE(logger.System.MeasDelay, 25);
+    QCOMPARE(logger.System.Name, std::string("Kept"));
 }
 
 void FormOperationsTest::setDefaultConfigShowsTheLoggersDefaults() {

@@ -71,8 +71,8 @@ private slots:
     void everyFormHasItsGroupAndPcComGroup();
     void aFormShowsTheModel();
     void typedValuesAreStoredOnSave();
-    void aRejectedNumberStopsTheSaveAtThatField_data();
-    void aRejectedNumberStopsTheSaveAtThatField();
+    void aRejectedFieldLeavesTheModelAsItWas_data();
+    void aRejectedFieldLeavesTheModelAsItWas();
     void aTooLongValueReadFromAFileIsKept();
     void thePortListHoldsTheProbedPortsSortedAsText();
     void maskedFieldsShowAndStoreWhatWasTyped();
@@ -300,12 +300,12 @@ void FormViewTest::typedValuesAreStoredOnSave() {
 }
 
 // Also texts whose line the logger would cut.
-void FormViewTest::aRejectedNumberStopsTheSaveAtThatField_data() {
+void FormViewTest::aRejectedFieldLeavesTheModelAsItWas_data() {
     QTest::addColumn<int>("form");
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("before");  // a field saved before it: stored (0: none)
+    QTest::addColumn<int>("before");  // a field saved before it: not stored either (0: none)
     QTest::addColumn<QString>("beforeText");
     QTest::addColumn<int>("after");  // a field of the form saved after it: not stored
     QTest::addColumn<QString>("afterText");
@@ -362,7 +362,7 @@ void FormViewTest::aTooLongValueReadFromAFileIsKept() {
     QCOMPARE(model.System.Name, "Riverside");
 }
 
-void FormViewTest::aRejectedNumberStopsTheSaveAtThatField() {
+void FormViewTest::aRejectedFieldLeavesTheModelAsItWas() {
     QFETCH(int, form);
     QFETCH(int, field);
     QFETCH(QString, typed);
@@ -376,6 +376,7 @@ void FormViewTest::aRejectedNumberStopsTheSaveAtThatField() {
     view.Load();
     QVERIFY(ShowActive(&view));
     const QString fieldShown = ShownText(Find(view, field));
+    const QString beforeShown = before != 0 ? ShownText(Find(view, before)) : QString();
     const QString afterShown = ShownText(Find(view, after));
     QVERIFY(afterShown != afterText);
     if (before != 0) Type(Find(view, before), beforeText);
@@ -385,7 +386,9 @@ void FormViewTest::aRejectedNumberStopsTheSaveAtThatField() {
     QVERIFY(!view.Save());
     QCOMPARE(boxes_->boxes.size(), 1u);
     QCOMPARE(boxes_->boxes[0].icon, QMessageBox::Warning);
-    QCOMPARE(boxes_->boxes[0].caption, "BrevantSetup");
+    // The caption names the field: "Enter an integer." alone does not say which.
+    QVERIFY(!Find(view, field)->accessibleName().isEmpty());
+    QCOMPARE(boxes_->boxes[0].caption, Find(view, field)->accessibleName() + " - BrevantSetup");
     QCOMPARE(boxes_->boxes[0].text, message);
 
     // The focus is in the rejected field, its whole text selected to be typed over.
@@ -394,13 +397,15 @@ void FormViewTest::aRejectedNumberStopsTheSaveAtThatField() {
     QCOMPARE(edit->text(), typed);
     QCOMPARE(edit->selectedText(), typed);
 
-    // The model as another form of the same kind shows it: what came before was stored, the
-    // rejected field and what comes after it were not.
+    // The model as another form of the same kind shows it: nothing of the form was stored,
+    // and every field still shows what was typed.
     std::unique_ptr<CFormView> fresh(CreateConfigurationForm(form, *document_, frontEnd_, nullptr));
     fresh->Load();
-    if (before != 0) QCOMPARE(ShownText(Find(*fresh, before)), beforeText);
+    if (before != 0) QCOMPARE(ShownText(Find(*fresh, before)), beforeShown);
     QCOMPARE(ShownText(Find(*fresh, field)), fieldShown);
     QCOMPARE(ShownText(Find(*fresh, after)), afterShown);
+    if (before != 0) QCOMPARE(ShownText(Find(view, before)), beforeText);
+    QCOMPARE(ShownText(Find(view, after)), afterText);
 }
 
 void FormViewTest::thePortListHoldsTheProbedPortsSortedAsText() {

@@ -79,16 +79,16 @@ private slots:
     void theListsOfferTheConfiguredInputsInTheLoggersOrder();
     void aSerialInputOffersTheValuesThatFollowItsDriver_data();
     void aSerialInputOffersTheValuesThatFollowItsDriver();
-    void theStoredInputSelectsTheFirstEntryBeginningWithIt_data();
-    void theStoredInputSelectsTheFirstEntryBeginningWithIt();
-    void aSwitchToTheFormShowsTheStoredInputsWhateverTheHookSelected();
+    void aStoredInputShowsAsStoredOrAsItsEntryWithItsName_data();
+    void aStoredInputShowsAsStoredOrAsItsEntryWithItsName();
+    void theStoredInputsShowAndStayAfterEveryUpdate();
     void choosingASensorsInputFillsTheFirstFreePolynomial();
     void typingASensorsInputIsNoChoice_data();
     void typingASensorsInputIsNoChoice();
     void choosingAnInputWithoutACatalogueSensorChangesNothingElse_data();
     void choosingAnInputWithoutACatalogueSensorChangesNothingElse();
     void withNoFreePolynomialThePolyListKeepsItsText();
-    void aCoefficientThatIsNotANumberStopsTheSaveBeforeAnyOutput();
+    void aCoefficientThatIsNotANumberStopsTheSaveAndStoresNothing();
     void anAliasTooLongForTheLoggersLineIsRefused();
     void everyRowIsBoundAndNamedByItsControls_data();
     void everyRowIsBoundAndNamedByItsControls();
@@ -227,55 +227,66 @@ void OutputViewTest::aSerialInputOffersTheValuesThatFollowItsDriver() {
     QCOMPARE(entries.mid(20), offered);  // after "0" and the nineteen internal inputs
 }
 
-void OutputViewTest::theStoredInputSelectsTheFirstEntryBeginningWithIt_data() {
+void OutputViewTest::aStoredInputShowsAsStoredOrAsItsEntryWithItsName_data() {
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("shown");
+    // Never another input's entry: A1 is not A10, D1 is not "0".
     QTest::newRow("A1, measured only on AIN10") << "A1"
-                                                << "A10";
+                                                << "A1";
+    QTest::newRow("D1, not measured") << "D1"
+                                      << "D1";
+    QTest::newRow("with its sensor's name") << "A2"
+                                            << "A2_PT100";
     QTest::newRow("letters without regard to case") << "a2"
                                                     << "A2_PT100";
     QTest::newRow("a whole entry") << "I13_IIN13"
                                    << "I13_IIN13";
-    QTest::newRow("I1 before I10") << "I1"
-                                   << "I1_V3V";
+    QTest::newRow("I1 with its name, not I10") << "I1"
+                                               << "I1_V3V";
     QTest::newRow("longer than any entry") << "A10_PT100"
-                                           << "0";
+                                           << "A10_PT100";
     QTest::newRow("no input") << "0"
                               << "0";
     QTest::newRow("no entry at all") << "S1_Rain"
-                                     << "0";
+                                     << "S1_Rain";
 }
 
-void OutputViewTest::theStoredInputSelectsTheFirstEntryBeginningWithIt() {
+void OutputViewTest::aStoredInputShowsAsStoredOrAsItsEntryWithItsName() {
     QFETCH(QString, stored);
-    QFETCH(QString, selected);
+    QFETCH(QString, shown);
     ConfigurationModel& model = document_->Model();
     model.Analog[1].Measure = 1;
     model.Analog[1].Sensor = "PT100";
     model.Analog[9].Measure = 1;
     model.Outputs[6].Input = stored.toStdString();
-    form_->Load();
 
+    // Both orders of load and update hook show the same, and a save keeps the stored text.
+    form_->Load();
     document_->UpdateAllViews();
-    QCOMPARE(List(Out7Input)->currentText(), selected);
-    QCOMPARE(List(Out7Input)->itemText(List(Out7Input)->currentIndex()), selected);
+    QCOMPARE(List(Out7Input)->currentText(), shown);
+    form_->Load();
+    QCOMPARE(List(Out7Input)->currentText(), shown);
+    const int item = List(Out7Input)->currentIndex();
+    QCOMPARE(item < 0 ? QString() : List(Out7Input)->itemText(item),
+             ListItems(List(Out7Input)).contains(shown) ? shown : QString());
+    QVERIFY(form_->Save());
+    QCOMPARE(QString::fromStdString(model.Outputs[6].Input), stored);
     // The program's selection is not the user's choice: no sensor is copied.
     QVERIFY(!form_->ChosenPolynomial());
     QCOMPARE(Coefficients(P2A0), QStringList({"0", "0", "0", "0"}));
 }
 
-void OutputViewTest::aSwitchToTheFormShowsTheStoredInputsWhateverTheHookSelected() {
+void OutputViewTest::theStoredInputsShowAndStayAfterEveryUpdate() {
     ConfigurationModel& model = document_->Model();
     model.Analog[9].Measure = 1;
     model.Outputs[0].Input = "A1";
     model.Outputs[1].Input = "X9 typed";
 
-    // The initial update loads before its hook: the hook's choice is what shows.
+    // The initial update loads before its hook, a switch after it: the same shows either way.
     form_->OnInitialUpdate();
-    QCOMPARE(Shown(1005), "A10");
-    QCOMPARE(Shown(1012), "0");
-
-    // A switch updates first and loads after: the stored texts show, and stay.
+    QCOMPARE(Shown(1005), "A1");
+    QCOMPARE(Shown(1012), "X9 typed");
+    QVERIFY(form_->Save());
     ShowForm();
     QCOMPARE(Shown(1005), "A1");
     QCOMPARE(Shown(1012), "X9 typed");
@@ -388,7 +399,7 @@ void OutputViewTest::choosingAnInputWithoutACatalogueSensorChangesNothingElse() 
     model.Serial[1].Driver = "Probe";
     model.Outputs[6] = {"I2", 1, 0, 1, 1, "P3", "Kept"};
     ShowForm();
-    QCOMPARE(Shown(Out7Input), "I2");
+    QCOMPARE(Shown(Out7Input), "I2_VRTC");
 
     const auto before = ShownControls(*form_);
     Choose(List(Out7Input), entry, Way::KeysInOpenList);
@@ -419,7 +430,7 @@ void OutputViewTest::withNoFreePolynomialThePolyListKeepsItsText() {
     QCOMPARE(Changed(before, ShownControls(*form_)), std::set<int>({Out9Input, Out9Vect}));
 }
 
-void OutputViewTest::aCoefficientThatIsNotANumberStopsTheSaveBeforeAnyOutput() {
+void OutputViewTest::aCoefficientThatIsNotANumberStopsTheSaveAndStoresNothing() {
     ConfigurationModel& model = document_->Model();
     ShowForm();
     QVERIFY(ShowActive(form_.get()));
@@ -436,7 +447,7 @@ void OutputViewTest::aCoefficientThatIsNotANumberStopsTheSaveBeforeAnyOutput() {
     QCOMPARE(FocusedControl(), P3A0 + 1);
     QCOMPARE(Find<QLineEdit>(*form_, P3A0 + 1)->selectedText(), "abc");
 
-    QCOMPARE(model.Polys[0].A0, 2.5f);  // before it
+    QCOMPARE(model.Polys[0].A0, 0.0f);  // before it, and not stored either
     QCOMPARE(model.Outputs[0].Alias, "");
     QCOMPARE(model.Outputs[0].Min, 0);
     QCOMPARE(model.PcCom.BaudRate, "115200");
@@ -460,7 +471,7 @@ void OutputViewTest::anAliasTooLongForTheLoggersLineIsRefused() {
              "OUT12 Alias is too long for the logger: its line would be 128 bytes, and the "
              "logger takes at most 127.\nShorten the text.");
     QCOMPARE(FocusedControl(), 1327);
-    QCOMPARE(model.Outputs[10].Alias, "Kept");
+    QCOMPARE(model.Outputs[10].Alias, "");  // nothing of the form is stored
     QCOMPARE(model.Outputs[11].Alias, std::string(88, 'w'));
 }
 
