@@ -74,6 +74,10 @@ void LiveLineAssembler::Append(const char* bytes, std::size_t count) {
     const void* zero = std::memchr(bytes, '\0', count);
     if (zero != nullptr) count = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
     pending_ += FromNarrowText(std::string_view(bytes, count));
+    if (pending_.size() > LivePendingLimit && pending_.find("\r\n") == std::string::npos) {
+        dropped_ += pending_.size();
+        pending_.clear();
+    }
 }
 
 std::vector<std::string> LiveLineAssembler::TakeLines() {
@@ -150,6 +154,7 @@ void ReadLive(const LinkContext& link, const LiveSettings& settings, LiveFrontEn
             std::memset(buffer, 0, LiveReadBytes);
             link.port.ReadEx(buffer, LiveReadBytes);
             pending.Append(buffer, LiveReadBytes);
+            if (const std::size_t dropped = pending.TakeDroppedBytes()) frontEnd.TextDropped(dropped);
             for (const std::string& line : pending.TakeLines()) {
                 frontEnd.LineReceived(line);
                 if (BeginsWithDate(line)) {

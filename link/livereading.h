@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/linkcontext.h"
@@ -15,6 +16,9 @@ namespace brevant {
 
 // Bytes taken from the line in one read.
 inline constexpr std::size_t LiveReadBytes = 512;
+// The most text kept while waiting for a line break; a logger at the wrong speed, or one that
+// sends none, would otherwise fill the memory.
+inline constexpr std::size_t LivePendingLimit = 64 * 1024;
 
 // The headings of the data columns, after "Date" and "Time": for OUT1 to OUT32 in turn, the
 // alias when an input is assigned (Input not "0"), then "Min", "Max" and "Stdev" as flagged.
@@ -29,7 +33,8 @@ using LiveRow = std::vector<std::string>;
 class LiveLineAssembler {
 public:
     // Appends one read's bytes: those before the first zero byte, at most LiveReadBytes, each
-    // byte read as the Latin-1 character of its code.
+    // byte read as the Latin-1 character of its code. Past LivePendingLimit without a CR LF
+    // the pending text is dropped, and TakeDroppedBytes says how much.
     void Append(const char* bytes, std::size_t count);
     // Takes out every line ended by CR LF, trimmed at both ends; an empty line counts. When
     // there is one, white space at the front of the pending text goes first, so line breaks
@@ -38,9 +43,12 @@ public:
     std::vector<std::string> TakeLines();
     const std::string& PendingText() const { return pending_; }
     void Clear() { pending_.clear(); }
+    // The bytes dropped since the last call.
+    std::size_t TakeDroppedBytes() { return std::exchange(dropped_, 0); }
 
 private:
     std::string pending_;
+    std::size_t dropped_ = 0;
 };
 
 // Whether the line begins with a date as "%02d.%02d.%4d" reads it: at most 2 digits, a point,
@@ -80,6 +88,8 @@ public:
     virtual void LineReceived(const std::string& line) = 0;
     // A line that begins with a date, as the new top row.
     virtual void RowReceived(const LiveRow& row) = 0;
+    // Text without a line break passed LivePendingLimit and was dropped.
+    virtual void TextDropped(std::size_t bytes) = 0;
     // An error message box; returns when the user has dismissed it. Called only while the
     // reading still holds its bit, so no start is waiting for it.
     virtual void ShowMessageBox(const std::string& caption, const std::string& text) = 0;

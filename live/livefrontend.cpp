@@ -39,6 +39,12 @@ void CLiveFrontEnd::RowReceived(const LiveRow& row) {
         context_, [handlers = handlers_, row] { handlers->row(row); }, Qt::QueuedConnection);
 }
 
+void CLiveFrontEnd::TextDropped(std::size_t bytes) {
+    QMetaObject::invokeMethod(
+        context_, [handlers = handlers_, bytes] { handlers->dropped(bytes); },
+        Qt::QueuedConnection);
+}
+
 void CLiveFrontEnd::ShowMessageBox(const std::string& caption, const std::string& text) {
     // A reading stopped meanwhile shows no box, as a failure after a stop shows none.
     gate_.RunAndWait(

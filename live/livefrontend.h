@@ -28,6 +28,7 @@ struct LiveReadingHandlers {
                        std::chrono::steady_clock::time_point steadyAt)>
         line;
     std::function<void(const LiveRow& row)> row;
+    std::function<void(std::size_t bytes)> dropped;
     std::function<void(const QString& caption, const QString& text)> messageBox;
     std::function<void(int linkError, const std::string& cause)> finished;
 };
@@ -45,6 +46,7 @@ public:
     void ReadingStarted(const std::vector<std::string>& columns) override;
     void LineReceived(const std::string& line) override;
     void RowReceived(const LiveRow& row) override;
+    void TextDropped(std::size_t bytes) override;
     // Waits until the box has been dismissed, or until Release.
     void ShowMessageBox(const std::string& caption, const std::string& text) override;
     void ReadingFinished(int linkError, const std::string& cause) override;

@@ -81,6 +81,11 @@ QStringList LivePlotNames(const ConfigurationModel& model) {
 }
 
 QString LiveStatusText(const LiveStatus& status) {
+    if (status.reading && status.textDropped) {
+        return QStringLiteral("The logger sends no line breaks: %1 KiB of text without one were "
+                              "dropped. Check the PC baud rate and the logger's DataFormat.")
+            .arg(LivePendingLimit / 1024);
+    }
     if (status.reading && status.measIntervalSeconds > 0 &&
         status.quiet >= std::chrono::seconds(3 * status.measIntervalSeconds)) {
         return QStringLiteral(
@@ -246,6 +251,11 @@ void CLiveView::OnStart() {
         OnLine(session, line, receivedAt, at);
     };
     handlers.row = [this, session](const LiveRow& row) { OnRow(session, row); };
+    handlers.dropped = [this, session](std::size_t) {
+        if (session != session_) return;
+        textDropped_ = true;
+        UpdateStatus();
+    };
     handlers.messageBox = [](const QString& caption, const QString& text) {
         // No owner window, as every error box of the logger link.
         ShowMessageBox(nullptr, QMessageBox::Critical, caption, text);
@@ -271,6 +281,7 @@ void CLiveView::OnStart() {
     startMeasInterval_ = model.System.MeasInterval;
     lines_ = 0;
     lastLineAt_.reset();
+    textDropped_ = false;
     startedAt_ = std::chrono::steady_clock::now();
     pause_->setChecked(false);  // a new reading is watched from its first row
     UpdateControls();
@@ -315,6 +326,7 @@ void CLiveView::OnLine(int session, const std::string& line,
     if (session == session_) {
         ++lines_;
         lastLineAt_ = at;
+        textDropped_ = false;
     }
 }
 
@@ -436,6 +448,7 @@ QString CLiveView::StatusText() const {
     status.lineSeen = lastLineAt_.has_value();
     status.quiet = std::chrono::steady_clock::now() - lastLineAt_.value_or(startedAt_);
     status.measIntervalSeconds = startMeasInterval_;
+    status.textDropped = textDropped_;
     return LiveStatusText(status);
 }
 

@@ -42,6 +42,7 @@ struct LiveStatus {
     // Since the last line, or since the start while none came.
     std::chrono::steady_clock::duration quiet{};
     int measIntervalSeconds = 0;  // the outputs' measurement interval; 0 when unknown
+    bool textDropped = false;     // text without a line break was dropped since the last line
 };
 // "Lines 120 · Rows 118 · Last line 2 s ago"; while reading and no line came for three
 // measurement intervals, that and what to check instead.
@@ -143,6 +144,7 @@ private:
     std::size_t lines_ = 0;
     std::optional<std::chrono::steady_clock::time_point> lastLineAt_;
     std::chrono::steady_clock::time_point startedAt_{};
+    bool textDropped_ = false;  // since the last line
 
     LineRecorder recorder_;
     QString csvFolder_;  // where the last CSV file or record went

@@ -231,6 +231,9 @@ public:
     void RowReceived(const LiveRow& row) override {
         Record([&] { rows_.push_back(row); });
     }
+    void TextDropped(std::size_t bytes) override {
+        Record([&] { dropped_ += bytes; });
+    }
     void ShowMessageBox(const std::string& caption, const std::string& text) override {
         Record([&] { boxes_.push_back({caption, text, BusyFlags.load()}); });
     }
@@ -256,6 +259,7 @@ public:
     }
 
     Lines Columns() { return Get(columns_); }
+    std::size_t DroppedBytes() { return Get(dropped_); }
     Lines ReceivedLines() { return Get(lines_); }
     std::vector<LiveRow> Rows() { return Get(rows_); }
     std::vector<Box> Boxes() { return Get(boxes_); }
@@ -288,6 +292,7 @@ private:
     Lines lines_;
     std::vector<LiveRow> rows_;
     std::vector<Box> boxes_;
+    std::size_t dropped_ = 0;
     bool finished_ = false;
     int linkError_ = -1;
     std::string cause_;
@@ -415,6 +420,22 @@ TEST_F(LiveReading, LineBeginningWithALetterIsShownAndAddsNoRow) {
     ASSERT_TRUE(live.WaitForRows(1));
     EXPECT_EQ(live.ReceivedLines().front(), "Battery low 05.03.2024 12:00:00");
     EXPECT_EQ(live.Rows(), (std::vector<LiveRow>{{"05.03.2024", "12:00:00", "1.5", "20.1"}}));
+}
+
+TEST_F(LiveReading, TextWithoutLineBreaksIsDroppedPastTheLimitAndLinesGoOn) {
+    ASSERT_TRUE(runner.StartLiveReading(model, live));
+    // A logger at the wrong speed sends noise without CR LF, for as long as it runs.
+    const std::string noise(LivePendingLimit + 4096, 'x');
+    logger.Print(noise);
+    logger.Print("\r\n05.03.2024 12:00:00 1.5 20.1\r\n");
+    ASSERT_TRUE(live.WaitForRows(1));
+    EXPECT_GT(live.DroppedBytes(), LivePendingLimit);
+    EXPECT_LE(live.DroppedBytes(), noise.size());
+    // What was not dropped of the noise ends at the CR LF, as one line, short of the limit.
+    const Lines lines = live.ReceivedLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size() + live.DroppedBytes(), noise.size());
+    EXPECT_EQ(lines[1], "05.03.2024 12:00:00 1.5 20.1");
 }
 
 TEST_F(LiveReading, HangUpWhileReadingShowsTheCommunicationErrorAndFreesTheWord) {

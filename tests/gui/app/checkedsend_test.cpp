@@ -4,6 +4,7 @@
 // of each setting, and take the user to its field; a backup is restored and sent.
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -334,6 +335,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             std::chrono::system_clock::now() - taken >= std::chrono::seconds(1), 3000);
 
+        const std::string backup = ListBackups(DefaultBackupFolder(), "").at(0).path;
+        QFile backupFile(QString::fromStdString(backup));
+        QVERIFY(backupFile.open(QIODevice::ReadOnly));
+        const QByteArray backupBytes = backupFile.readAll();
         QStringList listed;
         AnswerBackupDialog(listed, [&] { frame.Command(RestoreFromBackupCommand)->trigger(); });
         QCOMPARE(listed.size(), 1);
@@ -346,6 +351,22 @@ private slots:
                  QString::fromStdString(original.System.Name));
         // Restoring took a backup of its own first: the replaced configuration is kept too.
         QCOMPARE(ListBackups(DefaultBackupFolder(), original.System.SN).size(), std::size_t(2));
+
+        // The backup stays as it was taken: the restored configuration is untitled, and Save
+        // asks where it goes.
+        const QString backupName = QFileInfo(QString::fromStdString(backup)).fileName();
+        QCOMPARE(ShownTitle(frame),
+                 QStringLiteral("Restored from %1 - BrevantSetup").arg(backupName));
+        TypeInto(Control(frame, SystemForm, NameField), QStringLiteral("Edited After Restore"));
+        QCOMPARE(ShownTitle(frame),
+                 QStringLiteral("Restored from %1* - BrevantSetup").arg(backupName));
+        const QString saved = settingsHome_.filePath(QStringLiteral("restored.txt"));
+        AnswerFileDialog(saved, [&] { frame.Command(57603)->trigger(); });
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(ShownTitle(frame), QStringLiteral("restored.txt - BrevantSetup"));
+        QFile again(QString::fromStdString(backup));
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), backupBytes);
     }
 
 private:

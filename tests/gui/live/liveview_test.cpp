@@ -296,6 +296,10 @@ private slots:
              "No line for 3 min 20 s: three measurement intervals. Check the logger and its "
              "cable."},
             {{5, 5, true, true, 7500s, 0}, "Lines 5 \u00B7 Rows 5 \u00B7 Last line 2 h 5 min ago"},
+            {{0, 0, true, false, 50s, 15, true},
+             "The logger sends no line breaks: 64 KiB of text without one were dropped. Check "
+             "the PC baud rate and the logger's DataFormat."},
+            {{0, 0, false, false, 50s, 15, true}, "Lines 0 \u00B7 Rows 0 \u00B7 Not reading"},
         };
         for (const auto& c : cases) QCOMPARE(LiveStatusText(c.status), QString::fromUtf8(c.text));
     }
