@@ -288,7 +288,23 @@ int RunResetDefaults(const Arguments& args, CommandContext& context) {
         if (writable != ExitSuccess) return writable;
     }
     OperationOutcome outcome;
-    const int status = RunOperation(&OperationRunner::StartDefaultReset, model, context, outcome);
+    int status = ExitSuccess;
+    if (args.Has("backup")) {
+        const std::string& folder = args.values.at("backup");
+        if (folder.empty()) throw UsageError("--backup takes the folder to save the backup in");
+        const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
+            return runner.StartDefaultResetWithBackup(model, folder, frontEnd);
+        };
+        status = RunOperation(start, model, context, outcome);
+        if (outcome.resetBackup) {
+            const ResetBackupResult& backup = *outcome.resetBackup;
+            if (!backup.backupPath.empty()) context.out << "Backup: " << backup.backupPath << "\n";
+            // A backup that could not be saved has had its box; a failed read its link error.
+            if (!backup.backupFailure.empty() && status == ExitSuccess) status = ExitFailure;
+        }
+    } else {
+        status = RunOperation(&OperationRunner::StartDefaultReset, model, context, outcome);
+    }
     if (status == ExitSuccess && args.Has("output")) {
         const int saved = SaveOutput(model, args.values.at("output"), context);
         if (saved != ExitSuccess) return saved;
@@ -400,9 +416,14 @@ CommandTable LinkCommands() {
          1,
          LogsTraffic(RunSend)},
         {"reset-defaults",
-         "--port COMn [--baud RATE] [-o OUT] [--traffic FILE]",
+         "--port COMn [--baud RATE] [--backup DIR] [-o OUT] [--traffic FILE]",
          "reset the logger to its default configuration (and save what it reports)",
-         {PortOption, BaudOption, OutputOption, TrafficOption},
+         {PortOption,
+          BaudOption,
+          {'\0', "backup", "DIR",
+           "save the logger's configuration in DIR first; if that fails, nothing is reset"},
+          OutputOption,
+          TrafficOption},
          0,
          0,
          LogsTraffic(RunResetDefaults)},

@@ -127,6 +127,11 @@ StartResult CTalmarSetupDoc::StartDefaultReset(OperationFrontEnd& frontEnd) {
     return runner_.StartDefaultReset(model_, frontEnd);
 }
 
+StartResult CTalmarSetupDoc::StartDefaultResetWithBackup(const std::string& backupFolder,
+                                                         OperationFrontEnd& frontEnd) {
+    return runner_.StartDefaultResetWithBackup(model_, backupFolder, frontEnd);
+}
+
 StartResult CTalmarSetupDoc::StartCheckedUpload(const SendChecks& checks,
                                                 OperationFrontEnd& frontEnd) {
     return runner_.StartCheckedUpload(model_, checks, frontEnd);

@@ -112,6 +112,11 @@ public:
     StartResult StartRetrieval(OperationFrontEnd& frontEnd);
     StartResult StartUpload(OperationFrontEnd& frontEnd);
     StartResult StartDefaultReset(OperationFrontEnd& frontEnd);
+    // Set Default Config as the user gets it: the logger's configuration saved in backupFolder
+    // first ("" for DefaultBackupFolder()), and no reset when that fails; see
+    // OperationRunner::StartDefaultResetWithBackup.
+    StartResult StartDefaultResetWithBackup(const std::string& backupFolder,
+                                            OperationFrontEnd& frontEnd);
     // Send with checks (backup, verify, Quick Send); see OperationRunner::StartCheckedUpload.
     StartResult StartCheckedUpload(const SendChecks& checks, OperationFrontEnd& frontEnd);
     // The live view's reading on a copy of the PC COM settings, the outputs' columns and

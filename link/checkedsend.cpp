@@ -263,4 +263,63 @@ void UploadWithChecks(const LinkContext& link, ConfigurationModel model, const S
     op.Finish(BusyUpload, NoResponseCaption, op.outcome().noResponseList);
 }
 
+void ResetWithBackup(const LinkContext& link, ConfigurationModel model,
+                     const std::string& backupFolder, OperationFrontEnd& frontEnd) {
+    ResetBackupResult result;
+    // The read and the reset take about as long as each other.
+    ProgressShare share;
+    share.to = 50;
+    PhaseFrontEnd own(frontEnd, share, false);
+    PhaseFrontEnd read(frontEnd, share, true);
+    detail::OperationSteps op(OperationKind::DefaultReset, link, model, own);
+    const auto stopRequested = [&link] { return link.stop != nullptr && link.stop->Requested(); };
+    // A box of its own only for a backup that could not be saved: a failed read has the link
+    // failure's box already.
+    std::string saveFailure;
+
+    const auto reset = [&] {
+        if (stopRequested()) {
+            op.outcome().stopped = true;
+            return;
+        }
+        RetrieveConfiguration(link, ReadSeed(model, model.PcCom.BaudRate), read);
+        if (read.ending.stopped) {
+            op.outcome().stopped = true;
+            return;
+        }
+        if (read.ending.linkError != LinkOk || !read.ending.model) {
+            op.linkError() = read.ending.linkError;
+            op.outcome().linkErrorCause = read.ending.linkErrorCause;
+            result.backupFailure =
+                "Nothing was reset: the logger's configuration could not be read first (" +
+                LinkErrorText(read.ending.linkError) + ").";
+            return;
+        }
+        const std::string folder = backupFolder.empty() ? DefaultBackupFolder() : backupFolder;
+        const BackupResult saved =
+            SaveBackup(*read.ending.model, folder, std::chrono::system_clock::now());
+        if (!saved) {
+            result.backupFailure = "Nothing was reset: the backup failed: " + saved.reason;
+            saveFailure = result.backupFailure;
+            return;
+        }
+        result.backupPath = saved.path;
+
+        share.from = 50;
+        share.to = 100;
+        share.last = true;
+        if (stopRequested()) {
+            op.outcome().stopped = true;
+            return;
+        }
+        op.Progress(3);
+        op.Run([&] { detail::DefaultResetSteps(op, model); });
+    };
+    reset();
+    // The read's phase keeps its closing 0 from the bar: a reset that never came empties it.
+    if (!share.last) frontEnd.ShowProgress(0);
+    op.outcome().resetBackup = std::make_shared<const ResetBackupResult>(std::move(result));
+    op.Finish(BusyDefaultReset, ErrorCaption, saveFailure);
+}
+
 }  // namespace brevant

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string>
 
 #include "link/serialport.h"
 
@@ -17,6 +18,7 @@ std::string LinkErrorText(int linkError, bool upload) {
                           : "No Expected  Response from Datalogger";
         case LinkPortInUse: return PortInUseMessage;
         case LinkCommunicationError: return CommunicationErrorMessage;
+        case LinkPortNotFound: return PortNotFoundMessage;
         default: return "";
     }
 }
@@ -26,6 +28,8 @@ LinkError LinkErrorFromSerialError(uint32_t dwError) {
     // A port another program holds: our lock (EWOULDBLOCK, which is EAGAIN here) or the
     // holder's exclusive mode (EBUSY) refused the open.
     if (code == EWOULDBLOCK || code == EAGAIN || code == EBUSY) return LinkPortInUse;
+    // No such file, or a node with no device behind it.
+    if (code == ENOENT || code == ENODEV || code == ENXIO) return LinkPortNotFound;
     return LinkCommunicationError;
 }
 
@@ -50,13 +54,46 @@ std::string DeviceGroup(const std::string& devicePath) {
     return found->gr_name;
 }
 
+// "COM3 (/dev/ttyS2)", or the one that is known.
+std::string PortAndDevice(const std::string& portName, const std::string& devicePath) {
+    if (portName.empty()) return devicePath;
+    if (devicePath.empty()) return portName;
+    return portName + " (" + devicePath + ")";
+}
+
 }  // namespace
 
-std::string LinkErrorCause(uint32_t dwError, const std::string& devicePath) {
+LinkFailure DescribeLinkFailure(uint32_t dwError, const std::string& portName,
+                                const std::string& devicePath) {
     const int code = static_cast<int>(dwError);
-    if ((code != EACCES && code != EPERM) || devicePath.empty()) return "";
-    return "Permission denied on " + devicePath + ": add your user to the " +
-           DeviceGroup(devicePath) + " group, then log in again";
+    LinkFailure failure;
+    failure.linkError = LinkErrorFromSerialError(dwError);
+    if (failure.linkError == LinkPortInUse) return failure;
+    if (portName.empty() && devicePath.empty()) {
+        failure.linkError = LinkPortNotFound;
+        failure.cause = "No COM port is chosen.";
+    } else if (devicePath.empty()) {
+        // The port map holds no device for this number: the open was refused before any device.
+        failure.linkError = LinkPortNotFound;
+        failure.cause = portName + " is not a serial port of this PC (no device is assigned to it).";
+    } else if (failure.linkError == LinkPortNotFound) {
+        failure.cause = (portName.empty() ? "" : portName + ": ") + devicePath +
+                        " is not there (unplugged?)";
+    } else if (code == EACCES || code == EPERM) {
+        failure.cause = "Permission denied on " + devicePath + ": add your user to the " +
+                        DeviceGroup(devicePath) + " group, then log in again";
+    } else {
+        std::string text = CSerialException(dwError).GetErrorMessage();
+        if (text.empty()) text = "system error " + std::to_string(code);
+        failure.cause = PortAndDevice(portName, devicePath) + ": " + text;
+    }
+    return failure;
+}
+
+std::string NoResponseCause(const std::string& portName, const std::string& devicePath,
+                            const std::string& baudRate) {
+    return "No answer on " + PortAndDevice(portName, devicePath) + " at " + baudRate +
+           " baud. Check the cable, the logger's power and the PC baud rate.";
 }
 
 }  // namespace brevant

@@ -168,8 +168,10 @@ void ReadLive(const LinkContext& link, const LiveSettings& settings, LiveFrontEn
         link.port.Close();
     } catch (const CSerialException& exception) {
         BREVANT_TRACE("Handle Exception, Message %s\n", exception.GetErrorMessage().c_str());
-        linkError = LinkErrorFromException(exception);
-        cause = LinkErrorCause(exception.m_dwError, link.port.DevicePath());
+        const LinkFailure failure =
+            DescribeLinkFailure(exception.m_dwError, settings.port, link.port.DevicePath());
+        linkError = failure.linkError;
+        cause = failure.cause;
     } catch (const std::exception& exception) {
         // Memory or the like: it must not end the program from a worker.
         BREVANT_TRACE("Handle Exception, Message %s\n", exception.what());

@@ -94,8 +94,8 @@ public:
     // reading still holds its bit, so no start is waiting for it.
     virtual void ShowMessageBox(const std::string& caption, const std::string& text) = 0;
     // The reading's last act, after its port was closed (or failed) and its bit cleared:
-    // LinkOk when it ended as stopped, else the failure's LinkError (5 or 6) and what the user
-    // can do about it where the box does not say (LinkErrorCause, often ""). A failure after
+    // LinkOk when it ended as stopped, else the failure's LinkError (5, 6 or 7) and the line
+    // beneath the box that says why (DescribeLinkFailure; "" for a port in use). A failure after
     // the reading was stopped shows no box.
     virtual void ReadingFinished(int linkError, const std::string& cause) = 0;
 };

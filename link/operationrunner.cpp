@@ -104,6 +104,15 @@ StartResult OperationRunner::StartDefaultReset(const ConfigurationModel& model,
     });
 }
 
+StartResult OperationRunner::StartDefaultResetWithBackup(const ConfigurationModel& model,
+                                                         const std::string& backupFolder,
+                                                         OperationFrontEnd& frontEnd) {
+    return Start(BusyDefaultReset,
+                 [copy = model, backupFolder, &frontEnd](const LinkContext& link) mutable {
+                     ResetWithBackup(link, std::move(copy), backupFolder, frontEnd);
+                 });
+}
+
 StartResult OperationRunner::StartLiveReading(const ConfigurationModel& model,
                                               LiveFrontEnd& frontEnd) {
     if (BusyFlags.load() != 0) return {StartStatus::Busy, ""};

@@ -38,6 +38,12 @@ public:
     StartResult StartRetrieval(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
     StartResult StartUpload(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
     StartResult StartDefaultReset(const ConfigurationModel& model, OperationFrontEnd& frontEnd);
+    // A default reset that saves the logger's configuration in backupFolder first
+    // (DefaultBackupFolder() when empty), under BusyDefaultReset; see ResetWithBackup. The
+    // outcome carries resetBackup.
+    StartResult StartDefaultResetWithBackup(const ConfigurationModel& model,
+                                            const std::string& backupFolder,
+                                            OperationFrontEnd& frontEnd);
     // An upload with checks (see UploadWithChecks), under BusyUpload, refused as StartUpload
     // refuses a configuration the logger could not take. The outcome carries checks.
     StartResult StartCheckedUpload(const ConfigurationModel& model, const SendChecks& checks,

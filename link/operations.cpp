@@ -12,7 +12,14 @@ std::atomic<uint32_t> BusyFlags{0};
 
 std::string OperationOutcome::StoppedText() const {
     if (!stopped) return "";
-    return kind == OperationKind::Upload ? StoppedUploadMessage : StoppedMessage;
+    if (kind != OperationKind::Upload) return StoppedMessage;
+    switch (uploadStage) {
+        case UploadStage::NothingSent: return StoppedNothingSentMessage;
+        case UploadStage::LinesSent: return StoppedUploadMessage;
+        case UploadStage::StoredWithoutEws: return StoppedStoredWithoutEwsMessage;
+        case UploadStage::Stored: return StoppedStoredMessage;
+    }
+    return StoppedUploadMessage;
 }
 
 void ApplyOperationResult(const OperationOutcome& outcome, ConfigurationModel& owner) {
@@ -75,7 +82,9 @@ int ParseSerialDriverList(const char* reply,
 
 namespace detail {
 
-void OperationSteps::OpenPortAt(const std::string& port, const std::string& baud) const {
+void OperationSteps::OpenPortAt(const std::string& port, const std::string& baud) {
+    portName_ = port;
+    baudRate_ = baud;
     // An unreadable port name or rate opens nothing: port 0 is in no map, rate 0 no speed.
     link_.port.Open(ParseComPortName(port).value_or(0), ParseDecimal<uint32_t>(baud).value_or(0),
                     CSerialPort::NoParity, 8, CSerialPort::OneStopBit, CSerialPort::NoFlowControl,
@@ -86,8 +95,29 @@ void OperationSteps::OpenPortAt(const std::string& port, const std::string& baud
     link_.port.SetTimeouts(timeouts);
 }
 
+void OperationSteps::Stopped() {
+    outcome_.stopped = true;
+    if (serviceRequested_ && exitOnStop_ && link_.port.IsOpen()) {
+        // The logger measures again. Only this write is waited for: a reply still coming in
+        // belongs to nobody, and the logger hears the command once its reply is out.
+        try {
+            static constexpr char Exit[] = "Exit\r";
+            link_.port.Purge(CSerialPort::PurgeRxClear);
+            link_.port.WriteEx(Exit, sizeof Exit - 1);
+            link_.port.Flush();
+        } catch (const CSerialException& exception) {
+            BREVANT_TRACE("Handle Exception, Message %s\n", exception.GetErrorMessage().c_str());
+        }
+    }
+    link_.port.Close();
+}
+
 void OperationSteps::Finish(BusyBit bit, const std::string& extraCaption,
                             const std::string& extraText) {
+    if (outcome_.linkError == LinkNoResponse && outcome_.linkErrorCause.empty() &&
+        !portName_.empty()) {
+        outcome_.linkErrorCause = NoResponseCause(portName_, link_.port.DevicePath(), baudRate_);
+    }
     if (!outcome_.stopped) {
         const std::string text =
             LinkErrorText(outcome_.linkError, outcome_.kind == OperationKind::Upload);

@@ -31,8 +31,29 @@ enum class OperationKind { Retrieval, Upload, DefaultReset };
 inline constexpr const char ErrorCaption[] = "Error Message";
 inline constexpr const char NoResponseCaption[] = "Commands with no response";
 inline constexpr const char StoppedMessage[] = "Stopped.";
+// Where a stopped upload stopped, in the user's words.
+inline constexpr const char StoppedNothingSentMessage[] = "Stopped. Nothing was sent.";
 inline constexpr const char StoppedUploadMessage[] =
     "Stopped. The logger may hold part of the new configuration, which it has not saved.";
+inline constexpr const char StoppedStoredMessage[] =
+    "Stopped. The logger has stored the new configuration.";
+inline constexpr const char StoppedStoredWithoutEwsMessage[] =
+    "Stopped. The logger has stored the new configuration, but with its early-warning system "
+    "off (EWS 0): send again to switch it on.";
+
+// How far an upload got: what a stop leaves the logger holding.
+enum class UploadStage {
+    NothingSent,       // no configuration line yet (a send's first read included)
+    LinesSent,         // configuration lines sent, not stored
+    StoredWithoutEws,  // stored with the early warning off; the EWS 1 line and its store to come
+    Stored,            // the new configuration stored
+};
+
+// What a default reset with backup did about its backup; carried by the reset's outcome.
+struct ResetBackupResult {
+    std::string backupPath;     // the backup written, "" when none was
+    std::string backupFailure;  // why not (then the logger was not reset), "" otherwise
+};
 
 struct OperationOutcome {
     OperationKind kind = OperationKind::Retrieval;
@@ -51,6 +72,10 @@ struct OperationOutcome {
     bool replyReceived = false;
     // What a send with checks found (backup, verify, Quick Send); null for other operations.
     std::shared_ptr<const SendCheckResult> checks;
+    // An upload's (a send's too) progress, for the text of a stop.
+    UploadStage uploadStage = UploadStage::NothingSent;
+    // The backup a default reset with backup took; null for every other operation.
+    std::shared_ptr<const ResetBackupResult> resetBackup;
 
     // What to tell the user about a stop ("" when not stopped).
     std::string StoppedText() const;
@@ -103,6 +128,14 @@ void UploadConfiguration(const LinkContext& link, ConfigurationModel model,
                          OperationFrontEnd& frontEnd);
 void ResetToDefaultConfiguration(const LinkContext& link, ConfigurationModel model,
                                  OperationFrontEnd& frontEnd);
+// A default reset that saves the logger's configuration first, as one operation under
+// BusyDefaultReset: the configuration read whole (as a retrieval, in service mode) and saved
+// as a backup in backupFolder (DefaultBackupFolder() when empty); only then the reset. When
+// the read or the backup fails, nothing is reset: the outcome's resetBackup says why, and a
+// read's link failure is the outcome's, with its box. The outcome is a default reset's, with
+// resetBackup set.
+void ResetWithBackup(const LinkContext& link, ConfigurationModel model,
+                     const std::string& backupFolder, OperationFrontEnd& frontEnd);
 // An upload with checks around it, as one operation under BusyUpload: the logger's
 // configuration read first (and kept as a backup, or used to send only the changed lines),
 // then the upload, then the configuration read back and compared with what was sent. The
@@ -134,6 +167,10 @@ struct UploadLineCounts {
 // out whole either way.
 void UploadSteps(OperationSteps& op, ConfigurationModel& model,
                  const ConfigurationModel* loggerHeld, UploadLineCounts& counts);
+
+// The default reset's steps from the port's opening to its close, on op (the caller runs them
+// inside op.Run and does the ending).
+void DefaultResetSteps(OperationSteps& op, ConfigurationModel& model);
 
 }  // namespace detail
 

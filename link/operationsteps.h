@@ -42,6 +42,18 @@ public:
         if (outcome_.linkError == LinkOk) Command(command, expected, pollLimit);
     }
 
+    // "Service", guarded. From here on the logger may be in service mode, where it does not
+    // measure: a stop sends "Exit" before the port closes, unless ExitOnStop says otherwise.
+    void EnterServiceMode(int pollLimit) {
+        if (outcome_.linkError != LinkOk) return;
+        serviceRequested_ = true;
+        Command("Service\r", "Service mode started", pollLimit);
+    }
+
+    // Whether a stop takes the logger out of service mode (an upload keeps it there while the
+    // logger holds part of a configuration it has not stored).
+    void ExitOnStop(bool exit) { exitOnStop_ = exit; }
+
     // Wakes the logger and takes it out of whatever mode it was in (the first step of the
     // retrieval and of the default reset).
     void WakeUp() {
@@ -72,7 +84,7 @@ public:
 
     // Opens the port with 8N1, no flow control, and the timeouts every operation uses (at the
     // real timing 10 ms between bytes, 100 ms in all).
-    void OpenPortAt(const std::string& port, const std::string& baud) const;
+    void OpenPortAt(const std::string& port, const std::string& baud);
 
     void FlushAndClose() const {
         link_.port.Flush();
@@ -94,9 +106,10 @@ public:
             } else {
                 BREVANT_TRACE("Handle Exception, Message %s\n",
                               exception.GetErrorMessage().c_str());
-                outcome_.linkError = LinkErrorFromException(exception);
-                outcome_.linkErrorCause =
-                    LinkErrorCause(exception.m_dwError, link_.port.DevicePath());
+                const LinkFailure failure =
+                    DescribeLinkFailure(exception.m_dwError, portName_, link_.port.DevicePath());
+                outcome_.linkError = failure.linkError;
+                outcome_.linkErrorCause = failure.cause;
             }
         } catch (const std::exception& exception) {
             BREVANT_TRACE("Handle Exception, Message %s\n", exception.what());
@@ -110,15 +123,16 @@ public:
                 const std::string& extraText = "");
 
 private:
-    void Stopped() {
-        outcome_.stopped = true;
-        link_.port.Close();
-    }
+    void Stopped();
 
     const LinkContext& link_;
     ConfigurationModel& model_;
     OperationFrontEnd& frontEnd_;
     OperationOutcome outcome_;
+    std::string portName_;  // as the user chose it, for the messages
+    std::string baudRate_;  // the rate the port was last opened at
+    bool serviceRequested_ = false;
+    bool exitOnStop_ = true;
 };
 
 }  // namespace brevant::detail

@@ -20,7 +20,7 @@ void Retrieve(const LinkContext& link, ConfigurationModel model, unsigned sectio
         op.Progress(5);
 
         op.WakeUp();
-        op.Guarded("Service\r", "Service mode started", 10);
+        op.EnterServiceMode(10);
         op.Progress(10);
         op.Wait(100);
         op.EmptyReply();

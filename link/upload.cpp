@@ -27,6 +27,12 @@ public:
     bool Line(const std::string& text, int progress = -1, int waitBefore = 50,
               const char* terminator = "\r") {
         op_.Wait(waitBefore);
+        // The line goes out first thing in Transact: from here on a stop leaves the logger
+        // in service mode with part of a configuration it has not stored.
+        if (op_.outcome().uploadStage == UploadStage::NothingSent) {
+            op_.outcome().uploadStage = UploadStage::LinesSent;
+            op_.ExitOnStop(false);
+        }
         const std::string command = ToLineBytes(text) + terminator;
         const bool acknowledged = Transact(op_.link(), command, "OK", 10) == TransactResult::Ok;
         if (progress >= 0) op_.Progress(progress);
@@ -180,7 +186,7 @@ void UploadSteps(OperationSteps& op, ConfigurationModel& model,
     op.Wait(100);
     op.Guarded("Exit\r", "", 10);
     op.Wait(150);
-    op.Guarded("Service\r", "Service mode started", 100);
+    op.EnterServiceMode(100);
     op.Progress(1);
     if (op.linkError() != LinkOk) return;
 
@@ -203,6 +209,11 @@ void UploadSteps(OperationSteps& op, ConfigurationModel& model,
     op.Wait(50);
     Transact(link, "\r", "", 10);
     op.Wait(50);
+    // Stored once this goes out: a stop now leaves service mode, as the upload's end does.
+    // The early warning stays off in what is stored until the EWS line and the second store.
+    op.outcome().uploadStage =
+        model.System.EWS == 1 ? UploadStage::StoredWithoutEws : UploadStage::Stored;
+    op.ExitOnStop(true);
     Transact(link, L::SaveConfig() + "\r", "OK", 10);  // the logger may still be busy with the rate
     op.Progress(99);
     op.Wait(100);
@@ -213,6 +224,7 @@ void UploadSteps(OperationSteps& op, ConfigurationModel& model,
     Transact(link, "\r", "", 10);
     op.Wait(50);
     const std::string saveConfig = L::SaveConfig() + "\r";
+    op.outcome().uploadStage = UploadStage::Stored;
     if (Transact(link, saveConfig, "OK", 10) != TransactResult::Ok)
         upload.Unacknowledged(saveConfig);
     op.Progress(99);

@@ -329,6 +329,12 @@ protected:
         return sink.bytes;
     }
 
+    // The line beneath "No Response from Datalogger" for the simulator's port.
+    std::string NoAnswerLine() const {
+        return "brevantsetup-cli: No answer on COM250 (" + logger.DevicePath() +
+               ") at 115200 baud. Check the cable, the logger's power and the PC baud rate.\n";
+    }
+
     brevant::sim::LoggerSimulator logger;
 };
 
@@ -373,7 +379,7 @@ TEST_F(CliLinkTest, FailuresExitWithTheirOwnStatusAndTheLoggersText) {
     logger.SetFaults(faults);
     Outcome run = Run({"retrieve", "--port", "COM250", "-o", "nothing.txt"});
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.err, "Error Message: No Response from Datalogger\n");
+    EXPECT_EQ(run.err, "Error Message: No Response from Datalogger\n" + NoAnswerLine());
     EXPECT_FALSE(fs::exists(In("nothing.txt")));
 
     // With nothing read at all there is nothing to keep: an existing file stays as it was.
@@ -384,7 +390,10 @@ TEST_F(CliLinkTest, FailuresExitWithTheirOwnStatusAndTheLoggersText) {
 
     run = Run({"reset-defaults", "--port", "COM251"});
     EXPECT_EQ(run.status, 6);
-    EXPECT_EQ(run.err, "Error Message: Communication Error. Check PC baud rate setting, please.\n");
+    EXPECT_EQ(run.err,
+              "Error Message: COM port not found\n"
+              "brevantsetup-cli: COM251 is not a serial port of this PC (no device is assigned "
+              "to it).\n");
 }
 
 // A serial device the user may not open: the message says what failed, then the cure.
@@ -669,4 +678,76 @@ TEST_F(CliLinkTest, PortsNamesEachUsbAdapterByItsMakerProductAndSerialNumber) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "COM33\t" + node.string() + "\tFTDI FT232R USB UART (serial A50285BI)\n" +
                            "COM250\t" + logger.DevicePath() + "\n");
+}
+
+// ---- reset-defaults --backup, and the line beneath each failure -----------------------------
+
+TEST_F(CliLinkTest, ResetDefaultsWithBackupSavesTheLoggersConfigurationFirstAndPrintsIt) {
+    const std::string previous = LoggerSetupFile();
+    const brevant::ConfigurationModel defaults = brevant::sim::DefaultConfiguration();
+    ASSERT_NE(logger.Configuration().System.Name, defaults.System.Name);
+
+    const Outcome run =
+        Run({"reset-defaults", "--port", "COM250", "--backup", "backups", "-o", "after.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string label = "Backup: ";
+    ASSERT_EQ(run.out.rfind(label + "backups/", 0), 0u) << run.out;
+    ASSERT_EQ(run.out.back(), '\n');
+    const std::string backup = run.out.substr(label.size(), run.out.size() - label.size() - 1);
+    EXPECT_EQ(ReadFile(In(backup)), previous);
+    EXPECT_EQ(logger.Configuration().System.Name, defaults.System.Name);
+    EXPECT_EQ(ReadFile(In("after.txt")), LoggerSetupFile());
+    EXPECT_FALSE(logger.InServiceMode());
+}
+
+TEST_F(CliLinkTest, ResetDefaultsWhoseBackupFailsResetsNothingAndSaysWhy) {
+    WriteFile(In("plain"), "a file, not a folder");
+    const std::string held = LoggerSetupFile();
+
+    Outcome run = Run({"reset-defaults", "--port", "COM250", "--backup", "plain/backups"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("Error Message: Nothing was reset: the backup failed: ", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find("Not a directory"), std::string::npos) << run.err;
+
+    // A logger that cannot be read: its failure, and the line beneath it.
+    brevant::sim::FaultOptions faults;
+    faults.silent = true;
+    logger.SetFaults(faults);
+    run = Run({"reset-defaults", "--port", "COM250", "--backup", "backups"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Error Message: No Response from Datalogger\n" + NoAnswerLine());
+    EXPECT_FALSE(fs::exists(In("backups")) && !fs::is_empty(In("backups")));
+
+    for (const brevant::sim::LoggedCommand& c : logger.CommandLog())
+        EXPECT_NE(c.text, "SetDefaultConfig\r");
+    EXPECT_EQ(LoggerSetupFile(), held);
+}
+
+TEST_F(CliLinkTest, AMissingDeviceOrUnmappedPortIsNamedNotBlamedOnTheBaudRate) {
+    const std::string missing = In("ttyUSB0").string();  // unplugged: no such device
+    setenv("BREVANTSETUP_PORTMAP",
+           ("default=off COM250=" + logger.DevicePath() + " COM33=" + missing).c_str(), 1);
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"retrieve", "--port", "COM33", "-o", "x.txt"},
+         "Error Message: COM port not found\nbrevantsetup-cli: COM33: " + missing +
+             " is not there (unplugged?)\n"},
+        {{"reset-defaults", "--port", "COM7", "--backup", "backups"},
+         "Error Message: COM port not found\nbrevantsetup-cli: COM7 is not a serial port of "
+         "this PC (no device is assigned to it).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome run = Run(c.args);
+        EXPECT_EQ(run.status, 6);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err.find("baud"), std::string::npos);
+    }
+    EXPECT_TRUE(logger.CommandLog().empty());
 }

@@ -442,6 +442,7 @@ TEST_F(LiveReading, HangUpWhileReadingShowsTheCommunicationErrorAndFreesTheWord)
     ASSERT_TRUE(runner.StartLiveReading(model, live));
     logger.Print("Logger started\r\n");
     ASSERT_TRUE(live.WaitForLine("Logger started"));
+    const std::string device = logger.DevicePath();
     logger.HangUp();
     ASSERT_TRUE(live.WaitFinished());
 
@@ -451,7 +452,7 @@ TEST_F(LiveReading, HangUpWhileReadingShowsTheCommunicationErrorAndFreesTheWord)
     EXPECT_EQ(boxes[0].text, CommunicationErrorMessage);
     EXPECT_EQ(boxes[0].busyWhileShown, uint32_t{BusyLiveView}) << "the bit goes after the box";
     EXPECT_EQ(live.LinkErrorAtFinish(), LinkCommunicationError);
-    EXPECT_EQ(live.CauseAtFinish(), "") << "a hang-up has no cure to add";
+    EXPECT_EQ(live.CauseAtFinish(), "COM250 (" + device + "): Input/output error");
     EXPECT_EQ(live.BusyAtFinish(), 0u);
 }
 
@@ -470,12 +471,15 @@ TEST_F(LiveReading, PortHeldByAnotherProgramEndsWithPortInUse) {
     EXPECT_TRUE(live.ReceivedLines().empty());
 }
 
-TEST_F(LiveReading, PortThatIsNotThereEndsWithTheCommunicationError) {
+TEST_F(LiveReading, PortThatIsNotThereEndsWithPortNotFoundAndSaysWhichPort) {
     model.PcCom.Port = "COM251";  // in no map
     ASSERT_TRUE(runner.StartLiveReading(model, live));
     ASSERT_TRUE(live.WaitFinished());
     ASSERT_EQ(live.Boxes().size(), 1u);
-    EXPECT_EQ(live.Boxes()[0].text, CommunicationErrorMessage);
+    EXPECT_EQ(live.Boxes()[0].text, PortNotFoundMessage);
+    EXPECT_EQ(live.LinkErrorAtFinish(), LinkPortNotFound);
+    EXPECT_EQ(live.CauseAtFinish(),
+              "COM251 is not a serial port of this PC (no device is assigned to it).");
     EXPECT_EQ(live.BusyAtFinish(), 0u);
 }
 

@@ -95,7 +95,7 @@ protected:
     CSerialPort port;  // declared after the peer, so it closes before the peer hangs up
 };
 
-TEST_F(SerialPortTest, MissingPortFailsWithNotFoundAndReportsACommunicationError) {
+TEST_F(SerialPortTest, MissingPortFailsWithNotFoundAndReportsThePortNotFound) {
     MapPorts("COM250=" + peer.DevicePath() + " COM252=/nonexistent/ttyX");
     for (int missing : {0, 251, 252}) {
         SCOPED_TRACE(missing);
@@ -105,7 +105,7 @@ TEST_F(SerialPortTest, MissingPortFailsWithNotFoundAndReportsACommunicationError
         } catch (const CSerialException& exception) {
             EXPECT_EQ(exception.m_dwError, static_cast<uint32_t>(ENOENT));
             EXPECT_EQ(exception.GetErrorMessage(), "No such file or directory");
-            EXPECT_EQ(LinkErrorFromException(exception), LinkCommunicationError);
+            EXPECT_EQ(LinkErrorFromException(exception), LinkPortNotFound);
         }
         EXPECT_FALSE(port.IsOpen());
         EXPECT_EQ(port.m_hComm, -1);
@@ -423,15 +423,17 @@ TEST(SerialExceptionTest, MessageIsTheSystemTextCutToTheBuffer) {
     EXPECT_STREQ(buffer, "");
 }
 
-TEST(SerialExceptionTest, PortInUseMapsToFiveEveryOtherErrorToSix) {
+TEST(SerialExceptionTest, PortInUseMapsToFiveNoDeviceToSevenEveryOtherErrorToSix) {
     const std::pair<int, int> cases[] = {
-        {EWOULDBLOCK, 5}, {EAGAIN, 5}, {EBUSY, 5}, {ENOENT, 6}, {EIO, 6}, {EACCES, 6}, {EINVAL, 6},
+        {EWOULDBLOCK, 5}, {EAGAIN, 5}, {EBUSY, 5},   {ENOENT, 7}, {ENODEV, 7},
+        {ENXIO, 7},       {EIO, 6},    {EACCES, 6}, {EINVAL, 6},
     };
     for (const auto& [error, linkError] : cases)
         EXPECT_EQ(LinkErrorFromException(CSerialException(error)), linkError) << error;
     EXPECT_STREQ(PortInUseMessage, "COM port used by another application");
     EXPECT_STREQ(CommunicationErrorMessage,
                  "Communication Error. Check PC baud rate setting, please.");
+    EXPECT_EQ(LinkErrorText(LinkPortNotFound), "COM port not found");
 }
 
 class PortMapTest : public ::testing::Test {

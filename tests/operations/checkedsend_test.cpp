@@ -347,14 +347,18 @@ bool WaitForNth(const sim::LoggerSimulator& logger, const std::string& text, int
 }
 
 TEST_F(CheckedSend, AStopEndsEachPhaseAtOnce) {
+    // The reads leave service mode as a stopped retrieval does; the upload's unsaved lines
+    // keep the logger in it. The text says how far the send got.
     const struct {
         const char* phase;
         std::string command;
         int occurrence;
+        std::string text;
+        bool inService;
     } cases[] = {
-        {"the first read", "Config2?\r", 1},
-        {"the upload", "EWS 0\r", 1},
-        {"the read-back", "System?\r", 2},
+        {"the first read", "Config2?\r", 1, StoppedNothingSentMessage, false},
+        {"the upload", "EWS 0\r", 1, StoppedUploadMessage, true},
+        {"the read-back", "System?\r", 2, StoppedStoredMessage, false},
     };
     sent.System.Name = "Stopped";
     for (const auto& c : cases) {
@@ -375,14 +379,118 @@ TEST_F(CheckedSend, AStopEndsEachPhaseAtOnce) {
         EXPECT_TRUE(fe.boxes.empty()) << fe.boxes[0];
         EXPECT_EQ(BusyFlags.load(), 0u);
         EXPECT_FALSE(LoggerPort.IsOpen());
-        EXPECT_NE(SendVerdict(fe.outcome), Success);
+        EXPECT_EQ(SendVerdict(fe.outcome), c.text);
         // The bound only catches a stop that is not honoured: the phases run for seconds.
         EXPECT_LT(took, 2s);
+        std::this_thread::sleep_for(100ms);  // an "Exit" on its way is heard by now
+        EXPECT_EQ(logger.InServiceMode(), c.inService);
+        EXPECT_EQ(LogTexts(logger).back() == "Exit\r", !c.inService);
         if (c.occurrence == 1 && c.command == "Config2?\r") {
             const std::vector<std::string> log = LogTexts(logger);
             EXPECT_EQ(std::count(log.begin(), log.end(), "EWS 0\r"), 0);
         }
     }
+}
+
+// ---- Set Default Config with its backup -----------------------------------------------------
+
+class ResetWithBackupTest : public CheckedSend {
+protected:
+    void Reset(const std::string& backupFolder, RecordingFrontEnd& fe) {
+        ASSERT_TRUE(runner.StartDefaultResetWithBackup(sent, backupFolder, fe));
+        ASSERT_TRUE(fe.WaitFinished());
+        runner.Join();
+        EXPECT_EQ(fe.outcome.kind, OperationKind::DefaultReset);
+        ASSERT_TRUE(fe.outcome.resetBackup);
+        EXPECT_EQ(fe.busyAtFinish, 0u);
+        EXPECT_FALSE(LoggerPort.IsOpen());
+    }
+};
+
+TEST_F(ResetWithBackupTest, SavesTheLoggersConfigurationThenResetsIt) {
+    const std::string previous = SetupText(logger.Configuration());
+    const ConfigurationModel defaults = sim::DefaultConfiguration();
+    ASSERT_NE(logger.Configuration().System.Name, defaults.System.Name);
+    const fs::path backups = folder.path() / "backups";
+
+    RecordingFrontEnd fe;
+    Reset(backups.string(), fe);
+    const ResetBackupResult& backup = *fe.outcome.resetBackup;
+    EXPECT_TRUE(fe.boxes.empty()) << fe.boxes[0];
+    EXPECT_EQ(backup.backupFailure, "");
+    ASSERT_FALSE(backup.backupPath.empty());
+    EXPECT_EQ(fs::path(backup.backupPath).parent_path(), backups);
+    EXPECT_EQ(ReadFile(backup.backupPath), previous);
+    EXPECT_EQ(ModeOf(backup.backupPath), 0600u);
+
+    // Read whole first, then reset, and out of service mode at the end.
+    std::vector<std::string> want = RetrievalCommands;
+    want.insert(want.end(), {"\r", "Exit\r", "Service\r", "SetDefaultConfig\r", "Exit\r"});
+    EXPECT_EQ(LogTexts(logger), want);
+    EXPECT_EQ(logger.Configuration().System.Name, defaults.System.Name);
+    EXPECT_FALSE(logger.InServiceMode());
+
+    // The owner shows what the logger reported of its defaults.
+    ConfigurationModel owner = sent;
+    ApplyOperationResult(fe.outcome, owner);
+    EXPECT_EQ(owner.System.Name, defaults.System.Name);
+
+    const std::vector<int>& p = fe.progress;
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.back(), 0);
+    EXPECT_TRUE(std::is_sorted(p.begin(), p.end() - 1)) << ::testing::PrintToString(p);
+}
+
+TEST_F(ResetWithBackupTest, NothingIsResetWhenTheLoggerCannotBeReadOrTheBackupCannotBeSaved) {
+    std::ofstream(folder.path() / "plain") << "a file";
+    const std::string device = logger.DevicePath();
+    const std::string baud = sent.PcCom.BaudRate;
+    const struct {
+        const char* name;
+        bool silent;
+        std::string failureStarts;
+        std::vector<std::string> boxes;
+        std::string cause;
+    } cases[] = {
+        {"backup folder under a file",
+         false,
+         "Nothing was reset: the backup failed: ",
+         {"Error Message: Nothing was reset: the backup failed: "},
+         ""},
+        {"silent logger",
+         true,
+         "Nothing was reset: the logger's configuration could not be read first (No Response "
+         "from Datalogger).",
+         {"Error Message: No Response from Datalogger"},
+         "No answer on COM250 (" + device + ") at " + baud +
+             " baud. Check the cable, the logger's power and the PC baud rate."},
+    };
+    const std::string held = SetupText(logger.Configuration());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::FaultOptions faults;
+        faults.silent = c.silent;
+        logger.SetFaults(faults);
+        logger.ClearCommandLog();
+
+        RecordingFrontEnd fe;
+        Reset((folder.path() / "plain" / "backups").string(), fe);
+        const ResetBackupResult& backup = *fe.outcome.resetBackup;
+        EXPECT_EQ(backup.backupPath, "");
+        EXPECT_EQ(backup.backupFailure.rfind(c.failureStarts, 0), 0u) << backup.backupFailure;
+        ASSERT_EQ(fe.boxes.size(), c.boxes.size());
+        EXPECT_EQ(fe.boxes[0].rfind(c.boxes[0], 0), 0u) << fe.boxes[0];
+        EXPECT_EQ(fe.outcome.linkErrorCause, c.cause);
+        EXPECT_FALSE(fe.outcome.replyReceived);
+        const std::vector<std::string> log = LogTexts(logger);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "SetDefaultConfig\r"), 0);
+
+        ConfigurationModel owner = sent;
+        owner.System.Name = "unsaved edit";
+        ApplyOperationResult(fe.outcome, owner);
+        EXPECT_EQ(owner.System.Name, "unsaved edit");
+    }
+    EXPECT_EQ(SetupText(logger.Configuration()), held);
 }
 
 TEST(SendVerdictTest, SaysSuccessOnlyWhenEverythingSentIsHeld) {
@@ -403,6 +511,7 @@ TEST(SendVerdictTest, SaysSuccessOnlyWhenEverythingSentIsHeld) {
     const SettingDifference name{"Name", "New", "Old", {7, 1526}};
     OperationOutcome stopped = outcome(LinkOk, "", {});
     stopped.stopped = true;
+    stopped.uploadStage = UploadStage::LinesSent;
     OperationOutcome plainUpload;
     plainUpload.kind = OperationKind::Upload;
 

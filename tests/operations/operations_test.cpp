@@ -345,14 +345,47 @@ TEST_F(Operations, PortHeldByAnotherProgramIsReportedAndTheModelKept) {
     EXPECT_TRUE(logger.CommandLog().empty());
 }
 
-TEST_F(Operations, EmptyPortIsACommunicationError) {
-    model.PcCom.Port.clear();
-    for (Starter start : {Retrieval, Upload, DefaultReset}) {
-        RecordingFrontEnd fe;
-        Run(start, fe);
-        ASSERT_EQ(fe.boxes.size(), 1u);
-        EXPECT_EQ(fe.boxes[0].text, "Communication Error. Check PC baud rate setting, please.");
-        EXPECT_EQ(fe.outcome.linkError, LinkCommunicationError);
+// Every failure says what is known beneath the box: where nothing answered, or which port or
+// device is missing, in place of a baud rate that is not to blame.
+TEST_F(Operations, EachFailureNamesItsCauseBeneathTheBox) {
+    const std::string missing = "/dev/ttyUSB-not-plugged-in";
+    setenv("BREVANTSETUP_PORTMAP",
+           ("default=off COM250=" + logger.DevicePath() + " COM33=" + missing).c_str(), 1);
+    sim::FaultOptions silent;
+    silent.silent = true;
+    const std::string baud = model.PcCom.BaudRate;
+    const struct {
+        const char* name;
+        std::string port;
+        bool silentLogger;
+        int linkError;
+        std::string box;
+        std::string cause;
+    } cases[] = {
+        {"silent logger", "COM250", true, LinkNoResponse, "No Response from Datalogger",
+         "No answer on COM250 (" + logger.DevicePath() + ") at " + baud +
+             " baud. Check the cable, the logger's power and the PC baud rate."},
+        {"device not there", "COM33", false, LinkPortNotFound, "COM port not found",
+         "COM33: " + missing + " is not there (unplugged?)"},
+        {"port not mapped", "COM251", false, LinkPortNotFound, "COM port not found",
+         "COM251 is not a serial port of this PC (no device is assigned to it)."},
+        {"no port chosen", "", false, LinkPortNotFound, "COM port not found",
+         "No COM port is chosen."},
+    };
+    for (const auto& c : cases) {
+        logger.SetFaults(c.silentLogger ? silent : sim::FaultOptions());
+        model.PcCom.Port = c.port;
+        for (Starter start : {Retrieval, Upload, DefaultReset}) {
+            SCOPED_TRACE(std::string(c.name) + (start == Retrieval ? ", retrieval"
+                                                : start == Upload  ? ", upload"
+                                                                   : ", default reset"));
+            RecordingFrontEnd fe;
+            Run(start, fe);
+            ASSERT_EQ(fe.boxes.size(), 1u);
+            EXPECT_EQ(fe.boxes[0].text, c.box);
+            EXPECT_EQ(fe.outcome.linkError, c.linkError);
+            EXPECT_EQ(fe.outcome.linkErrorCause, c.cause);
+        }
     }
 }
 
@@ -450,10 +483,12 @@ TEST_F(Operations, HangUpDuringAReplyIsACommunicationError) {
     faults.hangUpDuring = "Config2?\r";
     logger.SetFaults(faults);
 
+    const std::string device = logger.DevicePath();
     RecordingFrontEnd fe;
     Run(Retrieval, fe);
     ASSERT_EQ(fe.boxes.size(), 1u);
     EXPECT_EQ(fe.boxes[0].text, "Communication Error. Check PC baud rate setting, please.");
+    EXPECT_EQ(fe.outcome.linkErrorCause, "COM250 (" + device + "): Input/output error");
     EXPECT_EQ(fe.busyAtFinish, 0u);
 }
 
@@ -523,15 +558,35 @@ TEST_F(Operations, EditsMadeDuringARetrievalToWhatItDoesNotSetSurviveTheHandOver
 
 // ---- Stopping ------------------------------------------------------------------------------
 
+// What a stop leaves the logger doing.
+enum class LoggerAfterStop {
+    Measuring,  // out of service mode, as found
+    InService,  // an upload's unsaved lines: kept in service mode
+    AsBefore,   // stopped before service mode was asked for
+};
+
 struct StopCase {
     const char* name;
     Starter start;
     std::string stopOn;  // the command after which the stop comes
+    std::string text;    // what the user is told
+    LoggerAfterStop after = LoggerAfterStop::Measuring;
 };
 
+// Waits until the logger is (or is not) in service mode; false at the deadline.
+bool WaitForServiceMode(const sim::LoggerSimulator& logger, bool inService) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (logger.InServiceMode() != inService) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 // Starts the operation, stops it once the logger has received stopOn, and checks the stop's
-// promises: a quick end as "stopped", no box, the bit clear, the port closed and the owner's
-// model untouched. Returns how long the stop took.
+// promises: a quick end as "stopped" with its text, no box, the bit clear, the port closed,
+// the owner's model untouched and the logger measuring again unless it holds unsaved lines.
+// Returns how long the stop took.
 std::chrono::milliseconds StopAndCheck(const StopCase& c, OperationRunner& runner,
                                        sim::LoggerSimulator& logger, ConfigurationModel& model) {
     const std::string before = SetupText(model);
@@ -546,34 +601,50 @@ std::chrono::milliseconds StopAndCheck(const StopCase& c, OperationRunner& runne
         std::chrono::steady_clock::now() - asked);
     EXPECT_TRUE(fe.finished) << c.name;
     EXPECT_TRUE(fe.outcome.stopped) << c.name << ": " << c.stopOn;
-    // A stopped upload says what the logger may now hold.
-    EXPECT_EQ(fe.outcome.StoppedText(), c.start == Upload ? StoppedUploadMessage : StoppedMessage);
+    EXPECT_EQ(fe.outcome.StoppedText(), c.text) << c.name << ": " << c.stopOn;
     EXPECT_TRUE(fe.boxes.empty()) << c.name << ": " << c.stopOn;
     EXPECT_EQ(fe.busyAtFinish, 0u);
     EXPECT_EQ(BusyFlags.load(), 0u);
     EXPECT_FALSE(LoggerPort.IsOpen()) << c.name << ": " << c.stopOn;
+    if (c.after != LoggerAfterStop::AsBefore) {
+        const bool inService = c.after == LoggerAfterStop::InService;
+        // An "Exit" that should not have gone out would be heard by now.
+        if (inService) std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(WaitForServiceMode(logger, inService))
+            << c.name << ": " << c.stopOn << (inService ? " left" : " kept") << " service mode";
+        if (!inService) EXPECT_EQ(LogTexts(logger).back(), "Exit\r") << c.name << ": " << c.stopOn;
+    }
     ApplyOperationResult(fe.outcome, model);
     EXPECT_EQ(SetupText(model), before) << c.name << ": " << c.stopOn;
     return took;
 }
 
-TEST_F(Operations, EachOperationStopsAtEachOfItsStepsPromptly) {
+TEST_F(Operations, EachOperationStopsAtEachOfItsStepsPromptlyAndSaysWhereItStopped) {
     const ConfigurationModel logged = logger.Configuration();
+    ASSERT_EQ(logged.System.EWS, 1) << "the store's stop below expects the early warning on";
+    const auto asBefore = LoggerAfterStop::AsBefore;
     std::vector<StopCase> cases;
+    cases.push_back({"retrieval", Retrieval, "\r", StoppedMessage, asBefore});
     for (const char* q :
-         {"\r", "Exit\r", "Service\r", "?\r", "SerialDriver?\r", "Config1?\r", "Config2?\r",
+         {"Exit\r", "Service\r", "?\r", "SerialDriver?\r", "Config1?\r", "Config2?\r",
           "Config3?\r", "Config4?\r", "Config5?\r", "EarlyWarning?\r", "Modem?\r", "System?\r"}) {
-        cases.push_back({"retrieval", Retrieval, q});
+        cases.push_back({"retrieval", Retrieval, q, StoppedMessage});
     }
-    for (const char* q : {"\r", "Exit\r", "Service\r", "SetDefaultConfig\r"})
-        cases.push_back({"default reset", DefaultReset, q});
+    cases.push_back({"default reset", DefaultReset, "\r", StoppedMessage, asBefore});
+    for (const char* q : {"Exit\r", "Service\r", "SetDefaultConfig\r"})
+        cases.push_back({"default reset", DefaultReset, q, StoppedMessage});
+    // The upload: before its first line, during its lines, after its store.
+    cases.push_back({"upload", Upload, "\r", StoppedNothingSentMessage, asBefore});
+    cases.push_back({"upload", Upload, "Service\r", StoppedNothingSentMessage});
     for (const std::string& q :
-         {std::string("\r"), std::string("Service\r"), configlines::Name(logged.System) + "\r",
-          configlines::Analog(logged, 12) + "\r", configlines::Poly(logged, 1) + "\r",
-          configlines::SmsNumber(logged.Modem, 1) + "\r",
-          configlines::Serial2(logged.System) + "\r", std::string("SaveConfig\r")}) {
-        cases.push_back({"upload", Upload, q});
+         {configlines::Name(logged.System) + "\r", configlines::Analog(logged, 12) + "\r",
+          configlines::Poly(logged, 1) + "\r", configlines::SmsNumber(logged.Modem, 1) + "\r",
+          configlines::Serial2(logged.System) + "\r"}) {
+        cases.push_back(
+            {"upload", Upload, q, StoppedUploadMessage, LoggerAfterStop::InService});
     }
+    // The first store keeps the early warning off; the EWS 1 line and a second store follow.
+    cases.push_back({"upload", Upload, "SaveConfig\r", StoppedStoredWithoutEwsMessage});
     ConfigurationModel sent = logged;
     sent.PcCom = model.PcCom;
     model = sent;  // so that the upload's lines are the logger's own
@@ -589,6 +660,10 @@ TEST_F(Operations, EachOperationStopsAtEachOfItsStepsPromptly) {
     // The promise is about 50 ms; the bound here only catches a stop that is not honoured
     // (an operation runs for seconds), not a slow machine.
     EXPECT_LT(slowest, 2s);
+
+    // With the early warning off, the first store is the whole configuration.
+    model.System.EWS = 0;
+    StopAndCheck({"upload", Upload, "SaveConfig\r", StoppedStoredMessage}, runner, logger, model);
 }
 
 TEST_F(Operations, StopDuringTheLongestWaitAtTheRealTiming) {
@@ -597,7 +672,8 @@ TEST_F(Operations, StopDuringTheLongestWaitAtTheRealTiming) {
     faults.silent = true;
     logger.SetFaults(faults);
     const std::chrono::milliseconds took =
-        StopAndCheck({"retrieval", Retrieval, "Service\r"}, realTimeRunner, logger, model);
+        StopAndCheck({"retrieval", Retrieval, "Service\r", StoppedMessage, LoggerAfterStop::AsBefore},
+                     realTimeRunner, logger, model);
     std::printf("stop at the real timing: %lld ms\n", static_cast<long long>(took.count()));
     EXPECT_LT(took, 2s);
 }
@@ -615,7 +691,7 @@ TEST_F(Operations, RunnerDestructorStopsAndJoinsARunningWorker) {
     // The worker has returned: its last call came before the destructor did.
     EXPECT_TRUE(fe.finished);
     EXPECT_TRUE(fe.outcome.stopped);
-    EXPECT_EQ(fe.outcome.StoppedText(), StoppedUploadMessage);
+    EXPECT_EQ(fe.outcome.StoppedText(), StoppedNothingSentMessage);
     EXPECT_EQ(BusyFlags.load(), 0u);
     EXPECT_FALSE(LoggerPort.IsOpen());
 }
