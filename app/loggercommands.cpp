@@ -139,6 +139,8 @@ bool CLoggerCommands::ShowEndInStatusBar(const OperationOutcome& outcome) {
 void CLoggerCommands::OperationFinished(const OperationOutcome& outcome) {
     if (!ShowEndInStatusBar(outcome)) return;
     if (outcome.kind == OperationKind::Upload && outcome.checks) ReportCheckedSend(outcome);
+    if (outcome.kind == OperationKind::DefaultReset && outcome.resetBackup)
+        ReportDefaultReset(outcome);
     if (outcome.kind == OperationKind::Retrieval && outcome.linkError == LinkOk && outcome.model)
         loggerSerialNumber_ = outcome.model->System.SN;
 }
@@ -148,6 +150,27 @@ bool CLoggerCommands::RefuseWhileLoggerInUse(const QString& what) {
     ShowMessageBox(host_.Window(), QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
                    LoggerInUseText(what));
     return true;
+}
+
+void CLoggerCommands::ReportDefaultReset(const OperationOutcome& outcome) {
+    const ResetBackupResult& backup = *outcome.resetBackup;
+    // A failed backup or read has shown its box; the status bar keeps what happened in view.
+    if (!backup.backupFailure.empty()) {
+        host_.ShowStatus(QString::fromStdString(backup.backupFailure));
+        return;
+    }
+    if (outcome.linkError != LinkOk) {
+        QString text = QStringLiteral("The reset did not finish; the logger's previous "
+                                      "configuration is in %1")
+                           .arg(StatusBarPath(backup.backupPath));
+        if (!outcome.linkErrorCause.empty())
+            text = QString::fromStdString(outcome.linkErrorCause) + QStringLiteral(" ") + text;
+        host_.ShowStatus(text);
+        return;
+    }
+    host_.ShowStatus(QStringLiteral("The logger was reset to its default configuration; its "
+                                    "previous configuration is in %1")
+                         .arg(StatusBarPath(backup.backupPath)));
 }
 
 void CLoggerCommands::ReportCheckedSend(const OperationOutcome& outcome) {

@@ -106,6 +106,8 @@ private:
                         const QString& otherPhrase);
     // The end of a send with checks: the backup in the status bar, the verdict in a box.
     void ReportCheckedSend(const OperationOutcome& outcome);
+    // The status line of Set Default Config: where the backup went, or why nothing was reset.
+    void ReportDefaultReset(const OperationOutcome& outcome);
     // Tells the user that a command waits for the logger; true when it is in use.
     bool RefuseWhileLoggerInUse(const QString& what);
 

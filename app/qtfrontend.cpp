@@ -77,6 +77,11 @@ void CQtFrontEnd::ShowProgress(int position) {
     });
 }
 
+void CQtFrontEnd::ShowLinkFailure(const std::string& caption, const std::string& text,
+                                  const std::string& cause) {
+    ShowMessageBox(caption, cause.empty() ? text : text + "\n" + cause);
+}
+
 void CQtFrontEnd::ShowMessageBox(const std::string& caption, const std::string& text) {
     gate_.RunAndWait([caption = QString::fromStdString(caption), text = MessageText(text)] {
         // No owner window: the box belongs to the application, not to one form.

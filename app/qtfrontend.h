@@ -41,6 +41,9 @@ public:
     void ShowProgress(int position) override;
     // An application-modal box with the error icon and the operation's caption.
     void ShowMessageBox(const std::string& caption, const std::string& text) override;
+    // The box's text, then the cause on a line of its own.
+    void ShowLinkFailure(const std::string& caption, const std::string& text,
+                         const std::string& cause) override;
     // Posts the end of the operation to the GUI thread.
     void OperationFinished(const OperationOutcome& outcome) override;
 

@@ -683,6 +683,12 @@ void CFormView::StartSend(bool changedOnly) {
     ReportStart(document_.StartCheckedUpload(checks, frontEnd_));
 }
 
+std::string CFormView::BackupFolder() const {
+    if (sendSettings_ != nullptr && !sendSettings_->backupFolder.empty())
+        return sendSettings_->backupFolder;
+    return DefaultBackupFolder();
+}
+
 void CFormView::StartOperation(StartResult (CTalmarSetupDoc::*start)(OperationFrontEnd&)) {
     if (!Save()) return;
     ReportStart((document_.*start)(frontEnd_));

@@ -123,6 +123,9 @@ protected:
     void StartOperation(
         brevant::StartResult (brevant::CTalmarSetupDoc::*start)(brevant::OperationFrontEnd&));
     void StartSend(bool changedOnly);
+    // Where Send keeps its backups: the send settings' folder, or the default one.
+    std::string BackupFolder() const;
+    brevant::OperationFrontEnd& FrontEnd() const { return frontEnd_; }
     // A start the runner refused for a reason is told; a busy logger is not.
     void ReportStart(const brevant::StartResult& result);
 

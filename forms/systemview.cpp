@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "ui/messagebox.h"
+
 using namespace brevant;
 using namespace brevant::forms;
 
@@ -79,5 +81,18 @@ void CSystemView::ApplyControlStateRules() {
 }
 
 void CSystemView::OnSetDefaultConfig() {
-    StartOperation(&CTalmarSetupDoc::StartDefaultReset);
+    if (!Save()) return;
+    // Busy: the start would be refused without a word, so there is nothing to ask.
+    if (BusyFlags.load() != 0) return;
+    // A field logger's whole configuration is at stake: the user says so first, and it is
+    // kept where Send keeps its backups.
+    const QString port = QString::fromStdString(Document().Model().PcCom.Port);
+    const int answer = ShowMessageBox(
+        this, QMessageBox::Question, QString::fromLatin1(ApplicationTitle),
+        QStringLiteral("Reset the logger on %1 to its default configuration? Its current "
+                       "configuration is saved as a backup first.")
+            .arg(port),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes) return;
+    ReportStart(Document().StartDefaultResetWithBackup(BackupFolder(), FrontEnd()));
 }

@@ -53,6 +53,10 @@ public:
     void ShowMessageBox(const std::string& caption, const std::string& text) override {
         if (!keepsEnding_) outer_.ShowMessageBox(caption, text);
     }
+    void ShowLinkFailure(const std::string& caption, const std::string& text,
+                         const std::string& cause) override {
+        if (!keepsEnding_) outer_.ShowLinkFailure(caption, text, cause);
+    }
     void OperationFinished(const OperationOutcome& outcome) override {
         if (keepsEnding_) {
             ending = outcome;

@@ -185,7 +185,9 @@ void ReadLive(const LinkContext& link, const LiveSettings& settings, LiveFrontEn
             link.port.Close();
         } else {
             // The port stays as it is; the next open closes it first.
-            frontEnd.ShowMessageBox(ErrorCaption, LinkErrorText(linkError));
+            // The cause, where one is known, on a line of its own beneath the message.
+            const std::string text = LinkErrorText(linkError);
+            frontEnd.ShowMessageBox(ErrorCaption, cause.empty() ? text : text + "\n" + cause);
         }
     }
     // Also after a stop request alone (the runner's own, at exit), so the word is left clean.

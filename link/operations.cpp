@@ -121,7 +121,7 @@ void OperationSteps::Finish(BusyBit bit, const std::string& extraCaption,
     if (!outcome_.stopped) {
         const std::string text =
             LinkErrorText(outcome_.linkError, outcome_.kind == OperationKind::Upload);
-        if (!text.empty()) frontEnd_.ShowMessageBox(ErrorCaption, text);
+        if (!text.empty()) frontEnd_.ShowLinkFailure(ErrorCaption, text, outcome_.linkErrorCause);
         if (!extraText.empty()) frontEnd_.ShowMessageBox(extraCaption, extraText);
     }
     outcome_.model = std::make_shared<const ConfigurationModel>(std::move(model_));

@@ -99,6 +99,14 @@ public:
     virtual void ShowProgress(int position) = 0;
     // An error message box; returns when the user has dismissed it.
     virtual void ShowMessageBox(const std::string& caption, const std::string& text) = 0;
+    // The box of a link failure, with what the user can do about it where the text does not
+    // say (the outcome's linkErrorCause, often ""). A front end that shows the cause on its
+    // own, as the command line does after the operation, shows the text alone.
+    virtual void ShowLinkFailure(const std::string& caption, const std::string& text,
+                                 const std::string& cause) {
+        static_cast<void>(cause);
+        ShowMessageBox(caption, text);
+    }
     // The operation's last act, after its bit was cleared. Must not wait for the owner's
     // thread (the owner may be joining the worker): the desktop posts it there.
     virtual void OperationFinished(const OperationOutcome& outcome) = 0;

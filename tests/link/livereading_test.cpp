@@ -449,7 +449,8 @@ TEST_F(LiveReading, HangUpWhileReadingShowsTheCommunicationErrorAndFreesTheWord)
     const auto boxes = live.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, ErrorCaption);
-    EXPECT_EQ(boxes[0].text, CommunicationErrorMessage);
+    EXPECT_EQ(boxes[0].text, std::string(CommunicationErrorMessage) + "\nCOM250 (" + device +
+                                 "): Input/output error");
     EXPECT_EQ(boxes[0].busyWhileShown, uint32_t{BusyLiveView}) << "the bit goes after the box";
     EXPECT_EQ(live.LinkErrorAtFinish(), LinkCommunicationError);
     EXPECT_EQ(live.CauseAtFinish(), "COM250 (" + device + "): Input/output error");
@@ -476,7 +477,9 @@ TEST_F(LiveReading, PortThatIsNotThereEndsWithPortNotFoundAndSaysWhichPort) {
     ASSERT_TRUE(runner.StartLiveReading(model, live));
     ASSERT_TRUE(live.WaitFinished());
     ASSERT_EQ(live.Boxes().size(), 1u);
-    EXPECT_EQ(live.Boxes()[0].text, PortNotFoundMessage);
+    EXPECT_EQ(live.Boxes()[0].text,
+              std::string(PortNotFoundMessage) +
+                  "\nCOM251 is not a serial port of this PC (no device is assigned to it).");
     EXPECT_EQ(live.LinkErrorAtFinish(), LinkPortNotFound);
     EXPECT_EQ(live.CauseAtFinish(),
               "COM251 is not a serial port of this PC (no device is assigned to it).");

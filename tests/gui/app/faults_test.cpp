@@ -253,6 +253,19 @@ private slots:
         QCOMPARE(file.write(setupBytes_), qint64(setupBytes_.size()));
     }
 
+    // The boxes of a silent logger and of a line that hangs up, each with what the user can
+    // check on a line of its own.
+    QString NoResponseBox() const {
+        return Error(NoResponse) +
+               QStringLiteral("\nNo answer on COM250 (%1) at 115200 baud. Check the cable, the "
+                              "logger's power and the PC baud rate.")
+                   .arg(QString::fromStdString(linkPath_));
+    }
+    QString HangUpBox() const {
+        return Error(CommunicationError) + QStringLiteral("\nCOM250 (%1): Input/output error")
+                                               .arg(QString::fromStdString(linkPath_));
+    }
+
     void init() {
         logger_.emplace();
         logger_->Start(linkPath_);
@@ -300,7 +313,7 @@ private slots:
             logger_->SetFaults(faults);
             Press(frame, Action::Retrieve);
             WaitForTheEnd();
-            QVERIFY2(Shown(boxes) == QStringList{Error(NoResponse)},
+            QVERIFY2(Shown(boxes) == QStringList{NoResponseBox()},
                      qPrintable(QString::fromLatin1(step) + QStringLiteral(": ") +
                                 Shown(boxes).join(QStringLiteral(" | "))));
             ExpectNothingLost(frame);
@@ -338,12 +351,12 @@ private slots:
         QTest::addColumn<QString>("hangUpDuring");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("Retrieve button") << Action::Retrieve << QStringLiteral("Config2?\r")
-                                         << QStringList{Error(CommunicationError)};
+                                         << QStringList{HangUpBox()};
         // The send first reads the logger's configuration for its backup; the line goes while
         // the upload sends the typed name. The verdict repeats what failed.
         QTest::newRow("Logger menu Send")
             << Action::MenuSend << QStringLiteral("Name Kept Station\r")
-            << QStringList{Error(CommunicationError), Verdict(CommunicationError)};
+            << QStringList{HangUpBox(), Verdict(CommunicationError)};
     }
 
     void hangUpDuringAnOperation() {
@@ -383,7 +396,7 @@ private slots:
         QCOMPARE(BusyFlags.load(), uint32_t{BusyLiveView});
         logger_->HangUp();
         WaitForTheEnd();
-        QCOMPARE(Shown(boxes), QStringList{Error(CommunicationError)});
+        QCOMPARE(Shown(boxes), QStringList{HangUpBox()});
         QTRY_VERIFY(LiveButton(live, CLiveView::StartButton)->isEnabled());
         QVERIFY(!LiveButton(live, CLiveView::StopButton)->isEnabled());
 
@@ -471,7 +484,7 @@ private slots:
         Press(frame, Action::Retrieve);
         WaitForTheEnd();
         if (tooLong) {
-            QCOMPARE(Shown(boxes), QStringList{Error(NoResponse)});
+            QCOMPARE(Shown(boxes), QStringList{NoResponseBox()});
             // Three attempts, each answered with the whole report.
             QVERIFY(logger_->BytesSent() - sentBefore > 3 * 20000);
             ExpectNothingLost(frame);

@@ -15,6 +15,8 @@
 
 #include "apptestsupport.h"
 #include "forms/formview.h"
+#include "model/backups.h"
+#include "model/setupfile.h"
 #include "tests/qtest/qtestsuites.h"
 #include "tests/support/deniedport.h"
 #include "tools/loggersim/loggersim.h"
@@ -123,13 +125,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), QStringList{SuccessVerdict}, Timeout);
     }
 
-    void setDefaultConfigResetsTheLoggerAndShowsWhatItReports() {
+    void setDefaultConfigAsksThenResetsTheLoggerAndShowsWhatItReports() {
         MessageBoxes boxes;
+        boxes.Answer(QStringLiteral("Reset the logger"), QMessageBox::Yes);
         CMainFrame& frame = Start();
         ClickFormButton(frame, 7);
         SelectLogger(frame, 7);
         const std::string before = logger_->Configuration().System.Name;
         QVERIFY(before != sim::DefaultConfiguration().System.Name);
+        const std::string serialNumber = logger_->Configuration().System.SN;
+        const std::size_t backups = ListBackups(DefaultBackupFolder(), serialNumber).size();
 
         Click(Control(frame, 7, 1582));
         QTRY_VERIFY_WITH_TIMEOUT(LoggerReceived(*logger_, "SetDefaultConfig\r"), Timeout);
@@ -138,7 +143,19 @@ private slots:
         QCOMPARE(logger.System.Name, sim::DefaultConfiguration().System.Name);
         QTRY_COMPARE(TextOf(Control(frame, 7, 1527)), QString::number(logger.System.MeasInterval));
         QCOMPARE(TextOf(Control(frame, 7, 1526)), QString::fromStdString(logger.System.Name));
-        QVERIFY(boxes.Seen().empty());
+        QCOMPARE(boxes.Texts(),
+                 QStringList{"Reset the logger on COM250 to its default configuration? Its "
+                             "current configuration is saved as a backup first."});
+        const std::vector<BackupEntry> kept = ListBackups(DefaultBackupFolder(), serialNumber);
+        QCOMPARE(kept.size(), backups + 1);
+        ConfigurationModel backup;
+        QVERIFY(OpenSetupFile(backup, kept[0].path));
+        QCOMPARE(backup.System.Name, before);
+        QVERIFY(frame.statusBar()->currentMessage().startsWith(
+            "The logger was reset to its default configuration; its previous configuration is "
+            "in "));
+        // The document shows the logger's defaults, which are in no file yet.
+        QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled* - BrevantSetup"));
     }
 
     void failingOperationShowsAnErrorBox() {
@@ -151,8 +168,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxes.Seen().size(), std::size_t(1), Timeout);
         QCOMPARE(boxes.Seen()[0].caption, QStringLiteral("Error Message"));
         QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Critical);
+        // Not blamed on the baud rate: the box names the port and what is wrong with it.
         QCOMPARE(boxes.Seen()[0].text,
-                 QStringLiteral("Communication Error. Check PC baud rate setting, please."));
+                 QStringLiteral("COM port not found\nCOM7 is not a serial port of this PC (no "
+                                "device is assigned to it)."));
         QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
     }
 
@@ -173,7 +192,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
         }
         QCOMPARE(boxes.Texts(),
-                 QStringList{"Communication Error. Check PC baud rate setting, please."});
+                 QStringList{QString::fromStdString(
+                     "Communication Error. Check PC baud rate setting, please.\nPermission denied "
+                     "on " + device + ": add your user to the " + group +
+                     " group, then log in again")});
         QTRY_COMPARE_WITH_TIMEOUT(
             frame.statusBar()->currentMessage(),
             QString::fromStdString("Permission denied on " + device + ": add your user to the " +

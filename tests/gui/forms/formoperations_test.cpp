@@ -4,6 +4,8 @@
 // use saves the form and starts nothing.
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -12,6 +14,8 @@
 #include <string>
 
 #include "forms/modemview.h"
+#include "model/backups.h"
+#include "model/setupfile.h"
 #include "forms/systemview.h"
 #include "formtestsupport.h"
 #include "tests/qtest/qtestsuites.h"
@@ -37,7 +41,7 @@ private slots:
     void retrieveShowsTheLoggersValuesOnTheVisibleForm();
     void sendPutsTheTypedValuesIntoTheLogger();
     void aRejectedNumberStopsTheSendUntilItIsMended();
-    void setDefaultConfigShowsTheLoggersDefaults();
+    void setDefaultConfigAsksKeepsABackupAndShowsTheLoggersDefaults();
     void aButtonPressedWhileTheLoggerIsInUseSavesAndStartsNothing();
 
 private:
@@ -160,14 +164,36 @@ void FormOperationsTest::aRejectedNumberStopsTheSendUntilItIsMended() {
     QCOMPARE(logger.System.Name, std::string("Kept"));
 }
 
-void FormOperationsTest::setDefaultConfigShowsTheLoggersDefaults() {
+void FormOperationsTest::setDefaultConfigAsksKeepsABackupAndShowsTheLoggersDefaults() {
+    QTemporaryDir backups;
+    QVERIFY(backups.isValid());
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", backups.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
     Retrieve();
     const ConfigurationModel defaults = sim::DefaultConfiguration();
+    const ConfigurationModel before = logger_->Configuration();
     QVERIFY(ShownText(system_->FindControl(1528)) != QString::number(defaults.System.MeasDelay));
 
+    // One click resets nothing: the user is asked, and Cancel leaves the logger be.
     logger_->ClearCommandLog();
+    boxes_->answer = QMessageBox::Cancel;
+    QCOMPARE(PressAndWait(1582), Press::NothingStarted);
+    QCOMPARE(boxes_->boxes.size(), 1u);
+    QCOMPARE(boxes_->boxes[0].text,
+             "Reset the logger on COM250 to its default configuration? Its current "
+             "configuration is saved as a backup first.");
+    QVERIFY(logger_->CommandLog().empty());
+
+    boxes_->answer = QMessageBox::Yes;
     QCOMPARE(PressAndWait(1582), Press::Ended);
     QVERIFY(logger_->WaitForCommand("SetDefaultConfig\r", 0ms));
+    // The configuration it held is kept where Send keeps its backups.
+    const std::vector<BackupEntry> kept = ListBackups(DefaultBackupFolder(), before.System.SN);
+    QCOMPARE(kept.size(), 1u);
+    ConfigurationModel backup;
+    QVERIFY(OpenSetupFile(backup, kept[0].path));
+    QCOMPARE(backup.System.Name, before.System.Name);
     QCOMPARE(ShownText(system_->FindControl(1528)), QString::number(defaults.System.MeasDelay));
     QCOMPARE(ShownText(system_->FindControl(1526)),
              QString::fromStdString(logger_->Configuration().System.Name));

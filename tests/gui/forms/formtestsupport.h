@@ -42,7 +42,7 @@ public:
         SetMessageBoxHook([this](QMessageBox::Icon icon, const QString& caption,
                                  const QString& text, QMessageBox::StandardButtons) {
             boxes.push_back({icon, caption, text});
-            return int(QMessageBox::Ok);
+            return int(answer);
         });
     }
     ~MessageBoxRecorder() { SetMessageBoxHook({}); }
@@ -50,6 +50,7 @@ public:
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
     std::vector<ShownBox> boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;  // to every box
 };
 
 // The main window as the document sees it: only which form is active.

@@ -386,7 +386,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
         }
         QCOMPARE(boxes.Seen()[0].text,
-                 QStringLiteral("Communication Error. Check PC baud rate setting, please."));
+                 QString::fromStdString(
+                     "Communication Error. Check PC baud rate setting, please.\nPermission denied "
+                     "on " + device + ": add your user to the " + group +
+                     " group, then log in again"));
         QTRY_COMPARE_WITH_TIMEOUT(
             frame_->statusBar()->currentMessage(),
             QString::fromStdString("Permission denied on " + device + ": add your user to the " +
