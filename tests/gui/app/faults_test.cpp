@@ -253,19 +253,6 @@ private slots:
         QCOMPARE(file.write(setupBytes_), qint64(setupBytes_.size()));
     }
 
-    // The boxes of a silent logger and of a line that hangs up, each with what the user can
-    // check on a line of its own.
-    QString NoResponseBox() const {
-        return Error(NoResponse) +
-               QStringLiteral("\nNo answer on COM250 (%1) at 115200 baud. Check the cable, the "
-                              "logger's power and the PC baud rate.")
-                   .arg(QString::fromStdString(linkPath_));
-    }
-    QString HangUpBox() const {
-        return Error(CommunicationError) + QStringLiteral("\nCOM250 (%1): Input/output error")
-                                               .arg(QString::fromStdString(linkPath_));
-    }
-
     void init() {
         logger_.emplace();
         logger_->Start(linkPath_);
@@ -690,6 +677,19 @@ private slots:
     }
 
 private:
+    // The boxes of a silent logger and of a line that hangs up, each with what the user can
+    // check on a line of its own.
+    QString NoResponseBox() const {
+        return Error(NoResponse) +
+               QStringLiteral("\nNo answer on COM250 (%1) at 115200 baud. Check the cable, the "
+                              "logger's power and the PC baud rate.")
+                   .arg(QString::fromStdString(linkPath_));
+    }
+    QString HangUpBox() const {
+        return Error(CommunicationError) + QStringLiteral("\nCOM250 (%1): Input/output error")
+                                               .arg(QString::fromStdString(linkPath_));
+    }
+
     CMainFrame& Start(LinkTiming timing = LinkTiming::Compressed()) {
         app_ = std::make_unique<CTalmarSetupApp>();
         StartOptions options;
