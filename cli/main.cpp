@@ -74,7 +74,7 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
             throw UsageError("unexpected argument '" + parsed.positional[command.maxPositional] +
                              "'");
         }
-        CommandContext context{std::cout, std::cerr};
+        CommandContext context{std::cout, std::cerr, parsed.Has("force")};
         return command.run(parsed, context);
     } catch (const UsageError& e) {
         std::cerr << ProgramName << " " << command.name << ": " << e.what() << "\n";
