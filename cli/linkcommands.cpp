@@ -286,6 +286,8 @@ int RunSend(const Arguments& args, CommandContext& context) {
     }
     if (!result.backupPath.empty()) context.out << "Backup: " << result.backupPath << "\n";
     context.out << SendVerdict(outcome) << "\n";
+    // A failed link or unacknowledged commands explain the differences; their status comes first.
+    if (status != ExitSuccess) return status;
     return result.differences.empty() ? status : static_cast<int>(ExitSettingsDiffer);
 }
 

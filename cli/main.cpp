@@ -34,7 +34,7 @@ void PrintUsage(std::ostream& os, const CommandTable& commands) {
     os << "\nExit status: 0 done, 1 check or diff has findings, 2 error or bad usage,\n"
           "3 no response from the logger, 4 no expected response, 5 port used by another\n"
           "application, 6 communication error, 7 commands the logger did not acknowledge,\n"
-          "8 the operation could not be started, 9 send --verify read back a setting that\n"
+          "8 the operation could not be started, 9 send read back a setting that\n"
           "differs from the one sent.\n";
 }
 
