@@ -47,6 +47,9 @@ struct Arguments {
 struct CommandContext {
     std::ostream& out;
     std::ostream& err;
+    // The command's --force was given: a write-protected output is replaced, and send sends a
+    // file with findings.
+    bool force = false;
 };
 
 struct Command {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <iostream>
-#include <utility>
 
 #include "document/talmarsetupdoc.h"
 #include "model/configurationmodel.h"
@@ -64,27 +63,17 @@ int RunLoad(const Arguments& args, CommandContext& context) {
     return SaveOutput(document.Model(), output, context);
 }
 
-// Collects what the parser could not use, numbered by the lines of the file.
-class UnusedLines : public ParseObserver {
-public:
-    void LineNotUsed(int line, const std::string& what) override {
-        reports.emplace_back(line, what);
-    }
-    std::vector<std::pair<int, std::string>> reports;
-};
-
 int RunCheck(const Arguments& args, CommandContext& context) {
     const std::string& file = args.positional.front();
     CommandLineDocument document;
-    UnusedLines unused;
-    if (FileResult opened = document.OnOpenDocument(file, &unused); !opened) {
+    SetupFileReport report;
+    if (FileResult opened = document.OnOpenDocument(file, report); !opened) {
         context.err << ProgramName << ": " << opened.message << "\n";
         return ExitFailure;
     }
-    for (const auto& [line, what] : unused.reports) {
-        context.out << file << ":" << line << ": " << what << "\n";
-    }
-    return unused.reports.empty() ? ExitSuccess : ExitFindings;
+    for (const SetupFileFinding& finding : report.findings)
+        context.out << FindingText(file, finding) << "\n";
+    return report.findings.empty() ? ExitSuccess : ExitFindings;
 }
 
 }  // namespace
@@ -92,23 +81,24 @@ int RunCheck(const Arguments& args, CommandContext& context) {
 CommandTable FileCommands() {
     return {
         Command{"new",
-                "[-v] -o FILE",
+                "[-v] -o FILE [--force]",
                 "write a new document's configuration as a setup file",
                 {OutputOption,
+                 ForceOption,
                  {'v', "verbose", "", "say which sensor catalogue was read"}},
                 0,
                 0,
                 RunNew},
         Command{"load",
-                "FILE... -o OUT",
+                "FILE... -o OUT [--force]",
                 "open setup files in turn on top of a new document and save the result",
-                {OutputOption},
+                {OutputOption, ForceOption},
                 1,
                 SIZE_MAX,
                 RunLoad},
         Command{"check",
                 "FILE",
-                "list the lines of a setup file that are not used in full",
+                "list every line of a setup file that is not read as written",
                 {},
                 1,
                 1,

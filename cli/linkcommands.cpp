@@ -3,21 +3,24 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/comport.h"
+#include "base/filereplace.h"
 #include "base/numbers.h"
 #include "cli/output.h"
 #include "link/checkedsend.h"
@@ -227,45 +230,50 @@ int RunRetrieve(const Arguments& args, CommandContext& context) {
     return status;
 }
 
-// The lines of a setup file that are no configuration line at all.
-class NonConfigurationLines : public ParseObserver {
-public:
-    void LineNotUsed(int line, const std::string& what) override {
-        if (what == "matches no key and no channel kind" || what == "no CR at the end of the line")
-            lines.insert(line);
-    }
-    std::set<int> lines;
-};
-
-int RunSend(const Arguments& args, CommandContext& context) {
-    ConfigurationModel model = NewDocumentFor(args);
-    const std::string& file = args.positional[0];
-    NonConfigurationLines foreign;
-    const FileResult opened = OpenSetupFile(model, file, &foreign);
-    if (!opened) {
+// The setup file to send, read as the desktop opens one on top of a new document. A file
+// that sets nothing would only reset every setting of the logger to its default; one with
+// findings holds lines the logger would not get as written (a PIN blanked, a letter lost), so
+// it is sent only with --force. Either way the findings are listed first.
+int ReadFileToSend(const std::string& file, ConfigurationModel& model, CommandContext& context) {
+    SetupFileReport report;
+    if (const FileResult opened = ReadSetupFile(model, file, report); !opened) {
         context.err << ProgramName << ": " << opened.message << "\n";
         return ExitFailure;
     }
-    // An empty, wrong or binary file would send a whole default configuration and wipe the
-    // logger's own.
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    if (lines <= foreign.lines.size()) {
-        context.err << ProgramName << ": '" << file
-                    << "' holds no configuration line; nothing was sent\n";
+    for (const SetupFileFinding& finding : report.findings)
+        context.err << FindingText(file, finding) << "\n";
+    if (report.SetsNothing()) {
+        context.err << ProgramName << ": nothing was sent: '" << file
+                    << "' sets no setting, so sending it would reset the logger's whole "
+                       "configuration to the defaults\n";
         return ExitFailure;
     }
-    model.PcCom.SetSystemTime = args.Has("set-system-time") ? 1 : 0;
-    OperationOutcome outcome;
-    if (!args.Has("backup") && !args.Has("verify") && !args.Has("changed-only"))
-        return RunOperation(&OperationRunner::StartUpload, model, context, outcome);
+    if (!report.findings.empty() && !context.force) {
+        context.err << ProgramName << ": nothing was sent: '" << file
+                    << "' is not what this program writes; the lines above would not reach "
+                       "the logger as written (--force sends it anyway)\n";
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
 
+int RunSend(const Arguments& args, CommandContext& context) {
+    if (args.Has("verify") && args.Has("no-verify"))
+        throw UsageError("--verify and --no-verify exclude each other");
+    ConfigurationModel model = NewDocumentFor(args);
+    if (const int read = ReadFileToSend(args.positional[0], model, context); read != ExitSuccess)
+        return read;
+    model.PcCom.SetSystemTime = args.Has("set-system-time") ? 1 : 0;
     SendChecks checks;
     checks.backup = args.Has("backup");
     if (checks.backup) checks.backupFolder = args.values.at("backup");
-    checks.verify = args.Has("verify");
+    // A send is read back and compared unless the user says otherwise, as device writers do.
+    checks.verify = !args.Has("no-verify");
     checks.changedOnly = args.Has("changed-only");
+    OperationOutcome outcome;
+    if (!checks.backup && !checks.verify && !checks.changedOnly)
+        return RunOperation(&OperationRunner::StartUpload, model, context, outcome);
+
     const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
         return runner.StartCheckedUpload(model, checks, frontEnd);
     };
@@ -278,6 +286,8 @@ int RunSend(const Arguments& args, CommandContext& context) {
     }
     if (!result.backupPath.empty()) context.out << "Backup: " << result.backupPath << "\n";
     context.out << SendVerdict(outcome) << "\n";
+    // A failed link or unacknowledged commands explain the differences; their status comes first.
+    if (status != ExitSuccess) return status;
     return result.differences.empty() ? status : static_cast<int>(ExitSettingsDiffer);
 }
 
@@ -351,25 +361,86 @@ int RunDiff(const Arguments& args, CommandContext& context) {
 const CommandOption TrafficOption{'\0', "traffic", "FILE",
                                   "write every byte sent and received to FILE, timestamped"};
 
+namespace {
+
+// The traffic log as a file: each entry a line, written as it comes, so that the file holds
+// everything up to a crash or an interrupt. It holds user names and numbers, so a new one is
+// the user's alone.
+class TrafficLogFile final : public TrafficSink {
+public:
+    explicit TrafficLogFile(int fd) : fd_(fd) {}
+    ~TrafficLogFile() override { Close(); }
+    TrafficLogFile(const TrafficLogFile&) = delete;
+    TrafficLogFile& operator=(const TrafficLogFile&) = delete;
+
+    void TrafficRecorded(const TrafficEntry& entry) override {
+        if (fd_ < 0 || error_ != 0) return;
+        if (!WriteAll(fd_, TrafficLine(entry) + "\n")) error_ = errno;
+    }
+
+    // The system's reason when an entry or the close failed, else "".
+    std::string Close() {
+        if (fd_ >= 0 && ::close(fd_) != 0 && error_ == 0) error_ = errno;
+        fd_ = -1;
+        return error_ == 0 ? "" : std::system_category().message(error_);
+    }
+
+private:
+    int fd_;
+    int error_ = 0;
+};
+
+// Whether two paths name the same file: the same inode when both exist, else the same place.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    const bool firstExists = ::stat(a.c_str(), &first) == 0;
+    const bool secondExists = ::stat(b.c_str(), &second) == 0;
+    if (firstExists && secondExists)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    if (firstExists != secondExists) return false;
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(a, ignored) ==
+           std::filesystem::weakly_canonical(b, ignored);
+}
+
+// Why the traffic log may not be written at path for this command, "" when it may: it would
+// empty a file the command reads or writes, or replace a write-protected file.
+std::string TrafficLogRefusal(const std::string& path, const Arguments& args,
+                              const CommandContext& context) {
+    std::vector<std::string> files = args.positional;
+    if (args.values.count("output") != 0 && args.values.at("output") != "-")
+        files.push_back(args.values.at("output"));
+    for (const std::string& file : files) {
+        if (SameFile(path, file)) return "it is '" + file + "', a file of this command";
+    }
+    if (IsWriteProtected(path) && !context.force)
+        return "the file is write-protected; --force replaces it";
+    return "";
+}
+
+}  // namespace
+
 std::function<int(const Arguments&, CommandContext&)> LogsTraffic(
     std::function<int(const Arguments&, CommandContext&)> run) {
     return [run = std::move(run)](const Arguments& args, CommandContext& context) {
         if (!args.Has("traffic")) return run(args, context);
         const std::string& path = args.values.at("traffic");
-        std::string error;
-        const std::unique_ptr<TrafficFile> file = TrafficFile::Create(path, error);
-        if (!file) {
+        std::string error = TrafficLogRefusal(path, args, context);
+        const int fd = error.empty() ? OpenLogForWriting(path, 0600, error) : -1;
+        if (fd < 0) {
             context.err << ProgramName << ": cannot write the traffic log '" << path
                         << "': " << error << "\n";
             return static_cast<int>(ExitFailure);
         }
+        TrafficLogFile file(fd);
         int status = ExitSuccess;
         {
-            TrafficLog log(LoggerPort, *file);
+            TrafficLog log(LoggerPort, file);
             status = run(args, context);
         }
         // The operation's own status stands: the logger did what it did.
-        if (const std::string failed = file->Close(); !failed.empty()) {
+        if (const std::string failed = file.Close(); !failed.empty()) {
             context.err << ProgramName << ": the traffic log '" << path
                         << "' is incomplete: " << failed << "\n";
         }
@@ -387,30 +458,36 @@ CommandTable LinkCommands() {
          0,
          RunPorts},
         {"retrieve",
-         "--port COMn [--baud RATE] -o OUT [--keep-partial] [--traffic FILE]",
+         "--port COMn [--baud RATE] -o OUT [--keep-partial] [--force] [--traffic FILE]",
          "read the logger's configuration and save it as a setup file",
          {PortOption,
           BaudOption,
           OutputOption,
           {'\0', "keep-partial", "", "save what was read also when the retrieval failed"},
+          ForceOption,
           TrafficOption},
          0,
          0,
          LogsTraffic(RunRetrieve)},
         {"send",
-         "FILE --port COMn [--baud RATE] [--set-system-time] [--backup DIR] [--verify] "
-         "[--changed-only] [--traffic FILE]",
-         "send a setup file to the logger and make the logger store it",
+         "FILE --port COMn [--baud RATE] [--set-system-time] [--backup DIR] [--no-verify] "
+         "[--changed-only] [--force] [--traffic FILE]",
+         "send a setup file to the logger, make the logger store it and read it back",
          {PortOption,
           BaudOption,
           {'\0', "set-system-time", "", "also set the logger's clock from this PC's clock"},
           {'\0', "backup", "DIR",
            "save the logger's configuration in DIR first; if that fails, nothing is sent"},
-          {'\0', "verify", "",
-           "read the configuration back and compare (exit 9: a setting differs)"},
+          {'\0', "no-verify", "",
+           "do not read the configuration back and compare (by default a setting that "
+           "differs exits 9)"},
+          {'\0', "verify", "", "read back and compare: the default, kept for scripts"},
           {'\0', "changed-only", "",
            "send only the lines that differ from the logger's (reads it first, also without "
            "--backup)"},
+          {'f', "force", "",
+           "send a file that has findings (see 'check'), and replace a write-protected "
+           "traffic log"},
           TrafficOption},
          1,
          1,

@@ -20,8 +20,10 @@ enum LinkExitStatus : int {
 };
 
 // "--traffic FILE" and what it does: the command runs with every byte sent to and received
-// from the logger written to FILE. The file is opened first, so a path that cannot be written
-// ends the command with ExitFailure before the logger is touched. For every link command.
+// from the logger written to FILE, a new file private to the user. The file is opened first,
+// so a path that cannot be written, that is no regular file, that names another file of the
+// command or that is write-protected (without --force) ends the command with ExitFailure
+// before the logger is touched. For every link command.
 extern const CommandOption TrafficOption;
 std::function<int(const Arguments&, CommandContext&)> LogsTraffic(
     std::function<int(const Arguments&, CommandContext&)> run);

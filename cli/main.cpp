@@ -34,7 +34,7 @@ void PrintUsage(std::ostream& os, const CommandTable& commands) {
     os << "\nExit status: 0 done, 1 check or diff has findings, 2 error or bad usage,\n"
           "3 no response from the logger, 4 no expected response, 5 port used by another\n"
           "application, 6 communication error, 7 commands the logger did not acknowledge,\n"
-          "8 the operation could not be started, 9 send --verify read back a setting that\n"
+          "8 the operation could not be started, 9 send read back a setting that\n"
           "differs from the one sent.\n";
 }
 
@@ -74,7 +74,7 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
             throw UsageError("unexpected argument '" + parsed.positional[command.maxPositional] +
                              "'");
         }
-        CommandContext context{std::cout, std::cerr};
+        CommandContext context{std::cout, std::cerr, parsed.Has("force")};
         return command.run(parsed, context);
     } catch (const UsageError& e) {
         std::cerr << ProgramName << " " << command.name << ": " << e.what() << "\n";

@@ -2,9 +2,18 @@
 
 #include <ostream>
 
+#include "base/filereplace.h"
 #include "model/setupfile.h"
 
 namespace brevant::cli {
+
+const CommandOption ForceOption{'f', "force", "",
+                                "replace an output file even when it is write-protected"};
+
+std::string WriteProtectedRefusal(const std::string& path, const CommandContext& context) {
+    if (context.force || !IsWriteProtected(path)) return "";
+    return "cannot save '" + path + "': the file is write-protected; --force replaces it";
+}
 
 int SaveOutput(const ConfigurationModel& model, const std::string& output,
                CommandContext& context) {
@@ -12,6 +21,8 @@ int SaveOutput(const ConfigurationModel& model, const std::string& output,
     if (output == "-") {
         context.out.flush();  // the setup file goes straight to the descriptor
         saved = WriteSetupFileToStandardOutput(model);
+    } else if (std::string refusal = WriteProtectedRefusal(output, context); !refusal.empty()) {
+        saved = FileResult::Failure(std::move(refusal));
     } else {
         saved = SaveSetupFile(model, output);
     }
@@ -24,7 +35,10 @@ int SaveOutput(const ConfigurationModel& model, const std::string& output,
 
 int CheckOutput(const std::string& output, CommandContext& context) {
     if (output == "-") return ExitSuccess;
-    if (const FileResult writable = CheckSetupFileWritable(output); !writable) {
+    FileResult writable = CheckSetupFileWritable(output);
+    if (std::string refusal = WriteProtectedRefusal(output, context); writable && !refusal.empty())
+        writable = FileResult::Failure(std::move(refusal));
+    if (!writable) {
         context.err << ProgramName << ": " << writable.message << "\n";
         return ExitFailure;
     }

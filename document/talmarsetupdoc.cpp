@@ -76,6 +76,17 @@ FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, ParseObserve
     return opened;
 }
 
+FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, SetupFileReport& report) {
+    if (OperationRunning()) return FileResult::Failure(RefusedReason);
+    SetupFileReport found;
+    FileResult opened = ReadSetupFile(model_, path, found);
+    if (!opened) return opened;
+    report = std::move(found);
+    path_ = path;
+    SetModifiedFlag(false);
+    return opened;
+}
+
 FileResult CTalmarSetupDoc::OnSaveDocument(const std::string& path) {
     if (OperationRunning()) return FileResult::Failure(RefusedReason);
     // The active form's edits belong in the file; a rejected field has told the user, and a

@@ -81,6 +81,9 @@ public:
     // default reset runs. On success the path is the file's and the document is unchanged.
     // observer, when given, hears of every line that is not used in full.
     FileResult OnOpenDocument(const std::string& path, ParseObserver* observer = nullptr);
+    // Open as above, with what reading the file found in report (see ReadSetupFile): the list
+    // to show the user once, and to refuse a Send of the file as it was opened.
+    FileResult OnOpenDocument(const std::string& path, SetupFileReport& report);
     // Save: the active form saved into the model first, then the model written whole or not
     // at all. Refused while a retrieval, upload or default reset runs, and when the form
     // rejects a field (it has told the user); a refused or failed save leaves an existing file

@@ -41,6 +41,10 @@ class ParseObserver {
 public:
     virtual ~ParseObserver() = default;
     virtual void LineNotUsed(int line, const std::string& what) = 0;
+    // A setting was read from the line into the model (a channel line's number field alone, an
+    // output's L field and "SystemOnTime" read none). Lets a reader tell a text that sets
+    // nothing at all.
+    virtual void SettingRead(int /*line*/) {}
 };
 
 // Reads configuration text into the model; what it cannot use it skips. The text ends at

@@ -162,6 +162,10 @@ struct ParseContext {
         (Append(text, parts), ...);
         observer->LineNotUsed(lineNumber, text);
     }
+
+    void SettingRead() const {
+        if (observer != nullptr) observer->SettingRead(lineNumber);
+    }
 };
 
 // ---- Channel lines ------------------------------------------------------------------------
@@ -375,7 +379,9 @@ void ParseChannelLine(ParseContext& c, std::string_view line) {
                 channelReported = true;
             } else {
                 switch (ApplyChannelField(c.model, kind, c.channel, key, value)) {
-                    case FieldOutcome::Used: break;
+                    case FieldOutcome::Used:
+                        if (!(kind == 'o' && key == 'L')) c.SettingRead();
+                        break;
                     case FieldOutcome::UnknownKey:
                         c.Report(kind, ' ', c.channel, ": unknown field key '", key, "'");
                         break;
@@ -386,6 +392,7 @@ void ParseChannelLine(ParseContext& c, std::string_view line) {
                         c.Report(kind, ' ', c.channel, ": gain code out of range 1..8");
                         break;
                     case FieldOutcome::Clamped:
+                        c.SettingRead();  // stored, saturated
                         c.Report(kind, ' ', c.channel, ": ", key, " is beyond the float range");
                         break;
                 }
@@ -601,6 +608,7 @@ void ApplySmsNumber(ParseContext& c, std::string_view value, bool blank) {
     const std::size_t drop = n.value > 9 ? 2 : 1;
     value = TrimLeadingSpace(value.substr(drop < value.size() ? drop : value.size()));
     c.model.Modem.SmsNumbers[static_cast<std::size_t>(n.value - 1)].assign(value);
+    c.SettingRead();
 }
 
 void ApplyKeyLine(ParseContext& c, const KeyEntry& entry, std::string_view line,
@@ -613,6 +621,11 @@ void ApplyKeyLine(ParseContext& c, const KeyEntry& entry, std::string_view line,
     // Only reported: the blank value is still read as below (a number as 0), as the logger's
     // own reading of the line would.
     if (blank && entry.blank == Blank::Reported) c.Report(KeyName(entry), ": no value");
+    // These store only a value they recognise, and say so themselves.
+    if (entry.key != Key::SystemOnTime && entry.key != Key::Ftp && entry.key != Key::EWS &&
+        entry.key != Key::SmsNumber) {
+        c.SettingRead();
+    }
 
     if (std::string* field = TextField(m, entry.key)) {
         field->assign(value);
@@ -654,6 +667,7 @@ void ApplyKeyLine(ParseContext& c, const KeyEntry& entry, std::string_view line,
         case Key::Ftp:
             if (const char* mode = ModemModeOfFtpCode(value)) {
                 m.Modem.ModemMode = mode;
+                c.SettingRead();
             } else if (!blank) {
                 c.Report("Ftp: value is neither 0 nor 1; left unchanged");
             }
@@ -669,10 +683,9 @@ void ApplyKeyLine(ParseContext& c, const KeyEntry& entry, std::string_view line,
             SplitThree(value, '.', m.System.Date.Day, m.System.Date.Month, m.System.Date.Year);
             break;
         case Key::EWS:
-            if (value == "0") {
-                m.System.EWS = 0;
-            } else if (value == "1") {
-                m.System.EWS = 1;
+            if (value == "0" || value == "1") {
+                m.System.EWS = value == "1" ? 1 : 0;
+                c.SettingRead();
             } else if (!blank) {
                 c.Report("EWS: value is neither 0 nor 1; left unchanged");
             }

@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,7 +95,17 @@ protected:
         }
         Outcome outcome;
         int wait = 0;
-        if (child > 0 && ::waitpid(child, &wait, 0) == child && WIFEXITED(wait)) {
+        // A program that hangs (on a FIFO, say) is killed and fails its test with status -1.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        pid_t ended = 0;
+        while (child > 0 && (ended = ::waitpid(child, &wait, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            ::usleep(10000);
+        }
+        if (child > 0 && ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &wait, 0);
+        } else if (ended == child && WIFEXITED(wait)) {
             outcome.status = WEXITSTATUS(wait);
         }
         outcome.out = ReadFile(outPath);
@@ -156,12 +168,155 @@ TEST_F(CliTest, DashAsOutputWritesTheSetupFileToStandardOutput) {
 
 TEST_F(CliTest, CheckIsCleanOnAFileTheProgramWrote) {
     ASSERT_EQ(Run({"new", "-o", "x.txt"}).status, 0);
+    fs::copy_file(fs::path(TEST_FIXTURES) / "station.txt", In("station.txt"));
 
-    const Outcome run = Run({"check", "x.txt"});
+    for (const char* file : {"x.txt", "station.txt"}) {
+        const Outcome run = Run({"check", file});
+        EXPECT_EQ(run.status, 0) << file;
+        EXPECT_EQ(run.out, "") << file;
+        EXPECT_EQ(run.err, "") << file;
+    }
+}
 
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+// The bytes of a file that no program of ours wrote, and what check says of them.
+struct ForeignFile {
+    std::string bytes;
+    std::string findings;  // check's output for the file x.txt
+};
+
+const std::string Utf16Text("\xFF\xFEN\0a\0m\0e\0 \0A\0\r\0\n\0", 18);
+const std::string BinaryData("\x7f"
+                             "ELF\x02\x01\x01\0\0\0\n\x03\0>\0",
+                             16);
+
+TEST_F(CliTest, CheckNamesEveryLineTheReaderSkipsCutsOrChanges) {
+    const std::vector<ForeignFile> cases = {
+        {"Name Gr\xC3\xBC\xC3\x9F"
+         "e\r\n",
+         "x.txt:1: 4 bytes the logger cannot store dropped, from column 8 (characters outside "
+         "ASCII)\n"},
+        {"Name A\r\nModemPIN 1234\nPassword secret\r\n",
+         "x.txt:2: no CR at the end of the line\n"},
+        {"MeasInterval\t60\r\n",
+         "x.txt:1: 1 byte the logger cannot store dropped, from column 13 (tab)\n"
+         "x.txt:1: matches no key and no channel kind\n"
+         "x.txt: sets no setting at all\n"},
+        {"Name " + std::string(130, 'x') + "\r\n",
+         "x.txt:1: line of 136 bytes with its CR; the logger takes 127 at most and would cut "
+         "it\n"},
+        {"Name A\rMeasInterval 60\r\n", "x.txt:1: CR at column 7 inside the line; read as two lines\n"},
+        {std::string("MeasInterval 60\r\nName A\0B\r\nLogInterval 300\r\n", 44),
+         "x.txt:2: zero byte at column 7; the rest of the line is not read\n"
+         "x.txt:2: no CR at the end of the line\n"},
+        {"\xEF\xBB\xBFName A\r\n", "x.txt:1: UTF-8 byte order mark dropped\n"},
+        {"\r\n\r\n",
+         "x.txt:1: empty line; skipped\nx.txt:2: empty line; skipped\n"
+         "x.txt: sets no setting at all\n"},
+        {"SaveConfig\r\n", "x.txt: sets no setting at all\n"},
+        {Utf16Text,
+         "x.txt: UTF-16 text (it begins with a UTF-16 byte order mark), not the 8-bit text of a "
+         "setup file; its lines are not read as written\nx.txt: sets no setting at all\n"},
+        {BinaryData,
+         "x.txt: binary data, not the text of a setup file; its lines are not read as written\n"
+         "x.txt: sets no setting at all\n"},
+    };
+    for (const ForeignFile& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        WriteFile(In("x.txt"), c.bytes);
+        const Outcome run = Run({"check", "x.txt"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, c.findings);
+    }
+}
+
+// A FIFO without a writer would block the reader for good; /dev/zero never ends.
+TEST_F(CliTest, InputsThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(In("fifo").c_str(), 0600), 0);
+    WriteFile(In("a.txt"), "Name A\r\n");
+    WriteFile(In("big.txt"), "Name A\r\n");
+    fs::resize_file(In("big.txt"), 16 * 1024 * 1024 + 1);  // sparse: no disk taken
+    const std::string fifo = "brevantsetup-cli: cannot read 'fifo': it is a FIFO, not a regular "
+                             "file; a setup file is read only from one\n";
+    const std::string big = "brevantsetup-cli: cannot read 'big.txt': it is 16777217 bytes, "
+                            "more than the 16 MiB a setup file could ever be\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"check", "fifo"}, fifo},
+        {{"load", "a.txt", "fifo", "-o", "x.txt"}, fifo},
+        {{"diff", "a.txt", "fifo"}, fifo},
+        {{"check", "/dev/null"},
+         "brevantsetup-cli: cannot read '/dev/null': it is a character device, not a regular "
+         "file; a setup file is read only from one\n"},
+        {{"check", "big.txt"}, big},
+        {{"load", "big.txt", "-o", "x.txt"}, big},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, message);
+    }
+    EXPECT_FALSE(fs::exists(In("x.txt")));
+}
+
+// What each kind of target is, to see that a refused one is still what it was.
+fs::file_type KindOf(const fs::path& path) {
+    return fs::symlink_status(path).type();
+}
+
+// Renaming over a device node, a FIFO or a link to one would destroy it (as root, -o /dev/null
+// replaced /dev/null); the traffic log would block on a FIFO.
+TEST_F(CliTest, OutputsAreOnlyEverRegularFiles) {
+    WriteFile(In("a.txt"), "Name A\r\n");
+    ASSERT_EQ(::mkfifo(In("fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", In("link-to-fifo"));
+    std::vector<std::string> targets = {"fifo", "link-to-fifo"};
+    // A null device of the test's own, where it may make one.
+    if (::mknod(In("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) targets.push_back("null");
+    for (const std::string& target : targets) {
+        const fs::file_type kind = KindOf(In(target));
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"new", "-o", target},
+                 {"load", "a.txt", "-o", target},
+                 {"retrieve", "--port", "COM250", "-o", target},
+                 {"send", "a.txt", "--port", "COM250", "--traffic", target},
+                 {"reset-defaults", "--port", "COM250", "--traffic", target},
+             }) {
+            SCOPED_TRACE(::testing::PrintToString(args));
+            const Outcome run = Run(args);
+            EXPECT_EQ(run.status, 2) << run.err;
+            EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+            EXPECT_EQ(KindOf(In(target)), kind);
+        }
+    }
+}
+
+TEST_F(CliTest, AWriteProtectedOutputIsReplacedOnlyWithForceKeepingOwnerAndGroup) {
+    WriteFile(In("kept.txt"), "earlier bytes");
+    fs::permissions(In("kept.txt"), fs::perms::owner_read | fs::perms::group_read);
+
+    const Outcome refused = Run({"new", "-o", "kept.txt"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err,
+              "brevantsetup-cli: cannot save 'kept.txt': the file is write-protected; --force "
+              "replaces it\n");
+    EXPECT_EQ(ReadFile(In("kept.txt")), "earlier bytes");
+
+    const Outcome forced = Run({"new", "--force", "-o", "kept.txt"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(ReadFile(In("kept.txt")), DefaultFile());
+    EXPECT_EQ(fs::status(In("kept.txt")).permissions(),
+              fs::perms::owner_read | fs::perms::group_read);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const unsigned other = brevant::test::UnprivilegedId;
+    WriteFile(In("theirs.txt"), "earlier bytes");
+    ASSERT_EQ(::chown(In("theirs.txt").c_str(), other, other), 0);
+    ASSERT_EQ(Run({"new", "-o", "theirs.txt"}).status, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(In("theirs.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, other);
+    EXPECT_EQ(info.st_gid, other);
+    EXPECT_EQ(ReadFile(In("theirs.txt")), DefaultFile());
 }
 
 TEST_F(CliTest, CheckListsEveryLineItCannotUseByFileAndLine) {
@@ -570,6 +725,9 @@ TEST_F(CliLinkTest, TrafficFileHoldsBothDirectionsOfARetrievalWithSecretsMasked)
 
     const std::string log = ReadFile(In("traffic.log"));
     ASSERT_FALSE(log.empty());
+    // It holds user names and numbers: the user's alone.
+    EXPECT_EQ(fs::status(In("traffic.log")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(log.back(), '\n');
     std::istringstream lines(log);
     const std::regex entry("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} [<>] .+");
@@ -602,6 +760,91 @@ TEST_F(CliLinkTest, TrafficFileThatCannotBeWrittenStopsTheCommandBeforeTheLogger
     }
     EXPECT_TRUE(logger.CommandLog().empty());
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(CliLinkTest, ATrafficLogNamingAnotherFileOfTheCommandIsRefused) {
+    WriteFile(In("a.txt"), "Name A\r\n");
+    WriteFile(In("out.txt"), "earlier bytes");
+    fs::create_symlink("a.txt", In("link.log"));
+    const std::vector<std::vector<std::string>> cases = {
+        {"send", "a.txt", "--port", "COM250", "--traffic", "a.txt"},
+        {"send", "a.txt", "--port", "COM250", "--traffic", "./link.log"},
+        {"diff", "a.txt", "--port", "COM250", "--traffic", "a.txt"},
+        {"retrieve", "--port", "COM250", "-o", "out.txt", "--traffic", "./out.txt"},
+        {"retrieve", "--port", "COM250", "-o", "new.txt", "--traffic", "new.txt"},
+        {"reset-defaults", "--port", "COM250", "-o", "out.txt", "--traffic", "out.txt"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("a file of this command"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(logger.CommandLog().empty());
+    EXPECT_EQ(ReadFile(In("a.txt")), "Name A\r\n");
+    EXPECT_EQ(ReadFile(In("out.txt")), "earlier bytes");
+    EXPECT_FALSE(fs::exists(In("new.txt")));
+}
+
+// ---- send: only what the program could have written -----------------------------------------
+
+// Each of these was sent with exit 0, every unnamed setting reset to its default.
+TEST_F(CliLinkTest, SendRefusesAFileTheProgramWouldNotHaveWrittenAndSendsNothing) {
+    std::string lostCr = LoggerSetupFile();  // as after a careless sed on a retrieved file
+    const std::size_t pin = lostCr.find("ModemPIN ");
+    ASSERT_NE(pin, std::string::npos);
+    lostCr.erase(lostCr.find('\r', pin), 1);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"blank lines", "\r\n\r\n\r\n"},
+        {"UTF-16", Utf16Text},
+        {"only SaveConfig", "SaveConfig\r\n"},
+        {"control bytes", "\x01\x02\x03\r\n\x04\x05\r\n"},
+        {"binary", BinaryData},
+        {"prose", "Dear team,\r\nplease find attached.\r\n"},
+        {"a line without its CR", lostCr},
+        {"letters the logger cannot store", "Name Gr\xC3\xBC\xC3\x9F"
+                                            "e\r\n"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        WriteFile(In("x.txt"), bytes);
+        const Outcome run = Run({"send", "x.txt", "--port", "COM250"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("x.txt", 0), 0u) << run.err;  // the findings come first
+        EXPECT_NE(run.err.find("brevantsetup-cli: nothing was sent: 'x.txt' "), std::string::npos)
+            << run.err;
+    }
+    EXPECT_TRUE(logger.CommandLog().empty());
+
+    // --force sends a file with findings, never one that sets nothing.
+    WriteFile(In("x.txt"), "SaveConfig\r\n");
+    EXPECT_EQ(Run({"send", "x.txt", "--port", "COM250", "--force"}).status, 2);
+    EXPECT_TRUE(logger.CommandLog().empty());
+    WriteFile(In("x.txt"), lostCr);
+    const Outcome forced = Run({"send", "x.txt", "--port", "COM250", "--force", "--no-verify"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(forced.err.find(": no CR at the end of the line\n"), std::string::npos)
+        << forced.err;
+    EXPECT_EQ(logger.Configuration().Modem.ModemPIN, "");
+}
+
+TEST_F(CliLinkTest, SendReadsBackAndComparesUnlessToldNotTo) {
+    brevant::sim::FaultOptions faults;
+    faults.ignoreKey = "MeasInterval";
+    logger.SetFaults(faults);
+    WriteFile(In("change.txt"),
+              Replaced(LoggerSetupFile(), "MeasInterval 60\r\n", "MeasInterval 120\r\n"));
+
+    const Outcome verified = Run({"send", "change.txt", "--port", "COM250", "--changed-only"});
+    EXPECT_EQ(verified.status, 9) << verified.err;
+    EXPECT_EQ(verified.out,
+              "These settings differ from what was sent:\nMeasInterval: 120 -> 60\n");
+
+    const Outcome unverified =
+        Run({"send", "change.txt", "--port", "COM250", "--changed-only", "--no-verify"});
+    EXPECT_EQ(unverified.status, 0) << unverified.err;
+    EXPECT_EQ(unverified.out.find("differ"), std::string::npos) << unverified.out;
 }
 
 // ---- send with checks ----------------------------------------------------------------------

@@ -152,6 +152,29 @@ TEST_F(SetupDocument, OpenReadsLinesOfAnyLengthAndLaysThemOverTheModel) {
     EXPECT_EQ(document.PathName(), "long.txt");
 }
 
+// What the desktop shows after File Open, and what it refuses: a FIFO is refused at once (it
+// would block the open for good), and a file's findings come back with the open.
+TEST_F(SetupDocument, OpenRefusesAFifoAndReportsWhatItDidNotReadAsWritten) {
+    ASSERT_TRUE(document.OnNewDocument());
+    ASSERT_EQ(::mkfifo("fifo.txt", 0600), 0);
+    SetupFileReport report;
+    const FileResult fifo = document.OnOpenDocument("fifo.txt", report);
+    EXPECT_FALSE(fifo);
+    EXPECT_EQ(fifo.message,
+              "cannot read 'fifo.txt': it is a FIFO, not a regular file; a setup file is read "
+              "only from one");
+    EXPECT_EQ(document.PathName(), "");
+
+    WriteFile("lost.txt", "Name Lake\r\nModemPIN 4711\nPassword secret\r\n");
+    ASSERT_TRUE(document.OnOpenDocument("lost.txt", report));
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(FindingText("lost.txt", report.findings[0]),
+              "lost.txt:2: no CR at the end of the line");
+    EXPECT_EQ(report.settingLines, 2);
+    EXPECT_EQ(document.Model().System.Name, "Lake");
+    EXPECT_EQ(document.PathName(), "lost.txt");
+}
+
 TEST_F(SetupDocument, FailedSaveLeavesTheFileAsItWas) {
     ASSERT_TRUE(document.OnNewDocument());
     WriteFile("keep.txt", "earlier bytes");
