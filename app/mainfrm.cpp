@@ -35,8 +35,10 @@
 #include "forms/formfactory.h"
 #include "forms/formview.h"
 #include "live/liveview.h"
+#include "base/filereplace.h"
 #include "model/sensorlibrary.h"
 #include "model/setupfile.h"
+#include "ui/findingstext.h"
 #include "ui/messagebox.h"
 
 namespace brevant {
@@ -336,7 +338,8 @@ bool CMainFrame::NewDocument() {
 }
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
-    const FileResult opened = document_.OnOpenDocument(NativePath(path));
+    SetupFileReport report;
+    const FileResult opened = document_.OnOpenDocument(NativePath(path), report);
     if (!opened) {
         ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
                        FailureText(CTalmarSetupDoc::OpenFailedMessage, opened));
@@ -346,6 +349,12 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
     UpdateRecentFileMenu();
     document_.SendInitialUpdate();
     UpdateTitle();
+    // Once, so that the user knows what of the file the forms do not show.
+    if (!report.findings.empty()) {
+        ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                       FindingsText(QFileInfo(path).fileName(), report) +
+                           QStringLiteral("\n\nThe forms show the configuration without them."));
+    }
     return true;
 }
 
@@ -402,7 +411,8 @@ bool CMainFrame::OnFileSave() {
     // A rejected field stops the save before any file dialog is shown.
     if (!SaveShownForm()) return false;
     if (document_.PathName().empty()) return OnFileSaveAs();
-    return SaveDocument(ShownPath(document_.PathName()));
+    const QString path = ShownPath(document_.PathName());
+    return ConfirmReplace(path, false) && SaveDocument(path);
 }
 
 bool CMainFrame::OnFileSaveAs() {
@@ -413,6 +423,8 @@ bool CMainFrame::OnFileSaveAs() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(SetupFileFilter);
     dialog.setDefaultSuffix(SetupFileSuffix);
+    // The program asks itself, and also whether to replace a write-protected file.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (document_.PathName().empty()) {
         QString name = Title(document_);
         if (!name.endsWith(QStringLiteral(".") + SetupFileSuffix, Qt::CaseInsensitive))
@@ -422,7 +434,22 @@ bool CMainFrame::OnFileSaveAs() {
         dialog.selectFile(ShownPath(document_.PathName()));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    return SaveDocument(dialog.selectedFiles().constFirst());
+    const QString path = dialog.selectedFiles().constFirst();
+    return ConfirmReplace(path, true) && SaveDocument(path);
+}
+
+bool CMainFrame::ConfirmReplace(const QString& path, bool askIfExists) {
+    QString question;
+    if (IsWriteProtected(NativePath(path))) {
+        question = QStringLiteral("%1 is write-protected. Replace it all the same?");
+    } else if (askIfExists && QFileInfo::exists(path)) {
+        question = QStringLiteral("%1 already exists. Replace it?");
+    }
+    if (question.isEmpty()) return true;
+    return ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                          question.arg(QDir::toNativeSeparators(path)),
+                          QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool CMainFrame::SaveDocument(const QString& path) {

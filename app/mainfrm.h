@@ -143,6 +143,9 @@ private:
     bool RefuseWhileOperationRuns(const QString& what);
     void ApplyDemoPort();
     void UpdateTitle();
+    // Whether the file at path may be replaced: asked when it is write-protected, and with
+    // askIfExists when it exists at all.
+    bool ConfirmReplace(const QString& path, bool askIfExists);
     // The title's "*" from whether the document differs from its file.
     void UpdateModifiedMark();
     void UpdateRecentFileMenu();

@@ -500,6 +500,7 @@ CommandTable LinkCommands() {
           {'\0', "backup", "DIR",
            "save the logger's configuration in DIR first; if that fails, nothing is reset"},
           OutputOption,
+          ForceOption,
           TrafficOption},
          0,
          0,

@@ -63,6 +63,7 @@ bool CTalmarSetupDoc::OnNewDocument() {
     sensorCatalogue_ = LoadSensorLibrary(model_);
     path_.clear();
     untitledName_.clear();
+    openReport_.reset();
     SetModifiedFlag(false);
     return true;
 }
@@ -71,6 +72,7 @@ FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, ParseObserve
     if (OperationRunning()) return FileResult::Failure(RefusedReason);
     FileResult opened = OpenSetupFile(model_, path, observer);
     if (!opened) return opened;
+    openReport_.reset();
     path_ = path;
     SetModifiedFlag(false);
     return opened;
@@ -82,6 +84,7 @@ FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, SetupFileRep
     FileResult opened = ReadSetupFile(model_, path, found);
     if (!opened) return opened;
     report = std::move(found);
+    openReport_ = report;
     path_ = path;
     SetModifiedFlag(false);
     return opened;
@@ -95,12 +98,20 @@ FileResult CTalmarSetupDoc::OnSaveDocument(const std::string& path) {
         return FileResult::Failure(FieldRejectedReason);
     FileResult saved = SaveSetupFile(model_, path);
     if (!saved) return saved;
+    // The file now holds what the forms show, written by this program.
+    openReport_.reset();
     path_ = path;
     SetModifiedFlag(false);
     return saved;
 }
 
+const SetupFileReport* CTalmarSetupDoc::OpenedFileReport() const {
+    if (!openReport_ || path_.empty() || IsModified()) return nullptr;
+    return &*openReport_;
+}
+
 void CTalmarSetupDoc::DetachFromFile(std::string title) {
+    openReport_.reset();
     path_.clear();
     untitledName_ = std::move(title);
 }

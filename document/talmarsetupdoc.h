@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ public:
     // document is called until then ("Restored from NAME"). A restored backup is never
     // written over by a plain Save.
     void DetachFromFile(std::string title);
+    // What reading the open file found, while the document is that file as it was opened
+    // (the report overload of OnOpenDocument; unchanged since, and not saved over); else null.
+    const SetupFileReport* OpenedFileReport() const;
 
     // Whether New probes the PC's ports (the desktop does; the command line probes only for
     // its ports command, and leaves the port table empty).
@@ -141,6 +145,7 @@ private:
     DocumentFrame* frame_ = nullptr;
     std::string path_;
     std::string untitledName_;  // the title while path_ is empty; "" for "Untitled"
+    std::optional<SetupFileReport> openReport_;
     std::string sensorCatalogue_;
     std::string cleanText_;
     bool forceModified_ = false;

@@ -28,6 +28,7 @@
 #include "model/backups.h"
 #include "model/configtext.h"
 #include "pccom/pccomgroup.h"
+#include "ui/findingstext.h"
 #include "ui/messagebox.h"
 
 using namespace brevant;
@@ -677,10 +678,34 @@ void CFormView::OnRetrieve() {
 void CFormView::StartSend(bool changedOnly) {
     // A rejected field stops the send: the logger would get a configuration without the edit.
     if (!Save()) return;
+    if (!ConfirmSendOfOpenedFile()) return;
     SendChecks checks = sendSettings_ != nullptr ? *sendSettings_ : SendChecks();
     checks.changedOnly = changedOnly;
     if (checks.backup && checks.backupFolder.empty()) checks.backupFolder = DefaultBackupFolder();
     ReportStart(document_.StartCheckedUpload(checks, frontEnd_));
+}
+
+bool CFormView::ConfirmSendOfOpenedFile() {
+    const SetupFileReport* report = document_.OpenedFileReport();
+    if (report == nullptr || BusyFlags.load() != 0) return true;
+    // Every setting a file leaves out is sent as its default: a file the program would not have
+    // written could wipe the logger's configuration.
+    const QString name = QString::fromStdString(document_.Title());
+    if (report->SetsNothing()) {
+        ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                       QStringLiteral("%1 sets no setting of the logger: it is not a setup file. "
+                                      "Nothing was sent.")
+                           .arg(name));
+        return false;
+    }
+    if (report->findings.empty()) return true;
+    const int answer = ShowMessageBox(
+        this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+        FindingsText(name, *report) +
+            QStringLiteral("\n\nSend it anyway? Every setting it does not name is sent with its "
+                           "default value."),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
 }
 
 std::string CFormView::BackupFolder() const {

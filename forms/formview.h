@@ -123,6 +123,9 @@ protected:
     void StartOperation(
         brevant::StartResult (brevant::CTalmarSetupDoc::*start)(brevant::OperationFrontEnd&));
     void StartSend(bool changedOnly);
+    // A Send of the file as it was opened, with lines that were not read as written, goes on
+    // only when the user says so; a file that sets nothing is never sent.
+    bool ConfirmSendOfOpenedFile();
     // Where Send keeps its backups: the send settings' folder, or the default one.
     std::string BackupFolder() const;
     brevant::OperationFrontEnd& FrontEnd() const { return frontEnd_; }

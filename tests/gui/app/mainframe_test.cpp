@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <optional>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,97 @@ private slots:
         QCOMPARE(boxes.Seen().size(), std::size_t(1));
         QVERIFY(boxes.Seen()[0].text.startsWith(QStringLiteral("Failed to save document.")));
         QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled - BrevantSetup"));
+    }
+
+    // A FIFO would block the program before its window shows, and Save would put a regular
+    // file in its place.
+    void neitherAFifoNorADeviceIsOpenedOrSavedOver() {
+        MessageBoxes boxes;
+        TemporaryFolder folder("brevant-app-test");
+        const std::string fifo = (folder.path() / "fifo.txt").string();
+        QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        QVERIFY(!frame.OpenDocumentFile(QString::fromStdString(fifo)));
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY(boxes.Texts()[0].contains(QStringLiteral("not a regular file")));
+
+        // What Save As does with the name the file dialog gives (the dialog itself questions a
+        // FIFO in a box of its own).
+        const FileResult saved = app->Document()->OnSaveDocument(fifo);
+        QVERIFY(!saved);
+        QVERIFY2(saved.message.find("not a regular file") != std::string::npos,
+                 saved.message.c_str());
+        struct stat info {};
+        QCOMPARE(stat(fifo.c_str(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+    }
+
+    void aWriteProtectedFileIsReplacedOnlyWhenTheUserSaysSo() {
+        TemporaryFolder folder("brevant-app-test");
+        const QString path = WriteSetupFile(folder.path(), "kept.txt", "Protected");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        const QByteArray before = FileBytes(path);
+        for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+            MessageBoxes boxes;
+            boxes.Answer(QStringLiteral("write-protected"), answer);
+            boxes.Answer(QStringLiteral("Save changes"), QMessageBox::Discard);
+            auto app = StartProgram();
+            QVERIFY(app);
+            CMainFrame& frame = *app->MainFrame();
+            AnswerFileDialog(path, [&] { frame.Command(57604)->trigger(); });
+            QCOMPARE(boxes.Texts(),
+                     QStringList{path + QStringLiteral(" is write-protected. Replace it all the "
+                                                       "same?")});
+            QCOMPARE(FileBytes(path) == before, answer == QMessageBox::No);
+        }
+    }
+
+    // Every setting a file does not name is sent with its default: a file the program would
+    // not have written is told, and not sent unasked.
+    void aFileWithFindingsIsShownOnceAndNotSentUnasked_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("atSend");
+        QTest::newRow("lines that lost their CR")
+            << QByteArray("Name Lake North\r\nMeasInterval 60\nModemPIN 1234\n")
+            << QStringLiteral("Some lines of odd.txt were not read as written:");
+        QTest::newRow("letters the logger cannot store")
+            << QByteArray("Name Gr\xc3\xbc\xc3\x9f" "e\r\n")
+            << QStringLiteral("Some lines of odd.txt were not read as written:");
+        QTest::newRow("prose")
+            << QByteArray("Dear team,\r\nplease find attached.\r\n")
+            << QStringLiteral("odd.txt sets no setting of the logger: it is not a setup file. "
+                              "Nothing was sent.");
+    }
+    void aFileWithFindingsIsShownOnceAndNotSentUnasked() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, atSend);
+        MessageBoxes boxes;
+        boxes.Answer(QStringLiteral("Send it anyway?"), QMessageBox::No);
+        TemporaryFolder folder("brevant-app-test");
+        const QString path = QString::fromStdString((folder.path() / "odd.txt").string());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        QVERIFY(frame.OpenDocumentFile(path));
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY2(boxes.Texts()[0].startsWith(
+                     QStringLiteral("Some lines of odd.txt were not read as written:\n\nodd.txt:")),
+                 qPrintable(boxes.Texts()[0]));
+
+        boxes.Clear();
+        ClickFormButton(frame, 7);
+        Click(Control(frame, 7, 1502));
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY2(boxes.Texts()[0].startsWith(atSend), qPrintable(boxes.Texts()[0]));
+        QVERIFY(!app->Document()->Runner().Running());
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.Texts().size(), 1);  // nothing started, so nothing failed
     }
 
     void unsavedChangesAreOfferedForSaving_data() {
