@@ -68,14 +68,16 @@ void CLoggerCommands::CreateLoggerMenu(QMenuBar* bar) {
         };
     };
     QAction* send = AddMenuCommand(this, logger, LoggerSendCommand, "&Send",
-                                   "Send this configuration to the logger, with the checks below");
+                                   "Send this configuration to the logger, with the checks below",
+                                   {"Ctrl+U"});
     connect(send, &QAction::triggered, this, onShownForm(&CFormView::OnSend));
     QAction* quickSend =
         AddMenuCommand(this, logger, LoggerQuickSendCommand, "&Quick Send",
                        "Send only the settings that differ from what the logger holds");
     connect(quickSend, &QAction::triggered, this, onShownForm(&CFormView::OnQuickSend));
     QAction* retrieve = AddMenuCommand(this, logger, LoggerRetrieveCommand, "&Retrieve",
-                                       "Read the logger's configuration into this document");
+                                       "Read the logger's configuration into this document",
+                                       {"Ctrl+R"});
     connect(retrieve, &QAction::triggered, this, onShownForm(&CFormView::OnRetrieve));
     logger->addSeparator();
     connect(AddMenuCommand(this, logger, CompareWithLoggerCommand, "&Compare with Logger...",

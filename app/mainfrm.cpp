@@ -6,7 +6,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QApplication>
 #include <QFileDialog>
+#include <QSettings>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QKeySequence>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -64,6 +69,7 @@ enum Command {
     ViewToolBar = 59392,
     ViewStatusBar = 59393,
     ViewTraffic = 32790,
+    HelpKeyboardShortcuts = HelpKeyboardShortcutsCommand,
 };
 
 // A retrieval, an upload or a default reset: they read or replace the model, so the document's
@@ -100,6 +106,54 @@ CMainFrame::CMainFrame(CTalmarSetupDoc& document, CRecentFileList& recentFiles, 
     AddForm(1, analog, analog);
     stack_->setCurrentWidget(analog);
     UpdateTitle();
+    RestoreWindowState();
+}
+
+void CMainFrame::RestoreWindowState() {
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Window"));
+    if (!restoreGeometry(settings.value(QStringLiteral("Geometry")).toByteArray())) {
+        // The first start: the spec's size, or most of a larger screen.
+        QSize size(InitialWidth, InitialHeight);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            size = size.expandedTo(screen->availableGeometry().size() * 0.8);
+        resize(size);
+    }
+    // Where the toolbar was and whether it showed; the traffic panel starts hidden all the
+    // same, since it only matters while the user watches a link.
+    restoreState(settings.value(QStringLiteral("State")).toByteArray());
+    trafficPanel_->hide();
+    statusBar()->setVisible(settings.value(QStringLiteral("StatusBar"), true).toBool());
+}
+
+void CMainFrame::SaveWindowState() {
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Window"));
+    settings.setValue(QStringLiteral("Geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("State"), saveState());
+    settings.setValue(QStringLiteral("StatusBar"), statusBar()->isVisible());
+    RememberPort();
+}
+
+void CMainFrame::RememberPort() {
+    const PcComSettings& pc = document_.Model().PcCom;
+    // The simulated logger's port is this run's own.
+    if (pc.Port.empty() || QString::fromStdString(pc.Port) == demoPort_) return;
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Logger"));
+    settings.setValue(QStringLiteral("Port"), QString::fromStdString(pc.Port));
+    settings.setValue(QStringLiteral("BaudRate"), QString::fromStdString(pc.BaudRate));
+}
+
+void CMainFrame::ApplyRememberedPort() {
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Logger"));
+    const QString port = settings.value(QStringLiteral("Port")).toString();
+    if (port.isEmpty()) return;
+    PcComSettings& pc = document_.Model().PcCom;
+    pc.Port = port.toStdString();
+    const QString baudRate = settings.value(QStringLiteral("BaudRate")).toString();
+    if (!baudRate.isEmpty()) pc.BaudRate = baudRate.toStdString();
 }
 
 CMainFrame::~CMainFrame() {
@@ -124,9 +178,12 @@ void CMainFrame::CreateToolBar() {
     toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addToolBar(Qt::TopToolBarArea, toolBar_);
+    int key = Qt::Key_1;
     for (const FormCommand& form : FormCommands) {
         QAction* action = toolBar_->addAction(QString::fromLatin1(form.caption));
         action->setObjectName(QString::number(form.command));
+        // Ctrl+1 to Ctrl+9 in the toolbar's order: no other command of the program takes them.
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key++)));
         connect(action, &QAction::triggered, this,
                 [this, number = form.formNumber] { SwitchToForm(number); });
         if (QWidget* button = toolBar_->widgetForAction(action)) {
@@ -152,14 +209,16 @@ void CMainFrame::CreateMenus() {
             &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
     loggerCommands_->AddFileCommands(file);
     file->addSeparator();
-    // Printing is not offered: the items stay, disabled, where users look for them.
+    // Printing is not offered: the items stay, disabled, where users look for them, and so
+    // does Print Setup, which would set up a printing that cannot happen.
     AddMenuCommand(this, file, FilePrint, "&Print...", "Print the active document", {"Ctrl+P"})
         ->setEnabled(false);
     AddMenuCommand(this, file, FilePrintPreview, "Print Pre&view", "Display full pages")
         ->setEnabled(false);
-    connect(AddMenuCommand(this, file, FilePrintSetup, "P&rint Setup...",
-                           "Change the printer and printing options"),
-            &QAction::triggered, this, &CMainFrame::OnFilePrintSetup);
+    QAction* printSetup = AddMenuCommand(this, file, FilePrintSetup, "P&rint Setup...",
+                                         "Change the printer and printing options");
+    printSetup->setEnabled(false);
+    connect(printSetup, &QAction::triggered, this, &CMainFrame::OnFilePrintSetup);
     file->addSeparator();
     recentPlaceholder_ =
         AddMenuCommand(this, file, FileRecentFirst, "Recent File", "Open this document");
@@ -179,19 +238,44 @@ void CMainFrame::CreateMenus() {
             &QAction::triggered, this, &QWidget::close);
     UpdateRecentFileMenu();
 
-    // The edit commands have no handler in this program; disabled, their shortcuts stay with
-    // the fields.
+    // The edit commands act on the field that has the focus (its own keys go to it first);
+    // the menu enables what that field can do at the moment it opens.
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    AddMenuCommand(this, edit, EditUndo, "&Undo", "Undo the last action",
-                   {"Ctrl+Z", "Alt+Backspace"});
+    QAction* undo = AddMenuCommand(this, edit, EditUndo, "&Undo", "Undo the last action",
+                                   {"Ctrl+Z", "Alt+Backspace"});
     edit->addSeparator();
-    AddMenuCommand(this, edit, EditCut, "Cu&t", "Cut the selection and put it on the Clipboard",
-                   {"Ctrl+X", "Shift+Del"});
-    AddMenuCommand(this, edit, EditCopy, "&Copy", "Copy the selection and put it on the Clipboard",
-                   {"Ctrl+C", "Ctrl+Ins"});
-    AddMenuCommand(this, edit, EditPaste, "&Paste", "Insert Clipboard contents",
-                   {"Ctrl+V", "Shift+Ins"});
-    for (QAction* action : edit->actions()) action->setEnabled(false);
+    QAction* cut = AddMenuCommand(this, edit, EditCut, "Cu&t",
+                                  "Cut the selection and put it on the Clipboard",
+                                  {"Ctrl+X", "Shift+Del"});
+    QAction* copy = AddMenuCommand(this, edit, EditCopy, "&Copy",
+                                   "Copy the selection and put it on the Clipboard",
+                                   {"Ctrl+C", "Ctrl+Ins"});
+    QAction* paste = AddMenuCommand(this, edit, EditPaste, "&Paste", "Insert Clipboard contents",
+                                    {"Ctrl+V", "Shift+Ins"});
+    const auto onField = [this](auto command) {
+        return [this, command] {
+            if (QLineEdit* field = FocusedField()) (field->*command)();
+        };
+    };
+    connect(undo, &QAction::triggered, this, onField(&QLineEdit::undo));
+    connect(cut, &QAction::triggered, this, onField(&QLineEdit::cut));
+    connect(copy, &QAction::triggered, this, onField(&QLineEdit::copy));
+    connect(paste, &QAction::triggered, this, onField(&QLineEdit::paste));
+    // What the focused field can do: set as the focus moves, and refined (undo history,
+    // selection) when the menu opens. A masked field's text is neither cut nor copied.
+    const auto enableEdits = [this, undo, cut, copy, paste](bool refine) {
+        QLineEdit* field = FocusedField();
+        const bool editable = field != nullptr && !field->isReadOnly();
+        const bool readable = field != nullptr && field->echoMode() == QLineEdit::Normal;
+        const bool selected = field != nullptr && (!refine || field->hasSelectedText());
+        undo->setEnabled(editable && (!refine || field->isUndoAvailable()));
+        cut->setEnabled(editable && readable && selected);
+        copy->setEnabled(readable && selected);
+        paste->setEnabled(editable);
+    };
+    connect(edit, &QMenu::aboutToShow, this, [enableEdits] { enableEdits(true); });
+    connect(qApp, &QApplication::focusChanged, this, [enableEdits] { enableEdits(false); });
+    enableEdits(false);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     QAction* showToolBar =
@@ -218,6 +302,10 @@ void CMainFrame::CreateMenus() {
     loggerCommands_->CreateLoggerMenu(menuBar());
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    connect(AddMenuCommand(this, help, HelpKeyboardShortcuts, "&Keyboard Shortcuts",
+                           "List the keys that reach the program's commands"),
+            &QAction::triggered, this, &CMainFrame::OnKeyboardShortcuts);
+    help->addSeparator();
     connect(AddMenuCommand(this, help, AppAbout, "&About BrevantSetup...",
                            "Display program information, version number and copyright"),
             &QAction::triggered, this, &CMainFrame::AboutRequested);
@@ -309,6 +397,8 @@ void CMainFrame::SwitchToForm(int formNumber) {
 
 void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
     document_.OnOperationFinished(outcome);
+    // The port that was just used is the one to offer next time.
+    if (!outcome.stopped && outcome.linkError == LinkOk) RememberPort();
     loggerCommands_->OperationFinished(outcome);
     // An upload leaves the model as it was; a stopped operation has not changed it.
     if (outcome.stopped || outcome.kind == OperationKind::Upload) return;
@@ -331,6 +421,7 @@ bool CMainFrame::NewDocument() {
                   .arg(StatusBarPath(catalogue))
                   .arg(sensors)
                   .arg(sensors == 1 ? QStringLiteral("sensor") : QStringLiteral("sensors")));
+    ApplyRememberedPort();
     ApplyDemoPort();
     document_.SendInitialUpdate();
     UpdateTitle();
@@ -465,6 +556,42 @@ bool CMainFrame::SaveDocument(const QString& path) {
     return true;
 }
 
+QLineEdit* CMainFrame::FocusedField() const {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused->window() != this) return nullptr;
+    if (auto* field = qobject_cast<QLineEdit*>(focused)) return field;
+    if (auto* list = qobject_cast<QComboBox*>(focused)) return list->lineEdit();
+    return nullptr;
+}
+
+void CMainFrame::OnKeyboardShortcuts() {
+    // Made from the menus and the toolbar themselves, so the list cannot fall behind them.
+    QStringList lines;
+    const auto add = [&lines](const QString& where, const QAction* action) {
+        QStringList keys;
+        for (const QKeySequence& key : action->shortcuts())
+            keys << key.toString(QKeySequence::NativeText);
+        if (keys.isEmpty()) return;
+        QString name = action->text();
+        name.remove(QLatin1Char('&'));
+        name.remove(QStringLiteral("..."));
+        lines << QStringLiteral("%1\t%2 %3").arg(keys.join(QStringLiteral(", ")), where, name);
+    };
+    for (const QAction* action : toolBar_->actions()) add(QStringLiteral("Show form"), action);
+    for (const QAction* menuAction : menuBar()->actions()) {
+        const QMenu* menu = menuAction->menu();
+        if (menu == nullptr) continue;
+        QString title = menu->title();
+        title.remove(QLatin1Char('&'));
+        for (const QAction* action : menu->actions())
+            add(title + QStringLiteral(" ›"), action);
+    }
+    lines << QStringLiteral("Tab, Shift+Tab\tNext and previous field")
+          << QStringLiteral("Alt+letter\tThe menu or field whose name has that letter underlined");
+    ShowMessageBox(this, QMessageBox::Information, QStringLiteral("Keyboard Shortcuts"),
+                   lines.join(QLatin1Char('\n')));
+}
+
 void CMainFrame::OnFilePrintSetup() {
     if (!printer_) printer_ = std::make_unique<QPrinter>();
     QPrintDialog dialog(printer_.get(), this);
@@ -572,6 +699,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SaveWindowState();
     event->accept();
 }
 

@@ -15,6 +15,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPrinter;
 class QStackedWidget;
@@ -22,6 +23,9 @@ class QToolBar;
 class CFormView;
 
 namespace brevant {
+
+// Help > Keyboard Shortcuts.
+inline constexpr int HelpKeyboardShortcutsCommand = 32810;
 
 class CKeyIndicators;
 class CQtFrontEnd;
@@ -146,6 +150,15 @@ private:
     // Whether the file at path may be replaced: asked when it is write-protected, and with
     // askIfExists when it exists at all.
     bool ConfirmReplace(const QString& path, bool askIfExists);
+    // The edit box that has the focus in this window (a drop-down list's field too), or null.
+    QLineEdit* FocusedField() const;
+    void OnKeyboardShortcuts();
+    // Size, place, toolbar and status bar as the user left them, and the port last used.
+    void RestoreWindowState();
+    void SaveWindowState();
+    void RememberPort();
+    // The remembered port and baud rate into a new document's PC COM settings.
+    void ApplyRememberedPort();
     // The title's "*" from whether the document differs from its file.
     void UpdateModifiedMark();
     void UpdateRecentFileMenu();

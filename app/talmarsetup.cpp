@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QSettings>
 
 #include <chrono>
 #include <clocale>
@@ -72,6 +73,14 @@ CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& o
 
 CTalmarSetupApp::CTalmarSetupApp() = default;
 
+void CTalmarSetupApp::TakeOverOldSettings() {
+    QSettings current;
+    if (!current.allKeys().isEmpty()) return;
+    const QSettings old(QString::fromLatin1(OldOrganizationName),
+                        QString::fromLatin1(ApplicationName));
+    for (const QString& key : old.allKeys()) current.setValue(key, old.value(key));
+}
+
 CTalmarSetupApp::~CTalmarSetupApp() {
     // The watcher refreshes the forms and the document's port table: it goes before both. The
     // window stops and joins a running operation; the document and the logger go after it.
@@ -87,6 +96,7 @@ bool CTalmarSetupApp::InitInstance(const StartOptions& options) {
     QCoreApplication::setOrganizationName(QString::fromLatin1(OrganizationName));
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(Version));
+    TakeOverOldSettings();
 
     recentFiles_ = std::make_unique<CRecentFileList>();
     recentFiles_->Load();

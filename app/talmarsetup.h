@@ -35,7 +35,10 @@ CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& o
 
 class CTalmarSetupApp {
 public:
-    static constexpr const char* OrganizationName = "Local AppWizard-Generated Applications";
+    // The settings live in ~/.config/BrevantSetup/, beside the user's sensor catalogue.
+    static constexpr const char* OrganizationName = "BrevantSetup";
+    // Where earlier versions kept them; taken over once (see InitInstance).
+    static constexpr const char* OldOrganizationName = "Local AppWizard-Generated Applications";
     static constexpr const char* ApplicationName = "BrevantSetup";
     static constexpr const char* Version = "1.10";
 
@@ -57,6 +60,9 @@ public:
     void OnAppAbout();
 
 private:
+    // Settings kept under OldOrganizationName are copied once into a store that is still
+    // empty; the old file stays for an older version to read.
+    static void TakeOverOldSettings();
     // Starts the simulated logger and maps it to the highest COM number the port map leaves
     // free; returns that port's name, or an empty text when none is free.
     QString StartDemoLogger();

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#include <QSettings>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -67,8 +68,18 @@ std::optional<double> PlotValue(std::string_view cell) {
     return value;
 }
 
+namespace {
+
+// The user's choices, kept from one reading and one start to the next.
+const QString TickedKey = QStringLiteral("LiveView/PlotColumns");
+const QString SpanKey = QStringLiteral("LiveView/PlotSpan");
+
+}  // namespace
+
 CLivePlot::CLivePlot(const LiveTableModel& table, QWidget* parent)
     : QWidget(parent), table_(table) {
+    const int span = QSettings().value(SpanKey, DefaultSpan).toInt();
+    if (span >= 0 && span < static_cast<int>(std::size(SpanMinutes))) span_ = span;
     chart_ = new QChart;
     chart_->setAnimationOptions(QChart::NoAnimation);
     chart_->legend()->hide();  // the list of columns beside the plot carries the colours
@@ -161,7 +172,16 @@ void CLivePlot::SetColumnNames(const QStringList& names) {
         delete curve.series;
     }
     curves_.clear();
-    if (!names.isEmpty()) SetTicked(0, true);
+    // The columns the user ticked last, by name; the first column when none of them is here.
+    const QStringList remembered = QSettings().value(TickedKey).toStringList();
+    bool ticked = false;
+    for (int k = 0; k < names.size(); ++k) {
+        if (!names[k].isEmpty() && remembered.contains(names[k])) {
+            SetTicked(k, true);
+            ticked = true;
+        }
+    }
+    if (!ticked && !names.isEmpty()) SetTicked(0, true);
     Rebuild();
 }
 
@@ -204,6 +224,7 @@ void CLivePlot::SetSpan(int spanIndex) {
     if (spanIndex < 0 || spanIndex >= static_cast<int>(std::size(SpanMinutes))) return;
     span_ = spanIndex;
     if (spanList_->currentIndex() != spanIndex) spanList_->setCurrentIndex(spanIndex);
+    QSettings().setValue(SpanKey, spanIndex);
     Rebuild();
 }
 
@@ -221,6 +242,9 @@ int64_t CLivePlot::SpanMs() const {
 void CLivePlot::OnItemChanged(QListWidgetItem* item) {
     if (filling_) return;
     SetTicked(columnList_->row(item), item->checkState() == Qt::Checked);
+    QStringList ticked;
+    for (const int column : TickedColumns()) ticked << names_.value(column);
+    QSettings().setValue(TickedKey, ticked);
 }
 
 void CLivePlot::Rebuild() {

@@ -374,8 +374,9 @@ TEST_F(CliTest, NewVerboseNamesTheSensorCatalogueItRead) {
     EXPECT_EQ(run.err, "brevantsetup-cli: sensor catalogue " + In("sensor.ini").string() +
                            " (2 sensors)\n");
 
-    // Without any, it says where it looked; without --verbose it says nothing.
-    program_ = BREVANTSETUP_CLI;
+    // Without any, it says where it looked; without --verbose it says nothing. (The build
+    // folder has the sample beside its programs, as an installation does.)
+    fs::remove_all(prefix / "share");
     fs::remove(In("sensor.ini"));
     fs::remove_all(configHome);
     run = Run({"new", "-v", "-o", "x.txt"});

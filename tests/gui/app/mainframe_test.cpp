@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -129,10 +132,12 @@ private slots:
         QVERIFY(app);
         CMainFrame& frame = *app->MainFrame();
         QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled - BrevantSetup"));
-        QCOMPARE(frame.size(), QSize(1024, 600));
+        // The spec's size, or most of a larger screen.
+        QCOMPARE(frame.size(), QSize(1024, 600).expandedTo(
+                                   QGuiApplication::primaryScreen()->availableGeometry().size() *
+                                   0.8));
         QCOMPARE(QSettings().fileName(),
-                 settingsHome_.filePath(
-                     QStringLiteral("Local AppWizard-Generated Applications/BrevantSetup.conf")));
+                 settingsHome_.filePath(QStringLiteral("BrevantSetup/BrevantSetup.conf")));
 
         QStringList captions;
         QStringList numbers;
@@ -165,10 +170,10 @@ private slots:
         QCOMPARE(frame.Command(57665)->statusTip(),
                  QStringLiteral("Quit the application; prompts to save documents"));
         QCOMPARE(RecentFileMenuEntries(frame), QStringList{QStringLiteral("Recent File")});
-        for (int disabled : {57607, 57609, 57616, 57643, 57635, 57634, 57637}) {
+        // Print and its setup are not offered; the edit commands wait for a field's focus.
+        for (int disabled : {57607, 57609, 57606, 57616, 57643, 57635, 57634, 57637}) {
             QVERIFY2(!frame.Command(disabled)->isEnabled(), qPrintable(QString::number(disabled)));
         }
-        QVERIFY(frame.Command(57606)->isEnabled());
         QStringList menus;
         for (QAction* menu : frame.menuBar()->actions()) menus.append(menu->text());
         QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Logger", "&Help"}));
@@ -331,6 +336,77 @@ private slots:
                  QStringLiteral("MeasInterval was limited to 2147483647, the largest value it "
                                 "can hold."));
         QCOMPARE(TextOf(Control(frame, 7, 1527)), QStringLiteral("2147483647"));
+    }
+
+    // Settings of an earlier version are taken over once; the window's size, its status bar
+    // and the port last used come back at the next start.
+    void theWindowAndThePortAreRememberedAndOldSettingsTakenOver() {
+        QSettings old(QString::fromLatin1(CTalmarSetupApp::OldOrganizationName),
+                      QString::fromLatin1(CTalmarSetupApp::ApplicationName));
+        old.setValue(QStringLiteral("Logger/Port"), QStringLiteral("COM42"));
+        old.setValue(QStringLiteral("Logger/BaudRate"), QStringLiteral("19200"));
+        old.sync();
+        const auto forget = qScopeGuard([&] {
+            old.clear();
+            old.sync();
+        });
+        MessageBoxes boxes;
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame* frame = app->MainFrame();
+        QCOMPARE(TextOf(Control(*frame, 1, 1103)), QStringLiteral("COM42"));
+        QCOMPARE(TextOf(Control(*frame, 1, 1105)), QStringLiteral("19200"));
+        TypeInto(Control(*frame, 1, 1103), QStringLiteral("COM7"));
+        frame->resize(900, 700);
+        frame->statusBar()->hide();
+        ClickFormButton(*frame, 2);  // the port reaches the configuration
+        QVERIFY(frame->close());
+        app.reset();
+
+        old.setValue(QStringLiteral("Logger/Port"), QStringLiteral("COM43"));  // taken once only
+        old.sync();
+        app = StartProgram();
+        QVERIFY(app);
+        frame = app->MainFrame();
+        QCOMPARE(frame->size(), QSize(900, 700));
+        QVERIFY(!frame->statusBar()->isVisible());
+        QCOMPARE(TextOf(Control(*frame, 1, 1103)), QStringLiteral("COM7"));
+        QVERIFY(boxes.Seen().empty());
+    }
+
+    void theKeyboardReachesTheFormsAndTheEditCommandsActOnTheField() {
+        MessageBoxes boxes;
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        for (int form : {9, 1, 5, 8, 7}) {
+            QTest::keyClick(&frame, Qt::Key(Qt::Key_0 + form), Qt::ControlModifier);
+            QCOMPARE(frame.ActiveView()->FormNumber(), form);
+        }
+
+        // Edit > Copy and Paste act on the field with the focus.
+        auto* name = qobject_cast<QLineEdit*>(Control(frame, 7, 1526));
+        auto* other = qobject_cast<QLineEdit*>(Control(frame, 7, 1527));  // MeasInterval
+        TypeInto(name, QStringLiteral("Weir 3"));
+        name->selectAll();
+        frame.Command(57634)->trigger();  // Copy
+        other->setFocus();
+        other->selectAll();
+        frame.Command(57637)->trigger();  // Paste
+        QCOMPARE(other->text(), QStringLiteral("Weir 3"));
+        frame.Command(57643)->trigger();  // Undo
+        QVERIFY(other->text() != QStringLiteral("Weir 3"));
+
+        frame.Command(HelpKeyboardShortcutsCommand)->trigger();
+        QCOMPARE(boxes.Seen().size(), std::size_t(1));
+        const QString list = boxes.Seen()[0].text;
+        for (const char* line : {"Ctrl+1\tShow form Analog", "Ctrl+9\tShow form LiveView",
+                                 "Ctrl+R\tLogger \u203A Retrieve", "Ctrl+U\tLogger \u203A Send",
+                                 "Ctrl+S\tFile \u203A Save", "Ctrl+C, Ctrl+Ins\tEdit \u203A Copy"}) {
+            QVERIFY2(list.contains(QString::fromUtf8(line)), qPrintable(list));
+        }
     }
 
     void saveAsThenOpenBringsTheValuesBack() {

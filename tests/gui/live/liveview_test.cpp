@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QSettings>
+#include <QComboBox>
 #include <QTest>
 
 #include <chrono>
@@ -101,6 +103,7 @@ private slots:
     void cleanup() {
         app_.reset();
         logger_.reset();
+        QSettings().clear();  // each test starts as a new user does
         setenv("BREVANTSETUP_PORTMAP", OwnPortMap, 1);
         QCOMPARE(BusyFlags.load(), 0u);
     }
@@ -254,6 +257,18 @@ private slots:
         QCOMPARE(plot.Series(0)->count(), 1);
         plot.SetSpan(3);  // a day: the row of the day before is back
         QCOMPARE(plot.Series(0)->count(), 3);
+
+        // The ticks and the span are the user's: the next plot, of this run or the next one,
+        // starts with them.
+        plot.ColumnList()->item(0)->setCheckState(Qt::Unchecked);
+        QCOMPARE(plot.TickedColumns(), std::vector<int>{1});
+        CLivePlot next(table);
+        QStringList names;
+        for (int k = 0; k < plot.ColumnList()->count(); ++k)
+            names << plot.ColumnList()->item(k)->text();
+        next.SetColumnNames(names);
+        QCOMPARE(next.TickedColumns(), std::vector<int>{1});
+        QCOMPARE(next.findChild<QComboBox*>(QStringLiteral("PlotSpan"))->currentIndex(), 3);
     }
 
     void plotReadsDatesTimesAndValues() {
