@@ -565,9 +565,16 @@ QLineEdit* CMainFrame::FocusedField() const {
 }
 
 void CMainFrame::OnKeyboardShortcuts() {
-    // Made from the menus and the toolbar themselves, so the list cannot fall behind them.
-    QStringList lines;
-    const auto add = [&lines](const QString& where, const QAction* action) {
+    // Made from the menus and the toolbar themselves, so the list cannot fall behind them; a
+    // table, so that the keys and the commands line up.
+    QString rows;
+    const auto row = [&rows](const QString& keys, const QString& command) {
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                    .arg(keys.toHtmlEscaped(), command.toHtmlEscaped());
+    };
+    const auto add = [&row](const QString& where, const QAction* action) {
+        // Print is not offered: its key does nothing.
+        if (action->objectName() == QString::number(FilePrint)) return;
         QStringList keys;
         for (const QKeySequence& key : action->shortcuts())
             keys << key.toString(QKeySequence::NativeText);
@@ -575,21 +582,22 @@ void CMainFrame::OnKeyboardShortcuts() {
         QString name = action->text();
         name.remove(QLatin1Char('&'));
         name.remove(QStringLiteral("..."));
-        lines << QStringLiteral("%1\t%2 %3").arg(keys.join(QStringLiteral(", ")), where, name);
+        row(keys.join(QStringLiteral(", ")), where + name);
     };
-    for (const QAction* action : toolBar_->actions()) add(QStringLiteral("Show form"), action);
+    for (const QAction* action : toolBar_->actions()) add(QStringLiteral("Show form "), action);
     for (const QAction* menuAction : menuBar()->actions()) {
         const QMenu* menu = menuAction->menu();
         if (menu == nullptr) continue;
         QString title = menu->title();
         title.remove(QLatin1Char('&'));
         for (const QAction* action : menu->actions())
-            add(title + QStringLiteral(" ›"), action);
+            add(title + QStringLiteral(" \u203A "), action);
     }
-    lines << QStringLiteral("Tab, Shift+Tab\tNext and previous field")
-          << QStringLiteral("Alt+letter\tThe menu or field whose name has that letter underlined");
+    row(QStringLiteral("Tab, Shift+Tab"), QStringLiteral("Next and previous field"));
+    row(QStringLiteral("Alt+letter"), QStringLiteral("The menu or field with that letter underlined"));
     ShowMessageBox(this, QMessageBox::Information, QStringLiteral("Keyboard Shortcuts"),
-                   lines.join(QLatin1Char('\n')));
+                   QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">%1</table>")
+                       .arg(rows));
 }
 
 void CMainFrame::OnFilePrintSetup() {

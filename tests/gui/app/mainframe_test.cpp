@@ -402,11 +402,14 @@ private slots:
         frame.Command(HelpKeyboardShortcutsCommand)->trigger();
         QCOMPARE(boxes.Seen().size(), std::size_t(1));
         const QString list = boxes.Seen()[0].text;
-        for (const char* line : {"Ctrl+1\tShow form Analog", "Ctrl+9\tShow form LiveView",
-                                 "Ctrl+R\tLogger \u203A Retrieve", "Ctrl+U\tLogger \u203A Send",
-                                 "Ctrl+S\tFile \u203A Save", "Ctrl+C, Ctrl+Ins\tEdit \u203A Copy"}) {
-            QVERIFY2(list.contains(QString::fromUtf8(line)), qPrintable(list));
+        for (const char* row :
+             {"<td>Ctrl+1</td><td>Show form Analog</td>", "<td>Ctrl+9</td><td>Show form LiveView</td>",
+              "<td>Ctrl+R</td><td>Logger \u203A Retrieve</td>",
+              "<td>Ctrl+U</td><td>Logger \u203A Send</td>", "<td>Ctrl+S</td><td>File \u203A Save</td>",
+              "<td>Ctrl+C, Ctrl+Ins</td><td>Edit \u203A Copy</td>"}) {
+            QVERIFY2(list.contains(QString::fromUtf8(row)), qPrintable(list));
         }
+        QVERIFY(!list.contains(QStringLiteral("Print")));  // not offered
     }
 
     void saveAsThenOpenBringsTheValuesBack() {
