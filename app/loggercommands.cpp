@@ -237,6 +237,10 @@ bool CLoggerCommands::CompareWithFile(const QString& path) {
     return true;
 }
 
+void CLoggerCommands::ShowChangesSince(const ConfigurationModel& baseline, const QString& since) {
+    ShowComparison(baseline, since, QStringLiteral("the configuration of %1").arg(since));
+}
+
 void CLoggerCommands::ShowComparison(const ConfigurationModel& other, const QString& otherTitle,
                                      const QString& otherPhrase) {
     std::vector<SettingDifference> differences = CompareConfigurations(document_.Model(), other);

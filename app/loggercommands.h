@@ -93,6 +93,10 @@ public:
     // From now on the comparison's read of the logger reaches no window (the window is going).
     void Detach();
 
+    // View > Changed Settings: this configuration against the baseline, in the comparison's
+    // list; since says which ("Retrieve at 14:02").
+    void ShowChangesSince(const ConfigurationModel& baseline, const QString& since);
+
 private:
     void OnCompareWithLogger();
     void OnCompareWithFile();

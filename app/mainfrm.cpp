@@ -1,32 +1,35 @@
 #include "app/mainfrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
-#include <QApplication>
 #include <QFileDialog>
-#include <QSettings>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QKeySequence>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,7 @@
 #include "forms/formview.h"
 #include "live/liveview.h"
 #include "base/filereplace.h"
+#include "model/compare.h"
 #include "model/sensorlibrary.h"
 #include "model/setupfile.h"
 #include "ui/findingstext.h"
@@ -70,6 +74,7 @@ enum Command {
     ViewStatusBar = 59393,
     ViewTraffic = 32790,
     HelpKeyboardShortcuts = HelpKeyboardShortcutsCommand,
+    ViewChangedSettings = ViewChangedSettingsCommand,
 };
 
 // A retrieval, an upload or a default reset: they read or replace the model, so the document's
@@ -291,6 +296,13 @@ void CMainFrame::CreateMenus() {
     QAction* showTraffic = AddMenuCommand(this, view, ViewTraffic, "T&raffic",
                                           "Show or hide the traffic with the logger");
     showTraffic->setCheckable(true);
+    connect(AddMenuCommand(this, view, ViewChangedSettings, "Chan&ged Settings...",
+                           "List the settings changed since the configuration was last "
+                           "retrieved, opened or saved"),
+            &QAction::triggered, this, [this] {
+                if (!SaveShownForm()) return;
+                loggerCommands_->ShowChangesSince(document_.Baseline(), ChangesSince());
+            });
     connect(showTraffic, &QAction::toggled, trafficPanel_, &QWidget::setVisible);
     connect(trafficPanel_, &CTrafficPanel::ShownChanged, showTraffic, &QAction::setChecked);
     // The toolbar can also be closed from its own context menu: the check marks follow.
@@ -322,6 +334,11 @@ void CMainFrame::CreateStatusBar() {
     // or reads; permanent, so that menu prompts do not cover them. Made here with the others:
     // a pane added later rebuilds the bar's layout, which shows the message pane again under
     // a message.
+    // How many settings differ from the configuration last retrieved, opened or saved.
+    changesPane_ = new QLabel(bar);
+    changesPane_->setObjectName(QStringLiteral("ChangedSettings"));
+    changesPane_->hide();
+    bar->addPermanentWidget(changesPane_);
     livePane_ = new QLabel(bar);
     livePane_->setObjectName(QStringLiteral("LiveStatus"));
     livePane_->hide();
@@ -372,6 +389,7 @@ void CMainFrame::EnsureFormViews() {
     created.push_back(live);
     // The new forms' initial update, as every registered form had its own with the document.
     for (DocumentView* view : created) view->OnInitialUpdate();
+    UpdateChangeMarks();
     emit FormViewsBuilt();
 }
 
@@ -393,6 +411,38 @@ void CMainFrame::SwitchToForm(int formNumber) {
     document_.UpdateAllViews();
     // Last, so that the form shows exactly the model even where its update hook rebuilt a list.
     next->Load();
+    UpdateChangeMarks();
+}
+
+QString CMainFrame::ChangesSince() const {
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::seconds>(
+            document_.BaselineTime().time_since_epoch())
+            .count());
+    return QStringLiteral("%1 at %2")
+        .arg(QString::fromStdString(document_.BaselineEvent()), at.toString(QStringLiteral("HH:mm")));
+}
+
+void CMainFrame::UpdateChangeMarks() {
+    const std::vector<SettingDifference> differences =
+        CompareConfigurations(document_.Baseline(), document_.Model());
+    std::map<int, std::map<int, QString>> byForm;
+    for (const SettingDifference& difference : differences)
+        byForm[difference.place.form][difference.place.control] =
+            QString::fromStdString(difference.left);
+    const QString since = ChangesSince();
+    for (int form = 1; form <= 8; ++form) {
+        if (auto* configuration = qobject_cast<CFormView*>(forms_[form]))
+            configuration->MarkChanges(byForm[form], since);
+    }
+    const auto count = static_cast<qulonglong>(differences.size());
+    changesPane_->setText(count == 0 ? QString()
+                                     : QStringLiteral("%1 %2 changed since %3")
+                                           .arg(count)
+                                           .arg(count == 1 ? QStringLiteral("setting")
+                                                           : QStringLiteral("settings"))
+                                           .arg(since));
+    changesPane_->setVisible(count != 0);
 }
 
 void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
@@ -406,6 +456,7 @@ void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
     if (DocumentView* active = ActiveView()) active->Load();
     document_.UpdateAllViews();
     UpdateModifiedMark();
+    UpdateChangeMarks();
 }
 
 bool CMainFrame::NewDocument() {
@@ -723,6 +774,8 @@ void CMainFrame::UpdateTitle() {
     setWindowTitle(Title(document_) + QStringLiteral("[*] - ") +
                    QString::fromLatin1(ApplicationTitle));
     UpdateModifiedMark();
+    // New, Open, Save and Restore each set the baseline the marks are counted from.
+    if (changesPane_ != nullptr) UpdateChangeMarks();
 }
 
 void CMainFrame::UpdateModifiedMark() {

@@ -24,8 +24,9 @@ class CFormView;
 
 namespace brevant {
 
-// Help > Keyboard Shortcuts.
+// Help > Keyboard Shortcuts, View > Changed Settings.
 inline constexpr int HelpKeyboardShortcutsCommand = 32810;
+inline constexpr int ViewChangedSettingsCommand = 32811;
 
 class CKeyIndicators;
 class CQtFrontEnd;
@@ -157,6 +158,10 @@ private:
     void RestoreWindowState();
     void SaveWindowState();
     void RememberPort();
+    // "Retrieve at 14:02": what the changes are counted from.
+    QString ChangesSince() const;
+    // Every form's marks and the status bar's count, from the baseline and the model.
+    void UpdateChangeMarks();
     // The remembered port and baud rate into a new document's PC COM settings.
     void ApplyRememberedPort();
     // The title's "*" from whether the document differs from its file.
@@ -178,6 +183,7 @@ private:
     std::unique_ptr<QPrinter> printer_;  // the printer chosen in Print Setup, for the session
     QLabel* demoPane_ = nullptr;
     QLabel* livePane_ = nullptr;
+    QLabel* changesPane_ = nullptr;
     // Indexed by form number; index 0 unused.
     std::array<QWidget*, 10> forms_{};
     std::array<DocumentView*, 10> views_{};

@@ -65,6 +65,7 @@ bool CTalmarSetupDoc::OnNewDocument() {
     untitledName_.clear();
     openReport_.reset();
     SetModifiedFlag(false);
+    SetBaseline("New");
     return true;
 }
 
@@ -75,6 +76,7 @@ FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, ParseObserve
     openReport_.reset();
     path_ = path;
     SetModifiedFlag(false);
+    SetBaseline("Open");
     return opened;
 }
 
@@ -87,6 +89,7 @@ FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, SetupFileRep
     openReport_ = report;
     path_ = path;
     SetModifiedFlag(false);
+    SetBaseline("Open");
     return opened;
 }
 
@@ -102,6 +105,7 @@ FileResult CTalmarSetupDoc::OnSaveDocument(const std::string& path) {
     openReport_.reset();
     path_ = path;
     SetModifiedFlag(false);
+    SetBaseline("Save");
     return saved;
 }
 
@@ -169,6 +173,17 @@ void CTalmarSetupDoc::StopLiveReading() {
 
 void CTalmarSetupDoc::OnOperationFinished(const OperationOutcome& outcome) {
     ApplyOperationResult(outcome, model_);
+    // What the logger reported is what it holds: the changes are counted from there.
+    if (outcome.stopped || outcome.linkError != LinkOk || !outcome.model) return;
+    if (outcome.kind == OperationKind::Retrieval) SetBaseline("Retrieve");
+    if (outcome.kind == OperationKind::DefaultReset && outcome.replyReceived)
+        SetBaseline("Set Default Config");
+}
+
+void CTalmarSetupDoc::SetBaseline(std::string event) {
+    baseline_ = model_;
+    baselineEvent_ = std::move(event);
+    baselineAt_ = std::chrono::system_clock::now();
 }
 
 }  // namespace brevant

@@ -3,6 +3,7 @@
 // the desktop, the command line and the tests run the very same New, Open and Save.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,12 @@ public:
     // document is called until then ("Restored from NAME"). A restored backup is never
     // written over by a plain Save.
     void DetachFromFile(std::string title);
+    // The configuration the changes are counted from: the one last made new, opened, saved,
+    // retrieved (what the logger sent) or reset to the logger's defaults; which of these, and
+    // when.
+    const ConfigurationModel& Baseline() const { return baseline_; }
+    const std::string& BaselineEvent() const { return baselineEvent_; }
+    std::chrono::system_clock::time_point BaselineTime() const { return baselineAt_; }
     // What reading the open file found, while the document is that file as it was opened
     // (the report overload of OnOpenDocument; unchanged since, and not saved over); else null.
     const SetupFileReport* OpenedFileReport() const;
@@ -138,6 +145,8 @@ public:
     std::string ConfigurationText() const;
 
 private:
+    void SetBaseline(std::string event);
+
 
     ConfigurationModel model_;
     OperationRunner runner_;
@@ -146,6 +155,9 @@ private:
     std::string path_;
     std::string untitledName_;  // the title while path_ is empty; "" for "Untitled"
     std::optional<SetupFileReport> openReport_;
+    ConfigurationModel baseline_;
+    std::string baselineEvent_ = "New";
+    std::chrono::system_clock::time_point baselineAt_{};
     std::string sensorCatalogue_;
     std::string cleanText_;
     bool forceModified_ = false;

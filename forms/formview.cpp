@@ -8,6 +8,10 @@
 #include <utility>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QPalette>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -638,6 +642,28 @@ void CFormView::OnInitialUpdate() {
     Load();
     OnUpdate();
     pcComGroup_->FillPortList(QString::fromStdString(document_.Model().PcCom.Port));
+}
+
+void CFormView::MarkChanges(const std::map<int, QString>& was, const QString& since) {
+    for (const auto& [number, binding] : fields_) {
+        QWidget* control = controls_.at(number);
+        const auto before = was.find(number);
+        const bool changed = before != was.end();
+        if (!changed && !control->property("changedSinceBaseline").toBool()) continue;
+        control->setProperty("changedSinceBaseline", changed);
+        QFont font = control->font();
+        font.setBold(changed);
+        control->setFont(font);
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::Base, changed ? QColor(255, 240, 200)
+                                                 : QApplication::palette(control).color(QPalette::Base));
+        control->setPalette(palette);
+        control->setToolTip(changed ? QStringLiteral("Changed since %1; was: %2")
+                                          .arg(since, before->second.isEmpty()
+                                                          ? QStringLiteral("(empty)")
+                                                          : before->second)
+                                    : QString());
+    }
 }
 
 void CFormView::RefreshPortList() {

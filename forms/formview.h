@@ -66,6 +66,10 @@ public:
     // The port list rebuilt from the port table (adapters were plugged in or out), keeping what
     // the field shows, typed or chosen, saved or not.
     void RefreshPortList();
+    // Marks the bound controls whose setting differs from the baseline (control number to the
+    // value it had there), and clears the mark of the others: a bold value on a tinted field,
+    // and a tooltip with the value before.
+    void MarkChanges(const std::map<int, QString>& was, const QString& since);
 
     QProgressBar* ProgressBar() const { return progressBar_; }
     const PcComNumbers& PcCom() const { return pcCom_; }

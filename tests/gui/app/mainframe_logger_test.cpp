@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,12 +14,14 @@
 #include <optional>
 #include <string>
 
+#include "app/comparedialog.h"
 #include "apptestsupport.h"
 #include "forms/formview.h"
 #include "model/backups.h"
 #include "model/setupfile.h"
 #include "tests/qtest/qtestsuites.h"
 #include "tests/support/deniedport.h"
+#include "tests/support/temporaryfolder.h"
 #include "tools/loggersim/loggersim.h"
 
 using namespace brevant;
@@ -156,6 +159,50 @@ private slots:
             "in "));
         // The document shows the logger's defaults, which are in no file yet.
         QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled* - BrevantSetup"));
+    }
+
+    // The settings changed since the logger's configuration was read are marked on their
+    // forms, counted in the status bar and listed with both values; a save starts the count
+    // anew.
+    void changesSinceTheRetrieveAreMarkedCountedAndListed() {
+        MessageBoxes boxes;
+        CMainFrame& frame = Start();
+        ClickFormButton(frame, 7);
+        SelectLogger(frame, 7);
+        Click(Control(frame, 7, 1503));
+        QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
+        QCoreApplication::sendPostedEvents();
+        auto* pane = frame.statusBar()->findChild<QLabel*>(QStringLiteral("ChangedSettings"));
+        QVERIFY(pane != nullptr);
+        QVERIFY(!pane->isVisible());  // the baseline is what the logger sent
+
+        const std::string before = logger_->Configuration().System.Name;
+        TypeInto(Control(frame, 7, 1526), QStringLiteral("Changed Here"));
+        ClickFormButton(frame, 8);
+        ClickFormButton(frame, 7);
+        QWidget* name = Control(frame, 7, 1526);
+        QVERIFY(name->property("changedSinceBaseline").toBool());
+        QVERIFY(name->font().bold());
+        QVERIFY(!Control(frame, 7, 1527)->property("changedSinceBaseline").toBool());
+        QVERIFY(name->toolTip().startsWith(QStringLiteral("Changed since Retrieve at ")));
+        QVERIFY(name->toolTip().endsWith(QStringLiteral("; was: ") + QString::fromStdString(before)));
+        QVERIFY(pane->isVisible());
+        QVERIFY(pane->text().startsWith(QStringLiteral("1 setting changed since Retrieve at ")));
+
+        frame.Command(ViewChangedSettingsCommand)->trigger();
+        CCompareDialog* dialog = frame.LoggerCommands().CompareDialog();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->Table()->rowCount(), 1);
+        QCOMPARE(dialog->Table()->item(0, 0)->text(), QStringLiteral("Name"));
+        dialog->close();
+
+        TemporaryFolder folder("brevant-app-test");
+        AnswerFileDialog(QString::fromStdString((folder.path() / "saved.txt").string()),
+                         [&] { frame.Command(57604)->trigger(); });
+        QVERIFY(!pane->isVisible());
+        QVERIFY(!Control(frame, 7, 1526)->property("changedSinceBaseline").toBool());
+        QVERIFY(!Control(frame, 7, 1526)->font().bold());
+        QVERIFY(boxes.Seen().empty());
     }
 
     void failingOperationShowsAnErrorBox() {
