@@ -503,11 +503,15 @@ TEST_F(CliLinkTest, RetrieveSavesTheLoggersConfigurationAndSendBringsItBack) {
     // What the file holds byte for byte: RetrieveWritesWhatALoggerHoldsByteForByte.
     const Outcome retrieved = Run({"retrieve", "--port", "COM250", "-o", "logger.txt"});
     ASSERT_EQ(retrieved.status, 0) << retrieved.err;
+    // Standard error is a file here, not a terminal: neither the bar nor the phase is drawn.
+    EXPECT_EQ(retrieved.err, "");
 
     WriteFile(In("change.txt"),
               Replaced(ReadFile(In("logger.txt")), "MeasInterval 60\r\n", "MeasInterval 120\r\n"));
     const Outcome sent = Run({"send", "change.txt", "--port", "COM250", "--baud", "115200"});
     ASSERT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(sent.err.find("Sending"), std::string::npos) << sent.err;
+    EXPECT_EQ(sent.err.find('\r'), std::string::npos) << sent.err;
     EXPECT_EQ(logger.Configuration().System.MeasInterval, 120);
 }
 
