@@ -255,6 +255,9 @@ void CMainFrame::AddForm(int formNumber, QWidget* form, DocumentView* view) {
                 [this](const QString& text) { statusBar()->showMessage(text); });
         // A typed edit is an unsaved change before it reaches the model.
         connect(configuration, &CFormView::Edited, this, [this] { setWindowModified(true); });
+        connect(configuration, &CFormView::OperationStarted, this,
+                [this] { ShowOperationRunning(true); });
+        configuration->SetOperationRunning(loggerCommands_->OperationRunning());
     }
     stack_->addWidget(form);
     document_.AddView(view);
@@ -307,7 +310,16 @@ void CMainFrame::SwitchToForm(int formNumber) {
     next->Load();
 }
 
+void CMainFrame::ShowOperationRunning(bool running) {
+    for (QWidget* form : forms_) {
+        if (auto* configuration = qobject_cast<CFormView*>(form))
+            configuration->SetOperationRunning(running);
+    }
+    loggerCommands_->SetOperationRunning(running);
+}
+
 void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
+    ShowOperationRunning(false);
     document_.OnOperationFinished(outcome);
     loggerCommands_->OperationFinished(outcome);
     // An upload leaves the model as it was; a stopped operation has not changed it.
