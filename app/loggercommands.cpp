@@ -177,11 +177,10 @@ void CLoggerCommands::ReportOperationEnd(const OperationOutcome& outcome) {
         const char* what = outcome.kind == OperationKind::Retrieval ? "The retrieval"
                            : outcome.kind == OperationKind::Upload  ? "The send"
                                                                     : "The reset";
-        host_.ShowStatus(
-            QStringLiteral("%1 failed %2: %3")
-                .arg(QString::fromLatin1(what), EndStamp(),
-                     QString::fromStdString(
-                         LinkErrorText(outcome.linkError, outcome.kind == OperationKind::Upload))));
+        host_.ShowStatus(QStringLiteral("%1 failed %2: %3")
+                             .arg(QString::fromLatin1(what), EndStamp(),
+                                  QString::fromStdString(LinkErrorText(
+                                      outcome.linkError, outcome.kind == OperationKind::Upload))));
         return;
     }
     switch (outcome.kind) {
@@ -193,7 +192,8 @@ void CLoggerCommands::ReportOperationEnd(const OperationOutcome& outcome) {
                           .arg(QString::fromStdString(loggerSerialNumber_), EndStamp()));
             return;
         case OperationKind::Upload:
-            host_.ShowStatus(QStringLiteral("Sent the configuration to the logger %1").arg(EndStamp()));
+            host_.ShowStatus(
+                QStringLiteral("Sent the configuration to the logger %1").arg(EndStamp()));
             return;
         case OperationKind::DefaultReset:
             host_.ShowStatus(

@@ -27,8 +27,8 @@ void Retrieve(const LinkContext& link, ConfigurationModel model, unsigned sectio
         op.EmptyReply();
 
         // One count a query: the identity and the driver list, then each section asked for.
-        const int queryCount = static_cast<int>(std::bitset<8>(sections).count()) +
-                               (sections == AllSections ? 2 : 0);
+        const int queryCount =
+            static_cast<int>(std::bitset<8>(sections).count()) + (sections == AllSections ? 2 : 0);
         int query = 0;
         const auto nextQuery = [&] { op.Phase(detail::ReadingPhase, ++query, queryCount); };
 

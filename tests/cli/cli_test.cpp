@@ -525,9 +525,8 @@ TEST_F(CliLinkTest, RetrieveShowsItsPhaseBesideTheBarOnATerminal) {
         if (err < 0 || out < 0 || ::chdir(folder_.c_str()) != 0) ::_exit(127);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        const char* argv[] = {program_.c_str(), "retrieve", "--port", "COM250", "-o", "x.txt",
-                              nullptr};
-        ::execv(program_.c_str(), const_cast<char* const*>(argv));
+        ::execl(program_.c_str(), program_.c_str(), "retrieve", "--port", "COM250", "-o", "x.txt",
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ASSERT_GT(child, 0);

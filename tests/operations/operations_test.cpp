@@ -283,9 +283,9 @@ TEST_F(Operations, DefaultResetTakesTheLoggersDefaultsIntoTheModel) {
     EXPECT_TRUE(fe.boxes.empty());
     EXPECT_EQ(fe.busyAtFinish, 0u);
     EXPECT_EQ(fe.progress, (std::vector<int>{3, 10, 20, 50, 70, 90, 100, 0}));
-    EXPECT_EQ(fe.phases, (std::vector<std::string>{
-                             "Waking the logger",
-                             "Resetting the logger to its default configuration"}));
+    EXPECT_EQ(fe.phases,
+              (std::vector<std::string>{"Waking the logger",
+                                        "Resetting the logger to its default configuration"}));
     EXPECT_TRUE(Contains(LogTexts(logger), "SetDefaultConfig\r"));
     EXPECT_EQ(model.System.Name, logger.Configuration().System.Name);
     EXPECT_NE(model.System.Name, "before the reset");

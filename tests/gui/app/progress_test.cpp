@@ -183,7 +183,8 @@ private:
                      qPrintable(QStringLiteral("form %1 control %2").arg(form).arg(button)));
         }
         for (int command : OperationCommands)
-            QVERIFY2(frame.Command(command)->isEnabled() == enabled, qPrintable(QString::number(command)));
+            QVERIFY2(frame.Command(command)->isEnabled() == enabled,
+                     qPrintable(QString::number(command)));
         QCOMPARE(StopOf(frame, SystemForm)->isEnabled(), !enabled);
         QCOMPARE(StopOf(frame, AnalogForm)->isEnabled(), !enabled);
     }
