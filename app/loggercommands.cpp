@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QStringList>
+#include <QTime>
 
 #include <utility>
 #include <vector>
@@ -113,11 +114,31 @@ void CLoggerCommands::CreateLoggerMenu(QMenuBar* bar) {
                "Read the configuration back after each send and compare it with what was sent",
                VerifyAfterSendKey, &SendChecks::verify);
 
-    // The live view has no Send or Retrieve of its own, and nothing to send from.
-    connect(logger, &QMenu::aboutToShow, this, [this, send, quickSend, retrieve, restore] {
-        const bool onForm = host_.ShownConfigurationForm() != nullptr;
-        for (QAction* action : {send, quickSend, retrieve, restore}) action->setEnabled(onForm);
-    });
+    operationCommands_ = {send, quickSend, retrieve, restore};
+    connect(logger, &QMenu::aboutToShow, this, &CLoggerCommands::UpdateOperationCommands);
+}
+
+void CLoggerCommands::UpdateOperationCommands() {
+    // The live view has no Send or Retrieve of its own, and nothing to send from; a running
+    // operation would refuse them without a word.
+    const bool enabled = !operationRunning_ && host_.ShownConfigurationForm() != nullptr;
+    for (QAction* action : operationCommands_) {
+        if (action != nullptr) action->setEnabled(enabled);
+    }
+}
+
+void CLoggerCommands::SetOperationRunning(bool running) {
+    if (running && !operationRunning_) operationClock_.start();
+    operationRunning_ = running;
+    UpdateOperationCommands();
+}
+
+QString CLoggerCommands::EndStamp() const {
+    const double seconds =
+        operationClock_.isValid() ? static_cast<double>(operationClock_.elapsed()) / 1000.0 : 0.0;
+    return QStringLiteral("at %1 (%2 s)")
+        .arg(QTime::currentTime().toString(QStringLiteral("hh:mm")))
+        .arg(seconds, 0, 'f', 1);
 }
 
 void CLoggerCommands::AddFileCommands(QMenu* file) {
@@ -140,11 +161,47 @@ bool CLoggerCommands::ShowEndInStatusBar(const OperationOutcome& outcome) {
 
 void CLoggerCommands::OperationFinished(const OperationOutcome& outcome) {
     if (!ShowEndInStatusBar(outcome)) return;
-    if (outcome.kind == OperationKind::Upload && outcome.checks) ReportCheckedSend(outcome);
-    if (outcome.kind == OperationKind::DefaultReset && outcome.resetBackup)
-        ReportDefaultReset(outcome);
     if (outcome.kind == OperationKind::Retrieval && outcome.linkError == LinkOk && outcome.model)
         loggerSerialNumber_ = outcome.model->System.SN;
+    if (outcome.kind == OperationKind::Upload && outcome.checks) {
+        ReportCheckedSend(outcome);
+    } else if (outcome.kind == OperationKind::DefaultReset && outcome.resetBackup) {
+        ReportDefaultReset(outcome);
+    } else {
+        ReportOperationEnd(outcome);
+    }
+}
+
+void CLoggerCommands::ReportOperationEnd(const OperationOutcome& outcome) {
+    if (outcome.linkError != LinkOk) {
+        // What the user can do about it, when known, says more than when it failed.
+        if (!outcome.linkErrorCause.empty()) return;
+        const char* what = outcome.kind == OperationKind::Retrieval ? "The retrieval"
+                           : outcome.kind == OperationKind::Upload  ? "The send"
+                                                                    : "The reset";
+        host_.ShowStatus(QStringLiteral("%1 failed %2: %3")
+                             .arg(QString::fromLatin1(what), EndStamp(),
+                                  QString::fromStdString(LinkErrorText(
+                                      outcome.linkError, outcome.kind == OperationKind::Upload))));
+        return;
+    }
+    switch (outcome.kind) {
+        case OperationKind::Retrieval:
+            host_.ShowStatus(
+                loggerSerialNumber_.empty()
+                    ? QStringLiteral("Retrieved the logger's configuration %1").arg(EndStamp())
+                    : QStringLiteral("Retrieved the configuration of logger %1 %2")
+                          .arg(QString::fromStdString(loggerSerialNumber_), EndStamp()));
+            return;
+        case OperationKind::Upload:
+            host_.ShowStatus(
+                QStringLiteral("Sent the configuration to the logger %1").arg(EndStamp()));
+            return;
+        case OperationKind::DefaultReset:
+            host_.ShowStatus(
+                QStringLiteral("Reset the logger to its default configuration %1").arg(EndStamp()));
+            return;
+    }
 }
 
 bool CLoggerCommands::RefuseWhileLoggerInUse(const QString& what) {
@@ -170,14 +227,19 @@ void CLoggerCommands::ReportDefaultReset(const OperationOutcome& outcome) {
         host_.ShowStatus(text);
         return;
     }
-    host_.ShowStatus(QStringLiteral("The logger was reset to its default configuration; its "
-                                    "previous configuration is in %1")
-                         .arg(StatusBarPath(backup.backupPath)));
+    host_.ShowStatus(QStringLiteral("The logger was reset to its default configuration %1; its "
+                                    "previous configuration is in %2")
+                         .arg(EndStamp(), StatusBarPath(backup.backupPath)));
 }
 
 void CLoggerCommands::ReportCheckedSend(const OperationOutcome& outcome) {
     const SendCheckResult& checks = *outcome.checks;
     QStringList status;
+    // Nothing was sent when the read or the backup before it failed.
+    const bool sent = outcome.linkError == LinkOk && checks.backupFailure.empty();
+    status << (sent ? QStringLiteral("Sent the configuration to the logger %1")
+                    : QStringLiteral("The send failed %1"))
+                  .arg(EndStamp());
     if (!checks.backupPath.empty())
         status << QStringLiteral("Backup saved: %1").arg(StatusBarPath(checks.backupPath));
     if (checks.linesUnchanged > 0) {
@@ -186,7 +248,7 @@ void CLoggerCommands::ReportCheckedSend(const OperationOutcome& outcome) {
                       .arg(checks.linesSent + checks.linesUnchanged);
     }
     if (!outcome.linkErrorCause.empty()) status << QString::fromStdString(outcome.linkErrorCause);
-    if (!status.isEmpty()) host_.ShowStatus(status.join(QStringLiteral(". ")));
+    host_.ShowStatus(status.join(QStringLiteral(". ")));
     const SendVerdictBox verdict = MakeSendVerdictBox(outcome);
     ShowMessageBox(host_.Window(), verdict.icon, QString::fromLatin1(ApplicationTitle),
                    verdict.text);
@@ -199,6 +261,7 @@ void CLoggerCommands::OnCompareWithLogger() {
     // front end never hands to the document.
     const StartResult started =
         document_.Runner().StartRetrieval(document_.Model(), *compareFrontEnd_);
+    if (started) host_.ShowOperationRunning(true);
     if (started.status == StartStatus::Busy) {
         ShowMessageBox(host_.Window(), QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
                        LoggerInUseText(QStringLiteral("Compare with the logger")));
@@ -209,6 +272,7 @@ void CLoggerCommands::OnCompareWithLogger() {
 }
 
 void CLoggerCommands::OnCompareRetrieved(const OperationOutcome& outcome) {
+    host_.ShowOperationRunning(false);
     if (!ShowEndInStatusBar(outcome)) return;
     if (outcome.linkError != LinkOk || !outcome.model) return;
     loggerSerialNumber_ = outcome.model->System.SN;

@@ -6,10 +6,12 @@
 // narrow interface.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "link/operations.h"
 
 class CFormView;
+class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -48,6 +51,8 @@ public:
     virtual bool RestoreDocument(const QString& path) = 0;
     // Shows the setting's form and puts the focus into its control.
     virtual void GoToSetting(int formNumber, int control) = 0;
+    // A logger operation has started (true) or ended (false): what starts one waits for it.
+    virtual void ShowOperationRunning(bool running) = 0;
 
 protected:
     ~LoggerCommandsHost() = default;
@@ -97,6 +102,11 @@ public:
     // list; since says which ("Retrieve at 14:02").
     void ShowChangesSince(const ConfigurationModel& baseline, const QString& since);
 
+    // While a logger operation runs, Send, Quick Send, Retrieve and Restore from Backup are
+    // disabled; its duration is timed from here for the status line at its end.
+    void SetOperationRunning(bool running);
+    bool OperationRunning() const { return operationRunning_; }
+
 private:
     void OnCompareWithLogger();
     void OnCompareWithFile();
@@ -114,6 +124,13 @@ private:
     void ReportDefaultReset(const OperationOutcome& outcome);
     // Tells the user that a command waits for the logger; true when it is in use.
     bool RefuseWhileLoggerInUse(const QString& what);
+    // The commands that start an operation on the shown form: enabled on a configuration form
+    // while no operation runs.
+    void UpdateOperationCommands();
+    // When the operation ended and how long it took: "at 14:02 (2.6 s)".
+    QString EndStamp() const;
+    // The status line of an operation that ended without checks or a backup.
+    void ReportOperationEnd(const OperationOutcome& outcome);
 
     CTalmarSetupDoc& document_;
     LoggerCommandsHost& host_;
@@ -121,6 +138,9 @@ private:
     SendChecks sendSettings_;
     std::string loggerSerialNumber_;
     QPointer<CCompareDialog> compareDialog_;
+    std::array<QAction*, 4> operationCommands_{};  // Send, Quick Send, Retrieve, Restore
+    bool operationRunning_ = false;
+    QElapsedTimer operationClock_;
 };
 
 }  // namespace brevant

@@ -360,6 +360,9 @@ void CMainFrame::AddForm(int formNumber, QWidget* form, DocumentView* view) {
                 [this](const QString& text) { statusBar()->showMessage(text); });
         // A typed edit is an unsaved change before it reaches the model.
         connect(configuration, &CFormView::Edited, this, [this] { setWindowModified(true); });
+        connect(configuration, &CFormView::OperationStarted, this,
+                [this] { ShowOperationRunning(true); });
+        configuration->SetOperationRunning(loggerCommands_->OperationRunning());
     }
     stack_->addWidget(form);
     document_.AddView(view);
@@ -445,7 +448,16 @@ void CMainFrame::UpdateChangeMarks() {
     changesPane_->setVisible(count != 0);
 }
 
+void CMainFrame::ShowOperationRunning(bool running) {
+    for (QWidget* form : forms_) {
+        if (auto* configuration = qobject_cast<CFormView*>(form))
+            configuration->SetOperationRunning(running);
+    }
+    loggerCommands_->SetOperationRunning(running);
+}
+
 void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
+    ShowOperationRunning(false);
     document_.OnOperationFinished(outcome);
     // The port that was just used is the one to offer next time.
     if (!outcome.stopped && outcome.linkError == LinkOk) RememberPort();

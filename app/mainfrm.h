@@ -125,6 +125,8 @@ private:
     void ShowStatus(const QString& text) override;
     bool ReplaceDocument(const QString& path) override;
     bool RestoreDocument(const QString& path) override;
+    // Every form's buttons and the Logger menu's commands follow whether an operation runs.
+    void ShowOperationRunning(bool running) override;
 
     void CreateToolBar();
     void CreateMenus();

@@ -77,6 +77,12 @@ void CQtFrontEnd::ShowProgress(int position) {
     });
 }
 
+void CQtFrontEnd::ShowPhase(const std::string& phase, int done, int total) {
+    gate_.RunAndWait([this, text = QString::fromStdString(PhaseText(phase, done, total))] {
+        if (auto* form = dynamic_cast<CFormView*>(frame_.ActiveView())) form->ShowPhase(text);
+    });
+}
+
 void CQtFrontEnd::ShowLinkFailure(const std::string& caption, const std::string& text,
                                   const std::string& cause) {
     ShowMessageBox(caption, cause.empty() ? text : text + "\n" + cause);

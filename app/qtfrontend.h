@@ -39,6 +39,8 @@ public:
 
     // Sets the active form's progress bar; the live view has none.
     void ShowProgress(int position) override;
+    // Shows the phase beside the active form's progress bar; the live view has none.
+    void ShowPhase(const std::string& phase, int done, int total) override;
     // An application-modal box with the error icon and the operation's caption.
     void ShowMessageBox(const std::string& caption, const std::string& text) override;
     // The box's text, then the cause on a line of its own.

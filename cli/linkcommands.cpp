@@ -46,11 +46,16 @@ public:
     void ShowProgress(int position) override {
         std::lock_guard<std::mutex> hold(mutex_);
         if (!terminal_) return;
-        const int filled = position * 40 / 100;
-        err_ << "\r[" << std::string(filled, '#') << std::string(40 - filled, '.') << "] "
-             << position << "%   " << std::flush;
-        barShown_ = position != 0;
-        if (!barShown_) err_ << "\r" << std::string(50, ' ') << "\r" << std::flush;
+        position_ = position;
+        Draw();
+    }
+
+    // Beside the bar, on a terminal only: piped output stays free of it.
+    void ShowPhase(const std::string& phase, int done, int total) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!terminal_) return;
+        phase_ = PhaseText(phase, done, total);
+        Draw();
     }
 
     void ShowMessageBox(const std::string& caption, const std::string& text) override {
@@ -80,9 +85,25 @@ public:
     }
 
 private:
+    // The bar and the phase on one line, the rest of the line erased; a bar at 0 erases it all.
+    void Draw() {
+        constexpr char EraseToEnd[] = "\x1b[K";
+        barShown_ = position_ != 0;
+        if (!barShown_) {
+            phase_.clear();
+            err_ << "\r" << EraseToEnd << std::flush;
+            return;
+        }
+        const int filled = position_ * 40 / 100;
+        err_ << "\r[" << std::string(filled, '#') << std::string(40 - filled, '.') << "] "
+             << position_ << "%  " << phase_ << EraseToEnd << std::flush;
+    }
+
     std::ostream& err_;
     const bool terminal_;
     bool barShown_ = false;
+    int position_ = 0;
+    std::string phase_;
     std::mutex mutex_;
     std::condition_variable done_;
     bool finished_ = false;

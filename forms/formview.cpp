@@ -224,6 +224,9 @@ void CFormView::BuildPcComGroup(QHBoxLayout* contentLayout) {
     connect(retrieve, &QPushButton::clicked, this, &CFormView::OnRetrieve);
 
     pcComGroup_->Arrange({portList, baudList, setSystemTime, device, progressBar_, send, retrieve});
+    // As Ctrl+C on the command line: the operation ends at its next step, as "stopped".
+    connect(pcComGroup_->StopButton(), &QPushButton::clicked, this,
+            [this] { document_.Runner().RequestStop(); });
     pcComTabChain_ = {portList, baudList, setSystemTime, device, send, retrieve};
 
     auto* rightEdge = new QVBoxLayout;
@@ -745,7 +748,16 @@ void CFormView::StartOperation(StartResult (CTalmarSetupDoc::*start)(OperationFr
     ReportStart((document_.*start)(frontEnd_));
 }
 
+void CFormView::SetOperationRunning(bool running) {
+    pcComGroup_->SetOperationRunning(running);
+}
+
+void CFormView::ShowPhase(const QString& text) {
+    pcComGroup_->ShowPhase(text);
+}
+
 void CFormView::ReportStart(const StartResult& result) {
+    if (result.status == StartStatus::Started) emit OperationStarted();
     // Busy: another operation or the live view runs, and the user is told nothing.
     if (result.status == StartStatus::NotStarted) {
         ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(ErrorCaption),

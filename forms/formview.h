@@ -89,6 +89,11 @@ public:
     void OnRetrieve();
     // Send with only the lines the logger does not hold already (the logger read first).
     void OnQuickSend();
+    // While a logger operation (not the live view) runs: the buttons that start one disabled,
+    // Stop enabled; at its end the other way round.
+    virtual void SetOperationRunning(bool running);
+    // What the running operation is doing, beside the progress bar.
+    void ShowPhase(const QString& text);
     // What Send checks around the upload (backup, verify), kept by the main window and read at
     // each send; without them the upload's acknowledgements are the only check.
     void SetSendSettings(const brevant::SendChecks* settings) { sendSettings_ = settings; }
@@ -98,6 +103,8 @@ signals:
     void StatusText(const QString& text);
     // The user typed into a field, ticked a box or chose an item.
     void Edited();
+    // A button of this form started a logger operation.
+    void OperationStarted();
 
 protected:
     // The text a drop-down list shows for a stored text; the text itself unless a form says

@@ -9,6 +9,8 @@ using namespace brevant::forms;
 
 namespace {
 
+constexpr int SetDefaultConfigButton = 1582;
+
 template <typename... Members>
 auto SystemField(Members... members) {
     return ModelField(&ConfigurationModel::System, members...);
@@ -50,7 +52,7 @@ CSystemView::CSystemView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd,
              Edit(1541, Text(SystemField(&S::Time, &TimeText::Second))).Cell("second").Chars(3),
              Check(1109, Flag(SystemField(&S::SetTime)), "Set Time")}),
     });
-    QPushButton* setDefaultConfig = AddGroupButton(1582, "Set Default Config");
+    QPushButton* setDefaultConfig = AddGroupButton(SetDefaultConfigButton, "Set Default Config");
     connect(setDefaultConfig, &QPushButton::clicked, this, &CSystemView::OnSetDefaultConfig);
 
     // The numbers first, so a rejected one stops the save before any text, flag or PC COM
@@ -78,6 +80,11 @@ void CSystemView::OnUpdate() {
 void CSystemView::ApplyControlStateRules() {
     // RS485 only shows what the logger reported; Echo and Poll show nothing.
     ApplyRules({{1075, ControlAction::EnableAndShow}});
+}
+
+void CSystemView::SetOperationRunning(bool running) {
+    CFormView::SetOperationRunning(running);
+    FindControl(SetDefaultConfigButton)->setEnabled(!running);
 }
 
 void CSystemView::OnSetDefaultConfig() {

@@ -19,6 +19,8 @@ namespace brevant {
 namespace {
 
 inline constexpr const char SuccessVerdict[] = "The logger holds every setting that was sent.";
+// The read-back after the upload, as the user reads its phase.
+inline constexpr const char CheckingPhase[] = "Checking what the logger holds";
 
 // One phase's share of the progress bar.
 struct ProgressShare {
@@ -50,6 +52,10 @@ public:
         share_.shown = scaled;
         outer_.ShowProgress(scaled);
     }
+    void ShowPhase(const std::string& phase, int done, int total) override {
+        const bool renamed = !readingPhase.empty() && phase == detail::ReadingPhase;
+        outer_.ShowPhase(renamed ? readingPhase : phase, done, total);
+    }
     void ShowMessageBox(const std::string& caption, const std::string& text) override {
         if (!keepsEnding_) outer_.ShowMessageBox(caption, text);
     }
@@ -66,6 +72,8 @@ public:
     }
 
     OperationOutcome ending;
+    // What a read is called in this phase, "" for the retrieval's own words.
+    std::string readingPhase;
 
 private:
     OperationFrontEnd& outer_;
@@ -247,6 +255,7 @@ void UploadWithChecks(const LinkContext& link, ConfigurationModel model, const S
         // The upload leaves the line at the logger's Serial2 rate, whatever the model says
         // afterwards: the read-back talks at that rate.
         enter(readWeight, true);
+        read.readingPhase = CheckingPhase;
         // Quick Send reads back only the sections that hold what it sent; what it left out is
         // what the logger held a moment ago.
         const unsigned sections = checks.changedOnly ? SectionsToReadBack(model, logger) : ~0u;

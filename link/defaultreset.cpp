@@ -19,6 +19,7 @@ void DefaultResetSteps(OperationSteps& op, ConfigurationModel& model) {
 
     // The logger answers with its default configuration's lines, then OK; whatever part
     // of that arrived is taken, also when the OK did not.
+    op.Phase(ResettingPhase);
     op.Guarded("SetDefaultConfig\r", "OK", 100);
     op.ParseReply();
     op.Progress(70);

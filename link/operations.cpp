@@ -22,6 +22,11 @@ std::string OperationOutcome::StoppedText() const {
     return StoppedUploadMessage;
 }
 
+std::string PhaseText(const std::string& phase, int done, int total) {
+    if (total <= 0) return phase;
+    return phase + " " + std::to_string(done) + " of " + std::to_string(total);
+}
+
 void ApplyOperationResult(const OperationOutcome& outcome, ConfigurationModel& owner) {
     if (outcome.stopped || !outcome.model) return;
     const ConfigurationModel& result = *outcome.model;

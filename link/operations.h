@@ -81,6 +81,9 @@ struct OperationOutcome {
     std::string StoppedText() const;
 };
 
+// A phase as the user reads it: "Sending 45 of 177", or the phase alone without a count.
+std::string PhaseText(const std::string& phase, int done, int total);
+
 // Lays the part of the operation's result that the operation sets over the owner's model,
 // on the owner's thread: after a successful retrieval, and after a default reset whose reply
 // was read, the configuration, the serial-driver list and the device name; after an upload
@@ -97,6 +100,13 @@ public:
     virtual ~OperationFrontEnd() = default;
     // Moves the visible form's progress bar (0 to 100).
     virtual void ShowProgress(int position) = 0;
+    // What the operation is doing, in the user's words ("Sending"), and how far it is in that
+    // phase: done of total, total 0 when the phase has no count. PhaseText joins them.
+    virtual void ShowPhase(const std::string& phase, int done, int total) {
+        static_cast<void>(phase);
+        static_cast<void>(done);
+        static_cast<void>(total);
+    }
     // An error message box; returns when the user has dismissed it.
     virtual void ShowMessageBox(const std::string& caption, const std::string& text) = 0;
     // The box of a link failure, with what the user can do about it where the text does not

@@ -17,6 +17,13 @@
 
 namespace brevant::detail {
 
+// The phases the operations share, as the user reads them.
+inline constexpr char WakingPhase[] = "Waking the logger";
+inline constexpr char ReadingPhase[] = "Reading the logger's configuration";
+inline constexpr char SendingPhase[] = "Sending";
+inline constexpr char StoringPhase[] = "Storing the configuration in the logger";
+inline constexpr char ResettingPhase[] = "Resetting the logger to its default configuration";
+
 class OperationSteps {
 public:
     OperationSteps(OperationKind kind, const LinkContext& link, ConfigurationModel& model,
@@ -28,6 +35,9 @@ public:
     const LinkContext& link() const { return link_; }
     void Wait(int milliseconds) const { link_.Wait(milliseconds); }
     void Progress(int position) { frontEnd_.ShowProgress(position); }
+    void Phase(const std::string& phase, int done = 0, int total = 0) {
+        frontEnd_.ShowPhase(phase, done, total);
+    }
 
     int& linkError() { return outcome_.linkError; }
     OperationOutcome& outcome() { return outcome_; }
@@ -57,6 +67,7 @@ public:
     // Wakes the logger and takes it out of whatever mode it was in (the first step of the
     // retrieval and of the default reset).
     void WakeUp() {
+        Phase(WakingPhase);
         Command("\r", "", 100);
         Wait(150);
         Guarded("Exit\r", "", 20);

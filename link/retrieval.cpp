@@ -1,4 +1,5 @@
 // Reads the logger's whole configuration, in service mode, into the operation's own model.
+#include <bitset>
 #include <utility>
 
 #include "link/operations.h"
@@ -25,13 +26,21 @@ void Retrieve(const LinkContext& link, ConfigurationModel model, unsigned sectio
         op.Wait(100);
         op.EmptyReply();
 
+        // One count a query: the identity and the driver list, then each section asked for.
+        const int queryCount =
+            static_cast<int>(std::bitset<8>(sections).count()) + (sections == AllSections ? 2 : 0);
+        int query = 0;
+        const auto nextQuery = [&] { op.Phase(detail::ReadingPhase, ++query, queryCount); };
+
         if (sections == AllSections) {
+            nextQuery();
             op.Guarded("?\r", "OK", 60);
             op.ParseReply();
             op.Progress(20);
             op.EmptyReply();
 
             op.Wait(100);
+            nextQuery();
             op.Guarded("SerialDriver?\r", "\r\nOK", 550);
             ParseSerialDriverList(link.receiveBuffer, model.SerialDriverList);
             op.ParseReply();
@@ -58,6 +67,7 @@ void Retrieve(const LinkContext& link, ConfigurationModel model, unsigned sectio
         };
         for (const Query& q : queries) {
             if ((sections & q.section) == 0) continue;
+            nextQuery();
             op.Wait(100);
             op.Guarded(q.command, "\r\nOK", q.pollLimit);
             if (q.settle) op.Wait(100);

@@ -26,6 +26,11 @@ public:
     // unacknowledged line never stops the upload; it is listed for the user.
     bool Line(const std::string& text, int progress = -1, int waitBefore = 50,
               const char* terminator = "\r") {
+        if (counting_) {
+            ++total_;
+            return true;
+        }
+        op_.Phase(detail::SendingPhase, ++done_, total_);
         op_.Wait(waitBefore);
         // The line goes out first thing in Transact: from here on a stop leaves the logger
         // in service mode with part of a configuration it has not stored.
@@ -50,11 +55,12 @@ public:
     bool Setting(LineOf lineOf, int progress = -1) {
         const std::string text = lineOf(m_);
         if (held_ != nullptr && lineOf(*held_) == text) {
+            if (counting_) return true;
             ++counts_.unchanged;
-            if (progress >= 0) op_.Progress(progress);
+            Progress(progress);
             return true;
         }
-        ++counts_.sent;
+        if (!counting_) ++counts_.sent;
         return Line(text, progress);
     }
     void Setting(std::string (*line)(const SystemSettings&), int progress = -1) {
@@ -72,7 +78,7 @@ public:
             Setting([&](const ConfigurationModel& m) { return lineOf(m, k); },
                     (base * 10 + stepTenths * k) / 10);
         }
-        op_.Progress(after);
+        Progress(after);
     }
 
     void ConfigurationLines() {
@@ -125,7 +131,7 @@ public:
         for (int n = 1; n <= SmsNumberCount; ++n) {
             if (!Setting([n](M m) { return L::SmsNumber(m.Modem, n); })) break;
         }
-        op_.Progress(95);
+        Progress(95);
 
         ClockLines();
     }
@@ -144,7 +150,7 @@ public:
                           std::to_string(now.tm_year + 1900)}),
                  96);
         } else {
-            op_.Wait(50);
+            Wait(50);
         }
         if (s.SetTime == 1 && !t.Hour.empty() && !t.Minute.empty() && !t.Second.empty()) {
             Line(L::Time(t), 97, 50, "\r\n");
@@ -153,8 +159,18 @@ public:
                           std::to_string(now.tm_sec)}),
                  97);
         } else {
-            op_.Wait(50);
+            Wait(50);
         }
+    }
+
+    // How many lines ConfigurationLines will send (every SMS number counted), worked out
+    // without a byte on the wire or a wait: the count of "Sending 45 of 177".
+    void CountLines() {
+        counting_ = true;
+        total_ = 0;
+        ConfigurationLines();
+        counting_ = false;
+        done_ = 0;
     }
 
     static std::tm LocalNow() {
@@ -165,10 +181,21 @@ public:
     }
 
 private:
+    // The progress and the waits outside Line, left out while counting.
+    void Progress(int position) {
+        if (!counting_ && position >= 0) op_.Progress(position);
+    }
+    void Wait(int milliseconds) {
+        if (!counting_) op_.Wait(milliseconds);
+    }
+
     detail::OperationSteps& op_;
     const ConfigurationModel& m_;
     const ConfigurationModel* held_;
     detail::UploadLineCounts& counts_;
+    bool counting_ = false;
+    int total_ = 0;  // the lines to send, from CountLines
+    int done_ = 0;   // the lines sent so far
 };
 
 }  // namespace
@@ -182,6 +209,7 @@ void UploadSteps(OperationSteps& op, ConfigurationModel& model,
     op.OpenPortAt(model.PcCom.Port, model.PcCom.BaudRate);
     op.Progress(1);
 
+    op.Phase(detail::WakingPhase);
     op.Command("\r", "", 10);
     op.Wait(100);
     op.Guarded("Exit\r", "", 10);
@@ -190,7 +218,9 @@ void UploadSteps(OperationSteps& op, ConfigurationModel& model,
     op.Progress(1);
     if (op.linkError() != LinkOk) return;
 
+    upload.CountLines();
     upload.ConfigurationLines();
+    op.Phase(detail::StoringPhase);
 
     // The logger's second serial port is the PC's line: after this command it talks at the new
     // rate, so the PC follows.

@@ -104,14 +104,43 @@ void CPcComGroup::Arrange(const Controls& controls) {
     grid->addWidget(controls.setSystemTime, 3, 0, 1, 3);
     grid->addWidget(label(DeviceCaption, controls.device), 4, 0, 1, 3);
     grid->addWidget(controls.device, 5, 0, 1, 3);
-    grid->addWidget(controls.progress, 6, 0, 1, 3);
+    // Stop beside the bar, enabled only while an operation runs; what it does under them.
+    stop_ = new QPushButton(QString::fromLatin1(StopCaption), this);
+    stop_->setObjectName(QStringLiteral("stop"));
+    stop_->setToolTip(QStringLiteral("Stop the running operation with the logger"));
+    stop_->setEnabled(false);
+    phase_ = new QLabel(this);
+    phase_->setObjectName(QStringLiteral("phase"));
+    phase_->setTextFormat(Qt::PlainText);
+    phase_->setWordWrap(true);
+    phase_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Room for one line from the start: the group does not jump when an operation begins.
+    phase_->setMinimumHeight(phase_->fontMetrics().lineSpacing());
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(controls.progress, 1);
+    progressRow->addWidget(stop_);
+    grid->addLayout(progressRow, 6, 0, 1, 3);
+    grid->addWidget(phase_, 7, 0, 1, 3);
+    send_ = controls.send;
+    retrieve_ = controls.retrieve;
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(controls.send);
     buttons->addWidget(controls.retrieve);
-    grid->addLayout(buttons, 7, 0, 1, 3);
+    grid->addLayout(buttons, 8, 0, 1, 3);
     // The device list takes the group's width, whatever width its kind of control has.
     controls.device->setMinimumWidth(0);
     controls.device->setMaximumWidth(QWIDGETSIZE_MAX);
+}
+
+void CPcComGroup::SetOperationRunning(bool running) {
+    send_->setEnabled(!running);
+    retrieve_->setEnabled(!running);
+    stop_->setEnabled(running);
+    if (!running) phase_->clear();
+}
+
+void CPcComGroup::ShowPhase(const QString& text) {
+    phase_->setText(text);
 }
 
 void CPcComGroup::RefreshPortList() {

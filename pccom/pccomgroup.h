@@ -1,6 +1,7 @@
 // The PC COM group at the right edge of every configuration form: the port, with what its
-// device is, the baud rate, Set System Time, the device, the progress bar and the Send and
-// Retrieve buttons. The form makes and binds the controls; the group lays them out and keeps
+// device is, the baud rate, Set System Time, the device, the progress bar with what the running
+// operation is doing and its Stop button, and the Send and Retrieve buttons. The form makes and
+// binds the controls; the group lays them out, adds the Stop button and the phase, and keeps
 // the port list in step with the PC's ports.
 #pragma once
 
@@ -23,6 +24,7 @@ public:
     static constexpr char PortCaption[] = "Port";
     static constexpr char BaudRateCaption[] = "Baud rate";
     static constexpr char DeviceCaption[] = "Select Device";
+    static constexpr char StopCaption[] = "Stop";
 
     // The controls, made with the group as their parent.
     struct Controls {
@@ -47,6 +49,15 @@ public:
     // the field shows, typed or chosen, saved or not, and the cursor of a user typing there.
     void RefreshPortList();
 
+    // While a logger operation runs: Send and Retrieve disabled, Stop enabled; at its end the
+    // other way round, and the phase cleared.
+    void SetOperationRunning(bool running);
+    // What the running operation is doing ("Sending 45 of 177"), beside the progress bar.
+    void ShowPhase(const QString& text);
+    // Asks the running operation to stop; the form connects it to the runner.
+    QPushButton* StopButton() const { return stop_; }
+    QLabel* PhaseLabel() const { return phase_; }
+
 private:
     // What the device of the port in the field is, under the list.
     void ShowPortDescription();
@@ -54,6 +65,10 @@ private:
     const ConfigurationModel& model_;
     QComboBox* portList_ = nullptr;
     QLabel* portDescription_ = nullptr;
+    QPushButton* send_ = nullptr;
+    QPushButton* retrieve_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QLabel* phase_ = nullptr;
 };
 
 }  // namespace brevant

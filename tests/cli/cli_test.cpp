@@ -504,12 +504,53 @@ TEST_F(CliLinkTest, RetrieveSavesTheLoggersConfigurationAndSendBringsItBack) {
     // What the file holds byte for byte: RetrieveWritesWhatALoggerHoldsByteForByte.
     const Outcome retrieved = Run({"retrieve", "--port", "COM250", "-o", "logger.txt"});
     ASSERT_EQ(retrieved.status, 0) << retrieved.err;
+    // Standard error is a file here, not a terminal: neither the bar nor the phase is drawn.
+    EXPECT_EQ(retrieved.err, "");
 
     WriteFile(In("change.txt"),
               Replaced(ReadFile(In("logger.txt")), "MeasInterval 60\r\n", "MeasInterval 120\r\n"));
     const Outcome sent = Run({"send", "change.txt", "--port", "COM250", "--baud", "115200"});
     ASSERT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(sent.err.find("Sending"), std::string::npos) << sent.err;
+    EXPECT_EQ(sent.err.find('\r'), std::string::npos) << sent.err;
     EXPECT_EQ(logger.Configuration().System.MeasInterval, 120);
+}
+
+TEST_F(CliLinkTest, RetrieveShowsItsPhaseBesideTheBarOnATerminal) {
+    // Standard error on a pseudo-terminal, as in a technician's shell.
+    brevant::test::PtyPeer terminal;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int err = ::open(terminal.DevicePath().c_str(), O_RDWR | O_NOCTTY);
+        const int out = ::open("/dev/null", O_WRONLY);
+        if (err < 0 || out < 0 || ::chdir(folder_.c_str()) != 0) ::_exit(127);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execl(program_.c_str(), program_.c_str(), "retrieve", "--port", "COM250", "-o", "x.txt",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Read while it runs: a terminal's buffer that nobody empties would block the program.
+    std::string shown;
+    int wait = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (::waitpid(child, &wait, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &wait, 0);
+            break;
+        }
+        shown += terminal.Read(1 << 16, std::chrono::milliseconds(50));
+    }
+    shown += terminal.Read(1 << 16, std::chrono::milliseconds(50));
+    ASSERT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 0) << shown;
+    EXPECT_NE(shown.find("%  Waking the logger"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("%  Reading the logger's configuration 10 of 10"), std::string::npos)
+        << shown;
+    // The line is erased at the end: the shell's prompt starts on a clean line.
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K") << shown;
+    EXPECT_TRUE(fs::exists(In("x.txt")));
 }
 
 TEST_F(CliTest, RetrieveWritesWhatALoggerHoldsByteForByte) {

@@ -42,6 +42,10 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         progress.push_back(position);
     }
+    void ShowPhase(const std::string& phase, int done, int total) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        phases.push_back(PhaseText(phase, done, total));
+    }
     void ShowMessageBox(const std::string& caption, const std::string& text) override {
         std::lock_guard<std::mutex> hold(mutex_);
         boxes.push_back(caption + ": " + text);
@@ -59,6 +63,7 @@ public:
     }
 
     std::vector<int> progress;
+    std::vector<std::string> phases;
     std::vector<std::string> boxes;
     OperationOutcome outcome;
     uint32_t busyAtFinish = 0xFFFFFFFF;
@@ -309,6 +314,23 @@ TEST_F(CheckedSend, QuickSendSendsOnlyTheChangedLineInsideTheWholeFrameAndReadsI
         EXPECT_EQ(LoggerHolds(), SetupText(sent));
         EXPECT_TRUE(result.verified);
         EXPECT_EQ(SendVerdict(fe.outcome), Success);
+
+        // The count is of the lines that go out: both EWS 0, the changed line, the clock.
+        std::vector<std::string> phases = {"Waking the logger"};
+        for (int k = 1; k <= 10; ++k)
+            phases.push_back("Reading the logger's configuration " + std::to_string(k) + " of 10");
+        phases.push_back("Waking the logger");
+        const int lines = 3 + static_cast<int>(c.clock.size());
+        for (int k = 1; k <= lines; ++k)
+            phases.push_back("Sending " + std::to_string(k) + " of " + std::to_string(lines));
+        phases.push_back("Storing the configuration in the logger");
+        phases.push_back("Waking the logger");
+        const int queries = static_cast<int>(c.readBack.size());
+        for (int k = 1; k <= queries; ++k) {
+            phases.push_back("Checking what the logger holds " + std::to_string(k) + " of " +
+                             std::to_string(queries));
+        }
+        EXPECT_EQ(fe.phases, phases);
     }
 }
 

@@ -39,6 +39,10 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         progress.push_back(position);
     }
+    void ShowPhase(const std::string& phase, int done, int total) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        phases.push_back(PhaseText(phase, done, total));
+    }
     void ShowMessageBox(const std::string& caption, const std::string& text) override {
         std::lock_guard<std::mutex> hold(mutex_);
         boxes.push_back({caption, text, BusyFlags.load()});
@@ -57,6 +61,7 @@ public:
     }
 
     std::vector<int> progress;
+    std::vector<std::string> phases;
     std::vector<Box> boxes;
     OperationOutcome outcome;
     uint32_t busyAtFinish = 0xFFFFFFFF;
@@ -131,6 +136,10 @@ TEST_F(Operations, RetrievalReproducesTheLoggersConfiguration) {
     EXPECT_FALSE(LoggerPort.IsOpen());
     EXPECT_EQ(fe.progress,
               (std::vector<int>{3, 5, 10, 20, 40, 47, 54, 59, 66, 70, 75, 80, 90, 95, 100, 0}));
+    std::vector<std::string> phases = {"Waking the logger"};
+    for (int query = 1; query <= 10; ++query)
+        phases.push_back("Reading the logger's configuration " + std::to_string(query) + " of 10");
+    EXPECT_EQ(fe.phases, phases);
 
     const ConfigurationModel logged = logger.Configuration();
     EXPECT_EQ(SetupText(model), SetupText(logged));
@@ -230,6 +239,14 @@ TEST_F(Operations, UploadSendsTheConfigurationInTheLoggersOrderAndTheLoggerKeeps
     ASSERT_EQ(log.size(), want.size());
     EXPECT_EQ(log[switched].lineSpeed, std::stoi(m.System.Serial2));
 
+    // One count a configuration line, the clock's included: from the first EWS 0 to the time.
+    const int lines = static_cast<int>(switched) - 1 - 3;
+    std::vector<std::string> phases = {"Waking the logger"};
+    for (int k = 1; k <= lines; ++k)
+        phases.push_back("Sending " + std::to_string(k) + " of " + std::to_string(lines));
+    phases.push_back("Storing the configuration in the logger");
+    EXPECT_EQ(fe.phases, phases);
+
     ConfigurationModel kept = logger.Configuration();
     EXPECT_EQ(kept.System.Name, "Upload test");
     kept.System.Vref = sent.System.Vref;  // never sent: the logger measures its own
@@ -266,6 +283,9 @@ TEST_F(Operations, DefaultResetTakesTheLoggersDefaultsIntoTheModel) {
     EXPECT_TRUE(fe.boxes.empty());
     EXPECT_EQ(fe.busyAtFinish, 0u);
     EXPECT_EQ(fe.progress, (std::vector<int>{3, 10, 20, 50, 70, 90, 100, 0}));
+    EXPECT_EQ(fe.phases,
+              (std::vector<std::string>{"Waking the logger",
+                                        "Resetting the logger to its default configuration"}));
     EXPECT_TRUE(Contains(LogTexts(logger), "SetDefaultConfig\r"));
     EXPECT_EQ(model.System.Name, logger.Configuration().System.Name);
     EXPECT_NE(model.System.Name, "before the reset");

@@ -3,6 +3,7 @@
 // Exit while an operation runs, and the demo's own simulated logger.
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -154,9 +155,13 @@ private slots:
         ConfigurationModel backup;
         QVERIFY(OpenSetupFile(backup, kept[0].path));
         QCOMPARE(backup.System.Name, before);
-        QVERIFY(frame.statusBar()->currentMessage().startsWith(
-            "The logger was reset to its default configuration; its previous configuration is "
-            "in "));
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^The logger was reset to its default configuration at "
+                                    "\\d\\d:\\d\\d \\(\\d+\\.\\d s\\); its previous "
+                                    "configuration is in "))
+                     .match(frame.statusBar()->currentMessage())
+                     .hasMatch(),
+                 qPrintable(frame.statusBar()->currentMessage()));
         // The document shows the logger's defaults, which are in no file yet.
         QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled* - BrevantSetup"));
     }
