@@ -439,12 +439,14 @@ void CMainFrame::UpdateChangeMarks() {
             configuration->MarkChanges(byForm[form], since);
     }
     const auto count = static_cast<qulonglong>(differences.size());
-    changesPane_->setText(count == 0 ? QString()
-                                     : QStringLiteral("%1 %2 changed since %3")
-                                           .arg(count)
-                                           .arg(count == 1 ? QStringLiteral("setting")
-                                                           : QStringLiteral("settings"))
-                                           .arg(since));
+    // Short, so that the messages beside it keep their room; the tooltip says it whole.
+    changesPane_->setText(QStringLiteral("%1 changed since %2").arg(count).arg(since));
+    changesPane_->setToolTip(QStringLiteral("%1 %2 changed since %3: View > Changed Settings "
+                                            "lists them")
+                                 .arg(count)
+                                 .arg(count == 1 ? QStringLiteral("setting")
+                                                 : QStringLiteral("settings"))
+                                 .arg(since));
     changesPane_->setVisible(count != 0);
 }
 

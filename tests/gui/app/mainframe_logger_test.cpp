@@ -192,7 +192,8 @@ private slots:
         QVERIFY(name->toolTip().startsWith(QStringLiteral("Changed since Retrieve at ")));
         QVERIFY(name->toolTip().endsWith(QStringLiteral("; was: ") + QString::fromStdString(before)));
         QVERIFY(pane->isVisible());
-        QVERIFY(pane->text().startsWith(QStringLiteral("1 setting changed since Retrieve at ")));
+        QVERIFY(pane->text().startsWith(QStringLiteral("1 changed since Retrieve at ")));
+        QVERIFY(pane->toolTip().startsWith(QStringLiteral("1 setting changed since Retrieve at ")));
 
         frame.Command(ViewChangedSettingsCommand)->trigger();
         CCompareDialog* dialog = frame.LoggerCommands().CompareDialog();
