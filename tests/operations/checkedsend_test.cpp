@@ -86,6 +86,15 @@ std::vector<std::string> LogTexts(const sim::LoggerSimulator& logger) {
     return texts;
 }
 
+// The log once it holds count commands (at most 5 s): the operation has ended when the last
+// command was written, and the simulator logs it when it has read it, on its own thread.
+std::vector<std::string> LogTextsOfAtLeast(const sim::LoggerSimulator& logger, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (logger.CommandLog().size() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return LogTexts(logger);
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -309,7 +318,7 @@ TEST_F(CheckedSend, QuickSendSendsOnlyTheChangedLineInsideTheWholeFrameAndReadsI
         want.insert(want.end(), {"\r", "Exit\r", "Service\r"});
         want.insert(want.end(), c.readBack.begin(), c.readBack.end());
         want.push_back("Exit\r");
-        EXPECT_EQ(LogTexts(logger), want);
+        EXPECT_EQ(LogTextsOfAtLeast(logger, want.size()), want);
 
         EXPECT_EQ(LoggerHolds(), SetupText(sent));
         EXPECT_TRUE(result.verified);
@@ -448,7 +457,7 @@ TEST_F(ResetWithBackupTest, SavesTheLoggersConfigurationThenResetsIt) {
     // Read whole first, then reset, and out of service mode at the end.
     std::vector<std::string> want = RetrievalCommands;
     want.insert(want.end(), {"\r", "Exit\r", "Service\r", "SetDefaultConfig\r", "Exit\r"});
-    EXPECT_EQ(LogTexts(logger), want);
+    EXPECT_EQ(LogTextsOfAtLeast(logger, want.size()), want);
     EXPECT_EQ(logger.Configuration().System.Name, defaults.System.Name);
     EXPECT_FALSE(logger.InServiceMode());
 

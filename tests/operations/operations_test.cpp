@@ -80,6 +80,15 @@ std::vector<std::string> LogTexts(const sim::LoggerSimulator& logger) {
     return texts;
 }
 
+// The log once it holds count commands (at most 5 s): the operation has ended when the last
+// command was written, and the simulator logs it when it has read it, on its own thread.
+std::vector<std::string> LogTextsOfAtLeast(const sim::LoggerSimulator& logger, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (logger.CommandLog().size() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return LogTexts(logger);
+}
+
 bool Contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
@@ -230,8 +239,8 @@ TEST_F(Operations, UploadSendsTheConfigurationInTheLoggersOrderAndTheLoggerKeeps
     const std::size_t switched = want.size();
     want.insert(want.end(), {"\r", "SaveConfig\r", "EWS 1\r\n", "\r", "SaveConfig\r", "Exit\r"});
 
+    EXPECT_EQ(LogTextsOfAtLeast(logger, want.size()), want);
     const std::vector<sim::LoggedCommand> log = logger.CommandLog();
-    EXPECT_EQ(LogTexts(logger), want);
     for (const sim::LoggedCommand& c : log) {
         EXPECT_FALSE(c.garbled) << c.text;
         EXPECT_EQ(c.text.rfind("Vref", 0), std::string::npos);
