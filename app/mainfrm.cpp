@@ -162,6 +162,9 @@ void CMainFrame::ApplyRememberedPort() {
 }
 
 CMainFrame::~CMainFrame() {
+    // The menus go before the dialogs this window owns, and a dialog that closes moves the
+    // focus: the edit commands must no longer follow it.
+    disconnect(focusWatch_);
     // A worker still running must not reach the forms or this window once they are gone:
     // release any call it waits on, stop it and wait for its end.
     frontEnd_->Detach();
@@ -279,7 +282,8 @@ void CMainFrame::CreateMenus() {
         paste->setEnabled(editable);
     };
     connect(edit, &QMenu::aboutToShow, this, [enableEdits] { enableEdits(true); });
-    connect(qApp, &QApplication::focusChanged, this, [enableEdits] { enableEdits(false); });
+    focusWatch_ =
+        connect(qApp, &QApplication::focusChanged, this, [enableEdits] { enableEdits(false); });
     enableEdits(false);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));

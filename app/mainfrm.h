@@ -186,6 +186,7 @@ private:
     QLabel* demoPane_ = nullptr;
     QLabel* livePane_ = nullptr;
     QLabel* changesPane_ = nullptr;
+    QMetaObject::Connection focusWatch_;  // the edit commands follow the focus
     // Indexed by form number; index 0 unused.
     std::array<QWidget*, 10> forms_{};
     std::array<DocumentView*, 10> views_{};
