@@ -118,7 +118,7 @@ void CMainFrame::RestoreWindowState() {
     QSettings settings;
     settings.beginGroup(QStringLiteral("Window"));
     if (!restoreGeometry(settings.value(QStringLiteral("Geometry")).toByteArray())) {
-        // The first start: the spec's size, or most of a larger screen.
+        // The first start: 1024x600, or most of a larger screen.
         QSize size(InitialWidth, InitialHeight);
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             size = size.expandedTo(screen->availableGeometry().size() * 0.8);

@@ -132,7 +132,7 @@ private slots:
         QVERIFY(app);
         CMainFrame& frame = *app->MainFrame();
         QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled - BrevantSetup"));
-        // The spec's size, or most of a larger screen.
+        // 1024x600, or most of a larger screen.
         QCOMPARE(frame.size(), QSize(1024, 600).expandedTo(
                                    QGuiApplication::primaryScreen()->availableGeometry().size() *
                                    0.8));
