@@ -237,8 +237,12 @@ void CLoggerCommands::ReportCheckedSend(const OperationOutcome& outcome) {
     QStringList status;
     // Nothing was sent when the read or the backup before it failed.
     const bool sent = outcome.linkError == LinkOk && checks.backupFailure.empty();
-    status << (sent ? QStringLiteral("Sent the configuration to the logger %1")
-                    : QStringLiteral("The send failed %1"))
+    // A setting the logger kept or a command it did not acknowledge is no success.
+    const bool incomplete = !checks.differences.empty() || !outcome.noResponseList.empty();
+    status << (!sent        ? QStringLiteral("The send failed %1")
+               : incomplete ? QStringLiteral("Sent the configuration to the logger %1, but the "
+                                             "logger does not hold all of it (see the verdict)")
+                            : QStringLiteral("Sent the configuration to the logger %1"))
                   .arg(EndStamp());
     if (!checks.backupPath.empty())
         status << QStringLiteral("Backup saved: %1").arg(StatusBarPath(checks.backupPath));

@@ -151,6 +151,9 @@ private slots:
                  qPrintable(verdict.text));
         QVERIFY(!verdict.text.contains(SuccessVerdict));
         QCOMPARE(logger_->Configuration().System.Name, kept);
+        QVERIFY2(frame.statusBar()->currentMessage().contains(
+                     QStringLiteral("but the logger does not hold all of it")),
+                 qPrintable(frame.statusBar()->currentMessage()));
     }
 
     void aBackupThatCannotBeSavedStopsTheSendAndSaysWhy() {
@@ -197,6 +200,9 @@ private slots:
                  qPrintable(verdict.text));
         QVERIFY(!verdict.text.contains(listed));
         QVERIFY(!verdict.text.contains(SuccessVerdict));
+        QVERIFY2(frame.statusBar()->currentMessage().contains(
+                     QStringLiteral("but the logger does not hold all of it")),
+                 qPrintable(frame.statusBar()->currentMessage()));
     }
 
     void quickSendFromTheLoggerMenuSendsOnlyTheChangedLine() {
