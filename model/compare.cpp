@@ -11,227 +11,27 @@
 
 #include "base/narrowtext.h"
 #include "model/configtext.h"
+#include "model/settingsreference.h"
 #include "model/vocabulary.h"
 
 namespace brevant {
 
 namespace {
 
-// The forms, by their toolbar numbers.
-constexpr int AnalogForm = 1;
-constexpr int DigitalForm = 2;
-constexpr int SerialForm = 3;
-constexpr int InternalForm = 4;
-constexpr int OutputForm = 5;
-constexpr int EwsForm = 6;
-constexpr int SystemForm = 7;
-constexpr int ModemForm = 8;
-
 constexpr const char* Masked = "****";
-
-// ---- Where each setting is edited: the forms' control numbers -------------------------------
-
-struct KeyPlace {
-    const char* key;
-    SettingPlace place;
-};
-
-// Key lines by their key. "ModemNumber" has no control: the writer never sends a value.
-constexpr std::array<KeyPlace, 33> KeyPlaces = {{
-    {"EWS", {SystemForm, 1075}},
-    {"Name", {SystemForm, 1526}},
-    {"MeasInterval", {SystemForm, 1527}},
-    {"MeasDelay", {SystemForm, 1528}},
-    {"LogInterval", {SystemForm, 1529}},
-    {"RepInterval", {SystemForm, 1530}},
-    {"Vref", {SystemForm, 1531}},
-    {"Serial1", {SystemForm, 1532}},
-    {"Serial2", {SystemForm, 1533}},
-    {"DataFormat", {SystemForm, 1534}},
-    {"RS485Address", {SystemForm, 1535}},
-    {"RS485", {SystemForm, 1074}},
-    {"ModemInterval", {ModemForm, 1058}},
-    {"ModemOnTime", {ModemForm, 1060}},
-    {"ModemOnDuration", {ModemForm, 1061}},
-    {"ModemPIN", {ModemForm, 1062}},
-    {"APN", {ModemForm, 1063}},
-    {"IP", {ModemForm, 1064}},
-    {"EmailFrom", {ModemForm, 1065}},
-    {"EmailTo", {ModemForm, 1070}},
-    {"UserName", {ModemForm, 1072}},
-    {"Password", {ModemForm, 1073}},
-    {"TimeServer", {ModemForm, 1074}},
-    {"TimeZone", {ModemForm, 1075}},
-    {"Ftp", {ModemForm, 1109}},
-    {"SmsCenter", {ModemForm, 1067}},
-    {"IPConnect", {ModemForm, 1076}},
-    {"IPConfig", {ModemForm, 1077}},
-    {"UserNameConfig", {ModemForm, 1068}},
-    {"PasswordConfig", {ModemForm, 1071}},
-    {"UserNameApn", {ModemForm, 1078}},
-    {"PasswordApn", {ModemForm, 1079}},
-    {"ModemNumber", {0, 0}},
-}};
-
-// SMS Number1 to SMS Number16 on the early-warning form.
-constexpr std::array<int, SmsNumberCount> SmsNumberControls = {
-    1174, 1175, 1176, 1177, 1178, 1179, 1180, 1181, 1182, 1183, 1184, 1185, 1186, 1187, 1188, 1225};
-
-// Analog rows: MEASURE, VECT (AIN1 to AIN8), POLARITY, RANGE, RATIO (AIN9 to AIN20), OUTPUT,
-// POLY. 0 where the row has no such control.
-constexpr std::array<std::array<int, 7>, AnalogChannels> AnalogControls = {{
-    {1070, 1071, 0, 0, 0, 1072, 1058},       {1074, 1075, 0, 0, 0, 1076, 1059},
-    {1078, 1079, 0, 0, 0, 1080, 1060},       {1082, 1083, 0, 0, 0, 1084, 1061},
-    {1086, 1087, 0, 0, 0, 1088, 1063},       {1090, 1091, 0, 0, 0, 1092, 1064},
-    {1094, 1095, 0, 0, 0, 1096, 1065},       {1098, 1099, 0, 0, 0, 1100, 1066},
-    {1102, 0, 1104, 1106, 1113, 1120, 1067}, {1127, 0, 1134, 1141, 1148, 1155, 1068},
-    {1162, 0, 1169, 1175, 1176, 1177, 1109}, {1178, 0, 1179, 1180, 1181, 1182, 1110},
-    {1183, 0, 1184, 1185, 1186, 1187, 1112}, {1188, 0, 1189, 1190, 1191, 1192, 1114},
-    {1193, 0, 1194, 1137, 1195, 1196, 1115}, {1197, 0, 1198, 1144, 1199, 1200, 1116},
-    {1201, 0, 1202, 1151, 1203, 1204, 1117}, {1205, 0, 1206, 1158, 1207, 1208, 1119},
-    {1209, 0, 1210, 1211, 1212, 1213, 1121}, {1215, 0, 1216, 1217, 1218, 1219, 1122},
-}};
-enum AnalogColumn {
-    AnalogMeasure,
-    AnalogVect,
-    AnalogPolarity,
-    AnalogRange,
-    AnalogRatio,
-    AnalogOutput,
-    AnalogPoly
-};
-
-// Digital rows: MEASURE, TYPE, OUTPUT, POLY.
-constexpr std::array<std::array<int, 4>, DigitalChannels> DigitalControls = {{
-    {1220, 1256, 1224, 1058},
-    {1226, 1258, 1230, 1059},
-    {1012, 1259, 1014, 1060},
-    {1236, 1022, 1238, 1061},
-    {1239, 1260, 1243, 1062},
-    {1245, 1261, 1247, 1063},
-    {1249, 1262, 1251, 1064},
-    {1253, 1263, 1066, 1065},
-}};
-
-// Internal rows: INPUT1, INPUT2, OUTPUT. The operand lists of IIN1 to IIN11 and the INPUT2
-// lists of IIN13 and IIN14 carry no value, and no form shows an internal input's polynomial.
-constexpr std::array<std::array<int, 3>, InternalChannels> InternalControls = {{
-    {0, 0, 1379},       {0, 0, 1380},       {0, 0, 1381},       {0, 0, 1382},
-    {0, 0, 1383},       {0, 0, 1384},       {0, 0, 1385},       {0, 0, 1386},
-    {0, 0, 1387},       {0, 0, 1388},       {0, 0, 1389},       {1115, 1116, 1390},
-    {1122, 0, 1391},    {1129, 0, 1392},    {1124, 1125, 1393}, {1131, 1132, 1394},
-    {1133, 1134, 1395}, {1135, 1136, 1396}, {1137, 1138, 1397},
-}};
-
-// Serial rows in the order of their line's fields: MEASURE, COM, BRATE, BITS, PARITY, STOPB,
-// DRIVER, ADDRESS.
-constexpr std::array<std::array<int, 8>, SerialChannels> SerialControls = {{
-    {1393, 1008, 1394, 1395, 1396, 1006, 1009, 1397},
-    {1398, 1015, 1399, 1400, 1401, 1013, 1016, 1066},
-    {1402, 1022, 1403, 1404, 1405, 1020, 1023, 1406},
-    {1407, 1029, 1408, 1409, 1410, 1027, 1030, 1411},
-    {1412, 1036, 1413, 1414, 1415, 1034, 1037, 1069},
-    {1416, 1043, 1417, 1418, 1419, 1041, 1044, 1420},
-    {1421, 1050, 1422, 1423, 1424, 1048, 1051, 1071},
-    {1425, 1056, 1426, 1427, 1428, 1055, 1057, 1429},
-}};
-
-// Output rows in the order of their line's fields: INPUT, MIN, MAX, SDEV, VECT, POLY, ALIAS.
-constexpr std::array<std::array<int, 7>, OutputChannels> OutputControls = {{
-    {1005, 1001, 1000, 1430, 1431, 1432, 1316}, {1012, 1008, 1433, 1434, 1435, 1436, 1317},
-    {1019, 1015, 1437, 1438, 1439, 1440, 1318}, {1026, 1022, 1441, 1442, 1443, 1444, 1319},
-    {1033, 1029, 1445, 1446, 1447, 1448, 1320}, {1040, 1036, 1449, 1450, 1451, 1452, 1321},
-    {1047, 1043, 1453, 1454, 1455, 1456, 1322}, {1054, 1050, 1457, 1458, 1459, 1460, 1323},
-    {1061, 1057, 1461, 1462, 1463, 1464, 1500}, {1073, 1064, 1465, 1466, 1467, 1468, 1325},
-    {1210, 1106, 1118, 1469, 1470, 1471, 1326}, {1211, 1113, 1112, 1472, 1473, 1474, 1327},
-    {1212, 1120, 1119, 1475, 1476, 1477, 1328}, {1213, 1127, 1126, 1478, 1479, 1480, 1329},
-    {1214, 1134, 1133, 1481, 1482, 1136, 1330}, {1215, 1141, 1140, 1483, 1484, 1143, 1331},
-    {1216, 1148, 1147, 1153, 1485, 1150, 1332}, {1217, 1155, 1154, 1160, 1486, 1157, 1333},
-    {1218, 1162, 1161, 1167, 1487, 1164, 1334}, {1219, 1169, 1168, 1177, 1488, 1171, 1335},
-    {1074, 1067, 1065, 1070, 1072, 1068, 1336}, {1220, 1109, 1107, 1178, 1489, 1110, 1337},
-    {1221, 1116, 1114, 1179, 1490, 1117, 1338}, {1222, 1123, 1121, 1180, 1491, 1124, 1339},
-    {1223, 1130, 1128, 1181, 1492, 1131, 1340}, {1224, 1137, 1135, 1182, 1493, 1138, 1341},
-    {1225, 1144, 1142, 1183, 1494, 1145, 1342}, {1226, 1151, 1149, 1184, 1495, 1152, 1343},
-    {1227, 1158, 1156, 1185, 1496, 1159, 1344}, {1228, 1165, 1163, 1186, 1497, 1166, 1345},
-    {1229, 1172, 1170, 1187, 1498, 1173, 1346}, {1230, 1175, 1174, 1188, 1499, 1176, 1347},
-}};
-
-// Warning rows in the order of their line's fields but the flags: INPUT, TYPE, LOGINT,
-// MODEMINT, ALARM, UNITS.
-constexpr std::array<std::array<int, 6>, WarningRules> WarningControls = {{
-    {1354, 1355, 1068, 1070, 1067, 1073},
-    {1356, 1165, 1074, 1075, 1072, 1164},
-    {1357, 1358, 1077, 1078, 1076, 1166},
-    {1359, 1167, 1080, 1081, 1079, 1211},
-    {1360, 1168, 1083, 1084, 1082, 1212},
-    {1361, 1169, 1086, 1087, 1085, 1213},
-    {1362, 1170, 1089, 1090, 1088, 1214},
-    {1363, 1364, 1092, 1093, 1091, 1215},
-    {1365, 1172, 1095, 1096, 1094, 1219},
-    {1366, 1173, 1098, 1099, 1097, 1220},
-    {1367, 1368, 1101, 1102, 1100, 1221},
-    {1369, 1370, 1104, 1543, 1544, 1545},
-    {1371, 1372, 1107, 1108, 1106, 1222},
-    {1373, 1374, 1110, 1112, 1109, 1223},
-    {1375, 1376, 1114, 1115, 1113, 1224},
-    {1377, 1378, 1117, 1119, 1116, 1379},
-}};
-
-// A rule's check boxes T1 to T16.
-constexpr std::array<std::array<int, 16>, WarningRules> WarningFlagControls = {{
-    {1002, 1004, 1003, 1006, 1007, 1008, 1065, 1154, 1226, 1242, 1258, 1274, 1290, 1306, 1322,
-     1338},
-    {1009, 1011, 1010, 1013, 1014, 1015, 1066, 1155, 1227, 1243, 1259, 1275, 1291, 1307, 1323,
-     1339},
-    {1016, 1018, 1017, 1020, 1021, 1022, 1131, 1156, 1228, 1244, 1260, 1276, 1292, 1308, 1324,
-     1340},
-    {1023, 1025, 1024, 1027, 1028, 1029, 1135, 1157, 1229, 1245, 1261, 1277, 1293, 1309, 1325,
-     1341},
-    {1030, 1032, 1031, 1034, 1035, 1036, 1136, 1158, 1230, 1246, 1262, 1278, 1294, 1310, 1326,
-     1342},
-    {1037, 1039, 1038, 1041, 1042, 1043, 1137, 1159, 1231, 1247, 1263, 1279, 1295, 1311, 1327,
-     1343},
-    {1044, 1046, 1045, 1048, 1049, 1050, 1138, 1160, 1232, 1248, 1264, 1280, 1296, 1312, 1328,
-     1344},
-    {1051, 1053, 1052, 1055, 1056, 1057, 1142, 1161, 1233, 1249, 1265, 1281, 1297, 1313, 1329,
-     1345},
-    {1058, 1060, 1059, 1062, 1063, 1064, 1143, 1162, 1234, 1250, 1266, 1282, 1298, 1314, 1330,
-     1346},
-    {1069, 1071, 1120, 1123, 1124, 1130, 1144, 1163, 1235, 1251, 1267, 1283, 1299, 1315, 1331,
-     1347},
-    {1111, 1189, 1121, 1195, 1127, 1201, 1145, 1207, 1236, 1252, 1268, 1284, 1300, 1316, 1332,
-     1348},
-    {1118, 1190, 1122, 1196, 1128, 1202, 1149, 1208, 1237, 1253, 1269, 1285, 1301, 1317, 1333,
-     1349},
-    {1125, 1191, 1126, 1197, 1129, 1203, 1150, 1209, 1238, 1254, 1270, 1286, 1302, 1318, 1334,
-     1350},
-    {1132, 1192, 1133, 1198, 1134, 1204, 1151, 1216, 1239, 1255, 1271, 1287, 1303, 1319, 1335,
-     1351},
-    {1139, 1193, 1140, 1199, 1141, 1205, 1152, 1217, 1240, 1256, 1272, 1288, 1304, 1320, 1336,
-     1352},
-    {1146, 1194, 1147, 1200, 1148, 1206, 1153, 1218, 1241, 1257, 1273, 1289, 1305, 1321, 1337,
-     1353},
-}};
-
-// The coefficient edit box a (0 for A0) of polynomial channel (1 for P1).
-constexpr int CoefficientControl(int channel, int a) {
-    return 1252 + 4 * (channel - 1) + a;
-}
 
 // ---- The fields of each channel-line kind ---------------------------------------------------
 
 // One field of a channel line as the writer writes it: the keys it may carry (a digital
-// line's type is one of three), the column the forms show it under, and the control's index
-// in that kind's table above.
+// line's type is one of three) and the column the forms show it under.
 struct FieldSlot {
     const char* keys;
     const char* column;
-    int controlIndex;
 };
 
 struct ChannelKind {
     char letter;
-    const char* prefix;  // "AIN": the rows' labels
+    const char* prefix;  // the rows' names: "AIN3", "Rule 5"
     int form;
 };
 
@@ -241,35 +41,31 @@ constexpr std::array<ChannelKind, 7> ChannelKinds = {{
     {'i', "IIN", InternalForm},
     {'s', "SIN", SerialForm},
     {'o', "OUT", OutputForm},
-    {'e', "EWS", EwsForm},
+    {'e', "Rule ", EwsForm},
     {'p', "P", OutputForm},
 }};
 
 // AIN1 to AIN8 always measure 2500 mV: their line carries VECT in place of the range fields.
-const std::vector<FieldSlot> FixedRangeAnalogFields = {{"M", "MEASURE", AnalogMeasure},
-                                                       {"V", "VECT", AnalogVect},
-                                                       {"P", "POLY", AnalogPoly},
-                                                       {"O", "OUTPUT", AnalogOutput}};
-const std::vector<FieldSlot> AnalogFields = {
-    {"M", "MEASURE", AnalogMeasure}, {"U", "POLARITY", AnalogPolarity},
-    {"G", "RANGE", AnalogRange},     {"R", "RATIO", AnalogRatio},
-    {"P", "POLY", AnalogPoly},       {"O", "OUTPUT", AnalogOutput}};
+const std::vector<FieldSlot> FixedRangeAnalogFields = {
+    {"M", "MEASURE"}, {"V", "VECT"}, {"P", "POLY"}, {"O", "OUTPUT"}};
+const std::vector<FieldSlot> AnalogFields = {{"M", "MEASURE"}, {"U", "POLARITY"},
+                                             {"G", "RANGE"},   {"R", "RATIO"},
+                                             {"P", "POLY"},    {"O", "OUTPUT"}};
 const std::vector<FieldSlot> DigitalFields = {
-    {"M", "MEASURE", 0}, {"FCT", "TYPE", 1}, {"P", "POLY", 3}, {"O", "OUTPUT", 2}};
+    {"M", "MEASURE"}, {"FCT", "TYPE"}, {"P", "POLY"}, {"O", "OUTPUT"}};
 const std::vector<FieldSlot> InternalFields = {
-    {"B", "INPUT1", 0}, {"C", "INPUT2", 1}, {"P", "POLY", -1}, {"O", "OUTPUT", 2}};
+    {"B", "INPUT1"}, {"C", "INPUT2"}, {"P", "POLY"}, {"O", "OUTPUT"}};
 const std::vector<FieldSlot> SerialFields = {
-    {"M", "MEASURE", 0}, {"C", "COM", 1},   {"S", "BRATE", 2},  {"B", "BITS", 3},
-    {"P", "PARITY", 4},  {"T", "STOPB", 5}, {"D", "DRIVER", 6}, {"A", "ADDRESS", 7}};
-const std::vector<FieldSlot> OutputFields = {{"I", "INPUT", 0}, {"N", "MIN", 1},  {"X", "MAX", 2},
-                                             {"S", "SDEV", 3},  {"V", "VECT", 4}, {"P", "POLY", 5},
-                                             {"A", "ALIAS", 6}};
+    {"M", "MEASURE"}, {"C", "COM"},   {"S", "BRATE"},  {"B", "BITS"},
+    {"P", "PARITY"},  {"T", "STOPB"}, {"D", "DRIVER"}, {"A", "ADDRESS"}};
+const std::vector<FieldSlot> OutputFields = {{"I", "INPUT"}, {"N", "MIN"},  {"X", "MAX"},
+                                             {"S", "SDEV"},  {"V", "VECT"}, {"P", "POLY"},
+                                             {"A", "Alias"}};
 // "B" holds the sixteen flags, compared one by one.
-const std::vector<FieldSlot> WarningFields = {
-    {"I", "INPUT", 0}, {"T", "TYPE", 1},  {"L", "LOGINT", 2}, {"M", "MODEMINT", 3},
-    {"A", "ALARM", 4}, {"U", "UNITS", 5}, {"B", "", -1}};
-const std::vector<FieldSlot> PolynomialFields = {
-    {"0", "A0", 0}, {"1", "A1", 1}, {"2", "A2", 2}, {"3", "A3", 3}};
+const std::vector<FieldSlot> WarningFields = {{"I", "INPUT"}, {"T", "TYPE"},  {"L", "LOGINT"},
+                                              {"M", "MODEMINT"}, {"A", "ALARM"}, {"U", "UNITS"},
+                                              {"B", ""}};
+const std::vector<FieldSlot> PolynomialFields = {{"0", "a0"}, {"1", "a1"}, {"2", "a2"}, {"3", "a3"}};
 
 const std::vector<FieldSlot>& FieldsOf(char letter, int channel) {
     switch (letter) {
@@ -283,23 +79,11 @@ const std::vector<FieldSlot>& FieldsOf(char letter, int channel) {
     }
 }
 
-SettingPlace FieldPlace(const ChannelKind& kind, int channel, int controlIndex) {
-    if (controlIndex < 0) return {};
-    const std::size_t row = static_cast<std::size_t>(channel - 1);
-    const std::size_t column = static_cast<std::size_t>(controlIndex);
-    int control = 0;
-    switch (kind.letter) {
-        case 'a': control = AnalogControls.at(row).at(column); break;
-        case 'd': control = DigitalControls.at(row).at(column); break;
-        case 'i': control = InternalControls.at(row).at(column); break;
-        case 's': control = SerialControls.at(row).at(column); break;
-        case 'o': control = OutputControls.at(row).at(column); break;
-        case 'e': control = WarningControls.at(row).at(column); break;
-        case 'p': control = CoefficientControl(channel, controlIndex); break;
-        default: break;
-    }
-    if (control == 0) return {};
-    return {kind.form, control};
+// Where the form edits the setting of this name; nothing when no form shows it.
+SettingPlace PlaceOf(const std::string& name) {
+    const SettingDescription* setting = FindSetting(name);
+    if (setting == nullptr) return {};
+    return {setting->form, setting->control};
 }
 
 // ---- Reading the lines back -----------------------------------------------------------------
@@ -431,18 +215,16 @@ void CompareKeyLine(const std::string& key, const std::string* left, const std::
     };
     d.left = left != nullptr ? shown(l) : "";
     d.right = right != nullptr ? shown(r) : "";
-    // The forms and the model know the "Ftp" line as the modem's mode, EMAIL or FTP.
-    if (key == "Ftp") d.setting = "ModemMode";
-    if (key.compare(0, 10, "SmsNumber ") == 0) {
-        const int number = std::stoi(key.substr(10));
-        if (number >= 1 && number <= SmsNumberCount) {
-            d.place = {EwsForm, SmsNumberControls[static_cast<std::size_t>(number - 1)]};
-        }
-    } else {
-        for (const KeyPlace& k : KeyPlaces) {
-            if (key == k.key) d.place = k.place;
-        }
+    // A line is named as the form that edits it names the setting.
+    if (key == "Ftp") {
+        d.setting = "ModemMode";  // the modem's mode, EMAIL or FTP
+    } else if (key == "SmsCenter") {
+        d.setting = "SMS Center";
+    } else if (key.compare(0, 10, "SmsNumber ") == 0) {
+        d.setting = "SMS " + key.substr(10);
     }
+    // The form edits the hour; the minute only shows what the logger reported.
+    d.place = PlaceOf(key == "ModemOnTime" ? "ModemOnTime hour" : d.setting);
     out.push_back(std::move(d));
 }
 
@@ -483,19 +265,16 @@ void CompareChannelLine(const std::string& key, const std::string* left, const s
             for (int t = 1; t <= 16; ++t) {
                 const std::size_t at = static_cast<std::size_t>(16 - t);
                 if (l[s].value[at] == r[s].value[at]) continue;
-                const int control = WarningFlagControls.at(static_cast<std::size_t>(channel - 1))
-                                        .at(static_cast<std::size_t>(t - 1));
-                out.push_back({row + " T" + std::to_string(t),
-                               std::string(1, l[s].value[at]),
-                               std::string(1, r[s].value[at]),
-                               {EwsForm, control}});
+                const std::string name = row + " T" + std::to_string(t);
+                out.push_back({name, std::string(1, l[s].value[at]),
+                               std::string(1, r[s].value[at]), PlaceOf(name)});
             }
             continue;
         }
-        const std::string column = *slot.column != '\0' ? slot.column : slot.keys;
-        out.push_back({row + " " + column, Shown(ShownValue(kind.letter, slot, l[s])),
-                       Shown(ShownValue(kind.letter, slot, r[s])),
-                       FieldPlace(kind, channel, slot.controlIndex)});
+        const std::string name =
+            row + " " + (*slot.column != '\0' ? slot.column : slot.keys);
+        out.push_back({name, Shown(ShownValue(kind.letter, slot, l[s])),
+                       Shown(ShownValue(kind.letter, slot, r[s])), PlaceOf(name)});
     }
 }
 

@@ -1,7 +1,8 @@
 // Two configurations compared setting by setting. Both are written as configuration text and
-// matched line by line by what each line sets: a key line by its key ("Name", "ModemPIN"), a
-// channel line by its kind and channel and then field by field ("AIN3 MEASURE", "OUT12 ALIAS",
-// "P4 A1", "EWS5 TYPE"). Secrets (the PIN and the passwords) are compared but shown as "****".
+// matched line by line by what each line sets: a key line by its key, a channel line by its kind
+// and channel and then field by field. Each difference is named as the form names the setting
+// ("Name", "AIN3 MEASURE", "OUT12 Alias", "P4 a1", "Rule 5 TYPE", "SMS 7"). Secrets (the PIN and
+// the passwords) are compared but shown as "****".
 #pragma once
 
 #include <string>
@@ -19,7 +20,7 @@ struct SettingPlace {
 };
 
 struct SettingDifference {
-    std::string setting;  // as a technician reads it: "Name", "AIN3 MEASURE", "SmsNumber 7"
+    std::string setting;  // as the form names it: "Name", "AIN3 MEASURE", "SMS 7"
     std::string left;     // the value on the left; "" when the left has no such line
     std::string right;
     SettingPlace place;

@@ -1,5 +1,7 @@
 #include "model/setupfile.h"
 
+#include "model/settingsreference.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 
 #include "base/filereplace.h"
 #include "model/sensorlibrary.h"
+#include "model/settingsreference.h"
 
 namespace brevant {
 
@@ -281,6 +284,10 @@ void ReadSetupFileText(ConfigurationModel& model, std::string_view bytes,
                          return a.line < b.line;
                      });
     report.findings.insert(report.findings.end(), found.begin(), found.end());
+    // A value the forms' lists do not offer is sent as something else, or the logger does not
+    // understand it.
+    for (std::string& outside : ValuesOutsideTheirList(model))
+        report.findings.push_back({0, std::move(outside)});
     if (report.SetsNothing()) report.findings.push_back({0, "sets no setting at all"});
 }
 

@@ -213,6 +213,15 @@ TEST_F(CliTest, CheckNamesEveryLineTheReaderSkipsCutsOrChanges) {
          "x.txt:1: empty line; skipped\nx.txt:2: empty line; skipped\n"
          "x.txt: sets no setting at all\n"},
         {"SaveConfig\r\n", "x.txt: sets no setting at all\n"},
+        // Read as written, but values that no list of the forms offers and the logger does not
+        // take: a polynomial "PP3" and speeds its ports do not have.
+        {"Serial2 4800\r\na 12, M=1, U=0, G=2, R=0, P=P3, O=1\r\n"
+         "s 2, M=1, C=1, S=14400, B=8, P=None, T=1, D=0, A=\r\n",
+         "x.txt: AIN12 POLY (Analog inputs form) is \"PP3\", not P1 to P16\n"
+         "x.txt: SIN2 BRATE (Serial inputs form) is \"14400\", not one of 300, 600, 1200, 2400, "
+         "4800, 9600, 19200, 38400, 57600 or 115200\n"
+         "x.txt: Serial2 (System form) is \"4800\", not one of 300, 1200, 2400, 9600, 19200, "
+         "38400, 57600 or 115200\n"},
         {Utf16Text,
          "x.txt: UTF-16 text (it begins with a UTF-16 byte order mark), not the 8-bit text of a "
          "setup file; its lines are not read as written\nx.txt: sets no setting at all\n"},

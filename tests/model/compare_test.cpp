@@ -74,10 +74,10 @@ TEST(CompareTest, EachChangeIsOneDifferenceNamedAndPlacedAsTheFormsShowIt) {
          {"EWS", "0", "1", {7, 1075}}},
         {"SMS number",
          [](auto& m) { m.Modem.SmsNumbers[6] = "+4912345"; },
-         {"SmsNumber 7", "", "+4912345", {6, 1180}}},
+         {"SMS 7", "", "+4912345", {6, 1180}}},
         {"SMS number 16",
          [](auto& m) { m.Modem.SmsNumbers[15] = "110"; },
-         {"SmsNumber 16", "", "110", {6, 1225}}},
+         {"SMS 16", "", "110", {6, 1225}}},
         {"analog flag",
          [](auto& m) { m.Analog[2].Measure = 1; },
          {"AIN3 MEASURE", "0", "1", {1, 1078}}},
@@ -116,21 +116,21 @@ TEST(CompareTest, EachChangeIsOneDifferenceNamedAndPlacedAsTheFormsShowIt) {
          {"IIN5 POLY", "P1", "P2", {0, 0}}},
         {"output alias",
          [](auto& m) { m.Outputs[11].Alias = "Rain"; },
-         {"OUT12 ALIAS", "", "Rain", {5, 1327}}},
+         {"OUT12 Alias", "", "Rain", {5, 1327}}},
         {"output input as sent",
          [](auto& m) { m.Outputs[0].Input = "A3_PT100"; },
          {"OUT1 INPUT", "0", "A3", {5, 1005}}},
         {"output flag",
          [](auto& m) { m.Outputs[31].Sdev = 1; },
          {"OUT32 SDEV", "0", "1", {5, 1188}}},
-        {"coefficient", [](auto& m) { m.Polys[3].A1 = 2.5f; }, {"P4 A1", "0", "2.5", {5, 1265}}},
+        {"coefficient", [](auto& m) { m.Polys[3].A1 = 2.5f; }, {"P4 a1", "0", "2.5", {5, 1265}}},
         {"rule type",
          [](auto& m) { m.Warnings[4].Type = "MORE"; },
-         {"EWS5 TYPE", "NONE", "MORE", {6, 1168}}},
-        {"rule flag T3", [](auto& m) { m.Warnings[1].T[2] = 1; }, {"EWS2 T3", "0", "1", {6, 1010}}},
+         {"Rule 5 TYPE", "NONE", "MORE", {6, 1168}}},
+        {"rule flag T3", [](auto& m) { m.Warnings[1].T[2] = 1; }, {"Rule 2 T3", "0", "1", {6, 1010}}},
         {"rule flag T16",
          [](auto& m) { m.Warnings[15].T[15] = 1; },
-         {"EWS16 T16", "0", "1", {6, 1353}}},
+         {"Rule 16 T16", "0", "1", {6, 1353}}},
         {"PIN", [](auto& m) { m.Modem.ModemPIN = "4711"; }, {"ModemPIN", "", "****", {8, 1062}}},
         {"password",
          [](auto& m) { m.Modem.Password = "secret"; },
@@ -186,8 +186,8 @@ TEST(CompareTest, DifferencesComeInTextOrderOneLineEach) {
               "Name: (empty) -> North\n"
               "AIN3 MEASURE: 0 -> 1\n"
               "AIN3 POLY: P1 -> P2\n"
-              "OUT3 ALIAS: (empty) -> a, N=1\n"
-              "SmsNumber 1: (empty) -> 0171\n"
+              "OUT3 Alias: (empty) -> a, N=1\n"
+              "SMS 1: (empty) -> 0171\n"
               "EWS: 1 -> 0\n");
 }
 
