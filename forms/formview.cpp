@@ -31,6 +31,7 @@
 
 #include "model/backups.h"
 #include "model/configtext.h"
+#include "model/settingsreference.h"
 #include "pccom/pccomgroup.h"
 #include "ui/findingstext.h"
 #include "ui/messagebox.h"
@@ -442,15 +443,76 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
         }
     }
 
+    DescribeControls();
+
     std::vector<QWidget*> chain = formTabChain_;
     chain.insert(chain.end(), pcComTabChain_.begin(), pcComTabChain_.end());
     for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
     finished_ = true;
 }
 
+QString CFormView::SettingPrompt(const SettingDescription& setting) {
+    return QString::fromStdString(SettingHelpText(setting)).replace(QLatin1Char('\n'),
+                                                                     QLatin1Char(' '));
+}
+
+QString CFormView::SettingToolTip(const SettingDescription& setting) {
+    const QString text = QString::fromStdString(SettingHelpText(setting)).toHtmlEscaped();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines[0] = QStringLiteral("<b>%1</b>").arg(lines[0]);
+    // Rich text, so that a long meaning wraps instead of stretching across the screen.
+    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(lines.join(QStringLiteral("<br>")));
+}
+
+const SettingDescription* CFormView::DescriptionOf(int number) const {
+    const bool inPcCom = number == pcCom_.port || number == pcCom_.baudRate ||
+                         number == pcCom_.setSystemTime || number == pcCom_.device;
+    if (!inPcCom) return FindSetting(formNumber_, number);
+    const auto name = names_.find(number);
+    return name == names_.end() ? nullptr : FindSetting(name->second.toStdString());
+}
+
+void CFormView::DescribeControls() {
+    for (const Binding& binding : bindings_) {
+        const SettingDescription* setting = DescriptionOf(binding.control->objectName().toInt());
+        QWidget* control = binding.control;
+        // Only the setting the control is named for: a check box is read by its caption.
+        const auto* box = qobject_cast<const QCheckBox*>(control);
+        if (setting == nullptr ||
+            (QString::fromStdString(setting->name) != binding.name &&
+             (box == nullptr || QString::fromStdString(setting->name) != box->text())))
+            continue;
+        const QString prompt = SettingPrompt(*setting);
+        const QString meaning = QString::fromStdString(setting->meaning);
+        control->setProperty("settingHelp", SettingToolTip(*setting));
+        control->setToolTip(SettingToolTip(*setting));
+        control->setStatusTip(prompt);
+        control->setWhatsThis(SettingToolTip(*setting));
+        // A screen reader reads the label as the name and the meaning as the description; a
+        // drop-down list is named by its current item, so its description starts with the label.
+        if (auto* list = qobject_cast<QComboBox*>(control)) {
+            list->setAccessibleDescription(binding.name + QStringLiteral(": ") + meaning);
+            if (list->lineEdit() != nullptr) {
+                list->lineEdit()->setAccessibleDescription(meaning);
+                list->lineEdit()->setStatusTip(prompt);
+                list->lineEdit()->setWhatsThis(SettingToolTip(*setting));
+            }
+        } else {
+            control->setAccessibleDescription(meaning);
+        }
+    }
+}
+
 QWidget* CFormView::FindControl(int number) const {
     const auto control = controls_.find(number);
     return control == controls_.end() ? nullptr : control->second;
+}
+
+std::vector<std::pair<int, QString>> CFormView::BoundControls() const {
+    std::vector<std::pair<int, QString>> bound;
+    for (const Binding& binding : bindings_)
+        bound.emplace_back(binding.control->objectName().toInt(), binding.name);
+    return bound;
 }
 
 void CFormView::SelectText(QComboBox* list, const QString& text) {
@@ -661,11 +723,16 @@ void CFormView::MarkChanges(const std::map<int, QString>& was, const QString& si
         palette.setColor(QPalette::Base, changed ? QColor(255, 240, 200)
                                                  : QApplication::palette(control).color(QPalette::Base));
         control->setPalette(palette);
-        control->setToolTip(changed ? QStringLiteral("Changed since %1; was: %2")
-                                          .arg(since, before->second.isEmpty()
-                                                          ? QStringLiteral("(empty)")
-                                                          : before->second)
-                                    : QString());
+        // The setting's own help stays; the change is told below it.
+        const QString help = control->property("settingHelp").toString();
+        const QString change =
+            changed ? QStringLiteral("Changed since %1; was: %2")
+                          .arg(since, before->second.isEmpty() ? QStringLiteral("(empty)")
+                                                               : before->second)
+                    : QString();
+        control->setToolTip(help.isEmpty() || change.isEmpty()
+                                ? help + change
+                                : help + QStringLiteral("<p><b>%1</b></p>").arg(change.toHtmlEscaped()));
     }
 }
 

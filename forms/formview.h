@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -26,6 +27,7 @@ class QVBoxLayout;
 
 namespace brevant {
 class CPcComGroup;
+struct SettingDescription;
 }
 
 class CFormView : public QWidget, public brevant::DocumentView {
@@ -75,12 +77,21 @@ public:
     const PcComNumbers& PcCom() const { return pcCom_; }
     // The control with this number on this form, or nullptr.
     QWidget* FindControl(int number) const;
+    // Every bound control in binding order, the PC COM group's included: its number and the
+    // name a screen reader reads for it.
+    std::vector<std::pair<int, QString>> BoundControls() const;
     // Shows text in the list's field and selects the item that holds exactly that text, or
     // none; also where the user had typed over the field.
     static void SelectText(QComboBox* list, const QString& text);
     brevant::CTalmarSetupDoc& Document() const { return document_; }
 
     static const PcComNumbers& PcComNumbersOf(int formNumber);
+    // The description of the setting a bound control shows; nullptr for other controls.
+    const brevant::SettingDescription* DescriptionOf(int number) const;
+    // A setting's help as one line for the status bar, and as the rich text of a tooltip and
+    // of What's This.
+    static QString SettingPrompt(const brevant::SettingDescription& setting);
+    static QString SettingToolTip(const brevant::SettingDescription& setting);
 
     // The buttons' handlers: save this form, then start the operation; a rejected field has
     // been shown and nothing starts. Send
@@ -151,6 +162,9 @@ private:
     };
 
     void BuildPcComGroup(QHBoxLayout* contentLayout);
+    // Every bound control explains its setting: tooltip, status-bar prompt, What's This and the
+    // description a screen reader reads.
+    void DescribeControls();
     // Creates the control, registers its number and binding, and names it for assistive
     // technology: accessibleName for what a label does not name, the label's text as the
     // description of a drop-down list (whose name is its current item).

@@ -153,7 +153,7 @@ void OutputViewTest::withNoInputMeasuredEveryListOffersZeroAndTheInternalInputs(
 
     int lists = 0;
     for (QComboBox* list : form_->findChildren<QComboBox*>()) {
-        if (!list->accessibleDescription().endsWith(" INPUT")) continue;
+        if (!SpokenName(list).endsWith(" INPUT")) continue;
         ++lists;
         QCOMPARE(ListItems(list), expected);
         QCOMPARE(list->currentText(), "0");
@@ -502,10 +502,10 @@ void OutputViewTest::everyRowIsBoundAndNamedByItsControls() {
     QComboBox* poly = List(controls[5]);
     QVERIFY(input && poly);
     QCOMPARE(input->currentText(), "I5_VMAIN");
-    QCOMPARE(input->accessibleDescription(), out + " INPUT");
+    QCOMPARE(SpokenName(input), out + " INPUT");
     QCOMPARE(poly->currentText(), "P9");
     QCOMPARE(poly->count(), 16);
-    QCOMPARE(poly->accessibleDescription(), out + " POLY");
+    QCOMPARE(SpokenName(poly), out + " POLY");
     const QStringList boxNames = {"MIN", "MAX", "SDEV", "VECT"};
     const QList<bool> checked = {true, false, true, false};
     for (int i = 0; i < 4; ++i) {
