@@ -27,6 +27,10 @@ class QVBoxLayout;
 namespace brevant {
 class CPcComGroup;
 }
+namespace brevant::forms {
+class CFormScrollArea;
+class CWrapLayout;
+}
 
 class CFormView : public QWidget, public brevant::DocumentView {
     Q_OBJECT
@@ -182,6 +186,8 @@ private:
     QVBoxLayout* sections_ = nullptr;  // the group's sections, one below the other
     QHBoxLayout* columns_ = nullptr;   // the current section's columns of rows
     QHBoxLayout* footer_ = nullptr;    // the group's buttons
+    brevant::forms::CFormScrollArea* scroll_ = nullptr;  // shows the form's group
+    brevant::forms::CWrapLayout* grids_ = nullptr;       // the current section's grids
     brevant::CPcComGroup* pcComGroup_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     const brevant::SendChecks* sendSettings_ = nullptr;
