@@ -86,7 +86,7 @@ int CWrapLayout::heightForWidth(int width) const {
 }
 
 QSize CWrapLayout::sizeHint() const {
-    QSize size;
+    QSize size(0, 0);
     int shown = 0;
     for (const QLayoutItem* item : items_) {
         if (item->isEmpty()) continue;
@@ -102,7 +102,7 @@ QSize CWrapLayout::sizeHint() const {
 
 QSize CWrapLayout::minimumSize() const {
     // The height comes from heightForWidth; here only the widest part counts.
-    QSize size;
+    QSize size(0, 0);
     for (const QLayoutItem* item : items_) {
         if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
     }

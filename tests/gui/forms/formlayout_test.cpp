@@ -200,6 +200,8 @@ void FormLayoutTest::polynomialsAreATableApartFromTheOutputs_data() {
     QTest::addColumn<bool>("beside");
     QTest::newRow("laptop: below the outputs") << QSize(1024, 520) << false;
     QTest::newRow("large monitor: beside the outputs") << QSize(1920, 1000) << true;
+    // The form's scroll bar shows: the width it leaves holds both tables all the same.
+    QTest::newRow("large monitor, a low window: beside") << QSize(1920, 700) << true;
 }
 
 void FormLayoutTest::polynomialsAreATableApartFromTheOutputs() {
