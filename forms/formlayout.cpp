@@ -205,6 +205,10 @@ CGridPanel::CGridPanel(QScrollArea* area, const QString& title, const QStringLis
     if (area->widget() != nullptr) area->widget()->installEventFilter(this);
 }
 
+CGridPanel::~CGridPanel() {
+    delete pinned_.data();
+}
+
 bool CGridPanel::event(QEvent* event) {
     // The panel's own layout has placed the headings and rows by the time the panel hears of a
     // move, a resize or a new layout.
@@ -226,6 +230,7 @@ bool CGridPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CGridPanel::PlacePinnedHeadings() {
+    if (pinned_ == nullptr) return;
     QWidget* viewport = area_->viewport();
     if (!isVisible() || !viewport->isAncestorOf(this) || headings_.empty()) {
         pinned_->hide();

@@ -7,6 +7,7 @@
 
 #include <QLayout>
 #include <QList>
+#include <QPointer>
 #include <QScrollArea>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,7 @@ public:
     // area shows the panel (inside its group). hiddenColumns keep their heading hidden.
     CGridPanel(QScrollArea* area, const QString& title, const QStringList& columns,
                const std::vector<int>& hiddenColumns, QWidget* parent);
+    ~CGridPanel() override;  // the copy goes with the headings it draws
 
     // Row labels go into column 0 and the cells of heading c into column c + 1, from line 1 on.
     QGridLayout* Grid() const { return grid_; }
@@ -86,7 +88,7 @@ private:
     QScrollArea* area_;
     QGridLayout* grid_;
     std::vector<QLabel*> headings_;  // the title, if any, then the column headings
-    QWidget* pinned_;
+    QPointer<QWidget> pinned_;  // a child of the area, which may go first
 };
 
 }  // namespace brevant::forms
