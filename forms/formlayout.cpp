@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QGridLayout>
@@ -13,9 +14,39 @@
 
 namespace brevant::forms {
 
+namespace {
+
+// The object name of the headings a grid draws at the top of the area.
+const QString PinnedHeadingsName = QStringLiteral("pinnedHeadings");
+
+}  // namespace
+
 CFormScrollArea::CFormScrollArea(QWidget* parent) : QScrollArea(parent) {
     // Narrower than its content where the window is (it scrolls then), never wider.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // Tab alone scrolls only where the field is outside the area, not where it is under the
+    // headings, and the program's setFocus (a rejected field) does not scroll at all. A click
+    // lands on what is in view already.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now) &&
+            QApplication::mouseButtons() == Qt::NoButton)
+            Reveal(now);
+    });
+}
+
+void CFormScrollArea::Reveal(QWidget* field) {
+    ensureWidgetVisible(field);
+    QWidget* area = viewport();
+    const QRect shown(field->mapTo(area, QPoint(0, 0)), field->size());
+    for (QWidget* strip :
+         area->findChildren<QWidget*>(PinnedHeadingsName, Qt::FindDirectChildrenOnly)) {
+        const QRect covered = strip->geometry();
+        if (strip->isVisible() && covered.intersects(shown)) {
+            QScrollBar* bar = verticalScrollBar();
+            bar->setValue(bar->value() - (covered.bottom() + 1 - shown.top()));
+            return;
+        }
+    }
 }
 
 void CFormScrollArea::SetContent(QWidget* content) {
@@ -145,7 +176,7 @@ class PinnedHeadingStrip : public QWidget {
 public:
     PinnedHeadingStrip(const std::vector<QLabel*>& headings, QWidget* parent)
         : QWidget(parent), headings_(headings) {
-        setObjectName(QStringLiteral("pinnedHeadings"));
+        setObjectName(PinnedHeadingsName);
         setAutoFillBackground(true);
         setFocusPolicy(Qt::NoFocus);
     }

@@ -20,7 +20,8 @@ namespace brevant::forms {
 
 // The scrolled area of a form's group. It asks for the whole width of what it shows (with room
 // for its vertical bar), so that in a wide window the PC COM group can sit right beside the form
-// and the spare room is left after it.
+// and the spare room is left after it. A field that gets the focus from the keyboard or from the
+// program scrolls into view, clear of the headings held at the top.
 class CFormScrollArea : public QScrollArea {
 public:
     explicit CFormScrollArea(QWidget* parent = nullptr);
@@ -28,6 +29,8 @@ public:
     // Shows content, which must have a layout.
     void SetContent(QWidget* content);
     QSize sizeHint() const override;
+    // Scrolls field into view, below the headings held at the top of the area.
+    void Reveal(QWidget* field);
 
 protected:
     bool event(QEvent* event) override;

@@ -51,6 +51,7 @@ private slots:
 
     void headingsStayInViewWhileTheRowsScroll_data();
     void headingsStayInViewWhileTheRowsScroll();
+    void aFieldGivenTheFocusShowsBelowTheHeadings();
     void thePcComGroupStaysBesideTheForm_data();
     void thePcComGroupStaysBesideTheForm();
     void polynomialsAreATableApartFromTheOutputs_data();
@@ -143,6 +144,36 @@ void FormLayoutTest::headingsStayInViewWhileTheRowsScroll() {
     QCoreApplication::processEvents();
     QVERIFY(viewport->rect().contains(RectIn(headingLabel, viewport)));
     QVERIFY(!pinned->isVisible());
+}
+
+void FormLayoutTest::aFieldGivenTheFocusShowsBelowTheHeadings() {
+    // The outputs form, whose polynomials have the highest headings: a title above them.
+    CFormView& form = ShowForm(5, QSize(1024, 400));
+    QVERIFY(ShowActive(&form));
+    QScrollArea* area = form.findChild<QScrollArea*>();
+    QWidget* viewport = area->viewport();
+    const QList<QWidget*> strips = form.findChildren<QWidget*>(QStringLiteral("pinnedHeadings"));
+    QCOMPARE(strips.size(), 2);
+
+    const auto expectInView = [&](QWidget* field) {
+        const QRect shown = RectIn(field, viewport);
+        QVERIFY2(viewport->rect().contains(shown), qPrintable(field->accessibleName()));
+        for (QWidget* strip : strips) {
+            if (strip->isVisible())
+                QVERIFY2(!RectIn(strip, viewport).intersects(shown),
+                         qPrintable(field->accessibleName() + " is under the headings"));
+        }
+    };
+    // Up from P16 A3 through the polynomials and the outputs, as Shift+Tab goes.
+    form.FindControl(1315)->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 100; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        expectInView(QApplication::focusWidget());
+    }
+    // The program puts the focus into a field out of view, as a rejected number does.
+    area->verticalScrollBar()->setValue(0);
+    form.FindControl(1268)->setFocus(Qt::OtherFocusReason);  // P5 A0
+    expectInView(form.FindControl(1268));
 }
 
 void FormLayoutTest::thePcComGroupStaysBesideTheForm_data() {
