@@ -26,10 +26,11 @@ CFormScrollArea::CFormScrollArea(QWidget* parent) : QScrollArea(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     // Tab alone scrolls only where the field is outside the area, not where it is under the
     // headings, and the program's setFocus (a rejected field) does not scroll at all. A click
-    // lands on what is in view already.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now) &&
-            QApplication::mouseButtons() == Qt::NoButton)
+    // lands on what is in view already, and a window coming back to the front keeps the place
+    // the user scrolled to.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+        if (before != nullptr && now != nullptr && widget() != nullptr &&
+            widget()->isAncestorOf(now) && QApplication::mouseButtons() == Qt::NoButton)
             Reveal(now);
     });
 }

@@ -157,7 +157,7 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
       formNumber_(formNumber),
       pcCom_(PcComNumbersOf(formNumber)) {
     // The form's group may be larger than the window: it scrolls, while the PC COM group with
-    // Send and Retrieve stays in view at the right edge.
+    // Send and Retrieve stays in view beside it, at the right edge of a narrow window.
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new CFormScrollArea(this);
