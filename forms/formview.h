@@ -1,6 +1,6 @@
 // The frame every configuration form shares: the form's group on the left, the PC COM group at
-// the top of the right edge, the ordered bindings between controls and model, the initial
-// update, and the Send and Retrieve buttons that start the logger operations.
+// the top beside it, the ordered bindings between controls and model, the initial update, and
+// the Send and Retrieve buttons that start the logger operations.
 #pragma once
 
 #include <functional>
@@ -28,6 +28,10 @@ class QVBoxLayout;
 namespace brevant {
 class CPcComGroup;
 struct SettingDescription;
+}
+namespace brevant::forms {
+class CFormScrollArea;
+class CWrapLayout;
 }
 
 class CFormView : public QWidget, public brevant::DocumentView {
@@ -196,6 +200,8 @@ private:
     QVBoxLayout* sections_ = nullptr;  // the group's sections, one below the other
     QHBoxLayout* columns_ = nullptr;   // the current section's columns of rows
     QHBoxLayout* footer_ = nullptr;    // the group's buttons
+    brevant::forms::CFormScrollArea* scroll_ = nullptr;  // shows the form's group
+    brevant::forms::CWrapLayout* grids_ = nullptr;       // the current section's grids
     brevant::CPcComGroup* pcComGroup_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     const brevant::SendChecks* sendSettings_ = nullptr;

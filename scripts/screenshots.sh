@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the forms under Xvfb: the program on its demo logger, after a
-# retrieval, with the sample sensor catalogue. Writes docs/*-form.png, docs/live-view.png,
+# retrieval, with the sample sensor catalogue. Writes docs/*-form.png (and, without form numbers,
+# docs/analog-form-scrolled.png and docs/outputs-form-wide.png), docs/live-view.png,
 # docs/compare.png and docs/verify.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,14 @@ cd "$work"
 export XDG_CONFIG_HOME="$work" XDG_DATA_HOME="$work/data"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$root/$build/tests/gui/app/brevant_screenshots" "$root/docs" "${forms[@]}"
+if (($# == 0)); then
+  # A laptop's screen: the analog form scrolled to its last row, its headings held at the top.
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
+    "$root/$build/tests/gui/app/brevant_screenshots" "$root/docs" --fill-screen 1s
+  # A large monitor, the window maximised: the outputs beside the polynomials, PC COM beside both.
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
+    "$root/$build/tests/gui/app/brevant_screenshots" "$root/docs" --fill-screen --suffix=-wide 5
+fi
 # The live view reading from the demo logger, with its plot (about a minute: 30 rows).
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$root/$build/tests/gui/live/brevant_liveview_screenshot" "$root/docs/live-view.png"

@@ -546,12 +546,14 @@ void OutputViewTest::theTabOrderRunsAlongEachRow() {
     QVERIFY(ShowActive(form_.get()));
 
     const QList<QList<int>> stretches = {
-        // OUT4, then P4 beside it, then OUT5
-        {1026, 1022, 1441, 1442, 1443, 1444, 1319, 1264, 1265, 1266, 1267, 1033},
-        // OUT17 has the formula beside it, nothing to stop at
-        {1216, 1148, 1147, 1153, 1485, 1150, 1332, 1217},
-        // OUT32, then the PC COM group
-        {1230, 1175, 1174, 1188, 1499, 1176, 1347, 1103}};
+        // OUT4, then OUT5: the polynomials are a table of their own
+        {1026, 1022, 1441, 1442, 1443, 1444, 1319, 1033},
+        // OUT32, then the polynomials from P1 on
+        {1230, 1175, 1174, 1188, 1499, 1176, 1347, 1252},
+        // P4, then P5
+        {1264, 1265, 1266, 1267, 1268},
+        // P16, then the PC COM group; the formula under it is nothing to stop at
+        {1312, 1313, 1314, 1315, 1103}};
     for (const QList<int>& order : stretches)
         QCOMPARE(TabStops(*form_, order.front(), order.size()), order);
 }
