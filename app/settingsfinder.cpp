@@ -1,7 +1,7 @@
 #include "app/settingsfinder.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <string>
 
 #include <QAbstractItemView>
@@ -162,21 +162,33 @@ CSettingsReferenceDialog::CSettingsReferenceDialog(QWidget* parent) : QDialog(pa
 
 QStringList CSettingsReferenceDialog::ShownSettings() const {
     QStringList names;
-    for (int row = 0; row < table_->rowCount(); ++row)
+    const QHeaderView* rows = table_->verticalHeader();
+    for (int visual = 0; visual < table_->rowCount(); ++visual) {
+        const int row = rows->logicalIndex(visual);
         if (!table_->isRowHidden(row)) names << table_->item(row, 0)->text();
+    }
     return names;
 }
 
 void CSettingsReferenceDialog::ApplyFilter(const QString& text) {
     const QString words = text.trimmed();
-    std::set<std::string> found;
-    for (const SettingDescription* setting : SearchSettings(words.toStdString()))
-        found.insert(setting->name);
+    QHeaderView* rows = table_->verticalHeader();
+    // The reference's own order, then the matches on top in the order the search ranks them.
     for (int row = 0; row < table_->rowCount(); ++row) {
-        const bool shown =
-            words.isEmpty() || found.count(table_->item(row, 0)->text().toStdString()) != 0;
-        table_->setRowHidden(row, !shown);
+        rows->moveSection(rows->visualIndex(row), row);
+        table_->setRowHidden(row, !words.isEmpty());
     }
+    if (words.isEmpty()) return;
+    std::map<std::string, int> rowOf;
+    for (int row = 0; row < table_->rowCount(); ++row)
+        rowOf.emplace(table_->item(row, 0)->text().toStdString(), row);
+    int visual = 0;
+    for (const SettingDescription* setting : SearchSettings(words.toStdString())) {
+        const int row = rowOf.at(setting->name);
+        rows->moveSection(rows->visualIndex(row), visual++);
+        table_->setRowHidden(row, false);
+    }
+    table_->scrollToTop();
 }
 
 }  // namespace brevant

@@ -170,6 +170,7 @@ private slots:
 
         QTest::keyClicks(reference->Filter(), QStringLiteral("apn"));
         const QStringList shown = reference->ShownSettings();
+        QCOMPARE(shown.front(), QStringLiteral("APN"));  // as the search ranks them
         QVERIFY(shown.contains(QStringLiteral("APN")) && shown.contains(QStringLiteral("PasswordApn")));
         QVERIFY(!shown.contains(QStringLiteral("Name")));
         // The row of MeasDelay: name, form, meaning, unit, range and default.
