@@ -11,7 +11,8 @@
 // Usage: liveview_stream_bench [SECONDS]   (60 unless given)
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -76,10 +77,11 @@ std::string Line(long n) {
         while (sent + static_cast<double>(out.size()) < due) out += Line(lines++);
         sent += static_cast<double>(out.size());
         // What the terminal does not take is lost, as on a port that overflows.
-        if (!out.empty()) (void)write(master, out.data(), out.size());
+        if (!out.empty() && write(master, out.data(), out.size()) < 0) {
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    (void)write(report, &lines, sizeof lines);
+    if (write(report, &lines, sizeof lines) != sizeof lines) _exit(1);
     _exit(0);
 }
 
@@ -90,17 +92,20 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs the event loop until done() or the time is up.
+// Runs the event loop until done() or the time is up, looking every 10 ms: the program's own
+// events are handled as they come, and the looking costs next to nothing.
 template <typename Done>
 bool Wait(Done done, int milliseconds) {
     QElapsedTimer timer;
     timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (done() || timer.elapsed() > milliseconds) loop.quit();
+    });
+    look.start(10);
+    if (!done()) loop.exec();
+    return done();
 }
 
 }  // namespace
