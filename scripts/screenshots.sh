@@ -18,9 +18,12 @@ cd "$work"
 export XDG_CONFIG_HOME="$work" XDG_DATA_HOME="$work/data"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$root/$build/tests/gui/app/brevant_screenshots" "$root/docs" "${forms[@]}"
-# The live view reading from the demo logger, with its plot (about a minute: 30 rows).
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+# The live view reading from the demo logger, with its plot on two scales (about a minute
+# each: 30 rows), on a small screen and on a large one.
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
   "$root/$build/tests/gui/live/brevant_liveview_screenshot" "$root/docs/live-view.png"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
+  "$root/$build/tests/gui/live/brevant_liveview_screenshot" "$root/docs/live-view-1920x1080.png"
 # The comparison with the logger and a send's verdict; the whole screen is grabbed, so it is the
 # window's size.
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
