@@ -1,9 +1,9 @@
 // Whether the live view keeps up with a logger printing at the full speed of its line: a
 // stream of data lines at 115200 bps (11520 bytes a second, 8N1) for 60 s through a
-// pseudo-terminal into the desktop program's live view, shown in the main window. Prints the
-// lines shown in the table against the lines sent, whether they kept their order, and the
-// program's CPU time per line (the reading and the window together; the writer is a process
-// of its own and not counted).
+// pseudo-terminal into the desktop program's live view, shown in the main window with the
+// pressure and the temperature plotted. Prints the lines shown in the table against the lines
+// sent, whether they kept their order, and the program's CPU time per line (the reading and
+// the window together; the writer is a process of its own and not counted).
 //
 // The writer does not wait for the reader: like a serial port without flow control, bytes the
 // terminal cannot take any more are lost, so a reader that falls behind loses lines.
@@ -34,6 +34,7 @@
 #include "document/talmarsetupdoc.h"
 #include "link/operations.h"
 #include "link/serialport.h"
+#include "live/liveplot.h"
 #include "live/liveview.h"
 
 namespace {
@@ -151,6 +152,10 @@ int main(int argc, char** argv) {
     frame.SwitchToForm(brevant::CLiveView::Number);
     auto* live = dynamic_cast<brevant::CLiveView*>(frame.Form(brevant::CLiveView::Number));
     if (live == nullptr) return 2;
+    // The plot draws the pressure and the temperature, on two scales.
+    live->Plot()->SetTicked(1, true);
+    live->Plot()->SetTicked(2, true);
+    live->Plot()->SetTicked(0, false);
     live->OnStart();
     if (!Wait([] { return brevant::LoggerPort.IsOpen(); }, 5000)) return 2;
     Wait([] { return false; }, 300);  // the reading's first pass
