@@ -81,6 +81,21 @@ void CSettingSearchBox::ListMatches(const QString& text) {
         item->setToolTip(CFormView::SettingToolTip(*setting));
         matches_->appendRow(item);
     }
+    // The list pops up outside the window's accessibility tree: a screen reader hears the
+    // matches from the box's description instead (Help > Settings Reference is a full list).
+    QStringList first;
+    for (int row = 0; row < std::min(matches_->rowCount(), 5); ++row)
+        first << matches_->item(row)->data(NameRole).toString();
+    setAccessibleDescription(
+        text.trimmed().isEmpty() ? QString()
+        : found.empty()          ? QStringLiteral("No setting matches.")
+                                 : QStringLiteral("%1 %2: %3%4. Enter goes to the first, the arrow "
+                                                  "keys choose another.")
+                                       .arg(found.size())
+                                       .arg(found.size() == 1 ? QStringLiteral("match")
+                                                              : QStringLiteral("matches"))
+                                       .arg(first.join(QStringLiteral(", ")),
+                                            found.size() > 5 ? QStringLiteral(", ...") : QString()));
     if (matches_->rowCount() == 0) {
         completer_->popup()->hide();
         return;

@@ -145,6 +145,10 @@ private slots:
         CSettingSearchBox* box = app->MainFrame()->SearchBox();
         QTest::keyClicks(box, QStringLiteral("interval"));
         const QStringList interval = box->Results();
+        // What a screen reader hears of the list, which pops up outside the window.
+        QVERIFY(box->accessibleDescription().startsWith(
+            QStringLiteral("%1 matches: MeasInterval, LogInterval, RepInterval, ModemInterval, ")
+                .arg(SearchSettings("interval").size())));
         for (const char* name : {"MeasInterval", "LogInterval", "RepInterval", "ModemInterval"})
             QVERIFY2(interval.contains(QLatin1String(name)), name);
         box->clear();
@@ -156,6 +160,7 @@ private slots:
         box->clear();
         QTest::keyClicks(box, QStringLiteral("nothing like this"));
         QVERIFY(box->Results().isEmpty());
+        QCOMPARE(box->accessibleDescription(), QStringLiteral("No setting matches."));
     }
 
     void settingsReferenceListsEverySettingFiltersAndGoesToIt() {
