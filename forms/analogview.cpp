@@ -7,46 +7,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include "model/formcontrols.h"
+
 using namespace brevant;
 using namespace brevant::forms;
+using namespace brevant::controls;
 
 namespace {
-
-// The controls of one channel row; 0 where the row has none of that column.
-struct AnalogRowNumbers {
-    int measure;
-    int vect;      // AIN1 to AIN8
-    int polarity;  // AIN9 to AIN20
-    int range;     // the fixed "2500mV" label on AIN1 to AIN8, the range list on the others
-    int ratio;     // AIN9 to AIN20
-    int output;
-    int sensor;
-    int poly;
-};
-
-// Columns left to right.
-constexpr std::array<AnalogRowNumbers, AnalogChannels> AnalogRows = {{
-    {1070, 1071, 0, 1572, 0, 1072, 1073, 1058},     // AIN1
-    {1074, 1075, 0, 1573, 0, 1076, 1077, 1059},     // AIN2
-    {1078, 1079, 0, 1574, 0, 1080, 1081, 1060},     // AIN3
-    {1082, 1083, 0, 1575, 0, 1084, 1085, 1061},     // AIN4
-    {1086, 1087, 0, 1576, 0, 1088, 1089, 1063},     // AIN5
-    {1090, 1091, 0, 1577, 0, 1092, 1093, 1064},     // AIN6
-    {1094, 1095, 0, 1578, 0, 1096, 1097, 1065},     // AIN7
-    {1098, 1099, 0, 1579, 0, 1100, 1101, 1066},     // AIN8
-    {1102, 0, 1104, 1106, 1113, 1120, 1062, 1067},  // AIN9
-    {1127, 0, 1134, 1141, 1148, 1155, 1069, 1068},  // AIN10
-    {1162, 0, 1169, 1175, 1176, 1177, 1111, 1109},  // AIN11
-    {1178, 0, 1179, 1180, 1181, 1182, 1118, 1110},  // AIN12
-    {1183, 0, 1184, 1185, 1186, 1187, 1125, 1112},  // AIN13
-    {1188, 0, 1189, 1190, 1191, 1192, 1132, 1114},  // AIN14
-    {1193, 0, 1194, 1137, 1195, 1196, 1139, 1115},  // AIN15
-    {1197, 0, 1198, 1144, 1199, 1200, 1146, 1116},  // AIN16
-    {1201, 0, 1202, 1151, 1203, 1204, 1153, 1117},  // AIN17
-    {1205, 0, 1206, 1158, 1207, 1208, 1160, 1119},  // AIN18
-    {1209, 0, 1210, 1211, 1212, 1213, 1214, 1121},  // AIN19
-    {1215, 0, 1216, 1217, 1218, 1219, 1174, 1122},  // AIN20
-}};
 
 // AIN1 to AIN8 measure at full scale only and have no polarity or ratio of their own.
 constexpr std::size_t FixedRangeChannels = 8;

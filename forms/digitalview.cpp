@@ -6,30 +6,13 @@
 
 #include <QComboBox>
 
+#include "model/formcontrols.h"
+
 using namespace brevant;
 using namespace brevant::forms;
+using namespace brevant::controls;
 
 namespace {
-
-struct DigitalRowNumbers {
-    int measure;
-    int type;
-    int output;
-    int sensor;
-    int poly;
-};
-
-// Columns left to right.
-constexpr std::array<DigitalRowNumbers, DigitalChannels> DigitalRows = {{
-    {1220, 1256, 1224, 1225, 1058},  // DIN1
-    {1226, 1258, 1230, 1231, 1059},  // DIN2
-    {1012, 1259, 1014, 1235, 1060},  // DIN3
-    {1236, 1022, 1238, 1021, 1061},  // DIN4
-    {1239, 1260, 1243, 1244, 1062},  // DIN5
-    {1245, 1261, 1247, 1248, 1063},  // DIN6
-    {1249, 1262, 1251, 1252, 1064},  // DIN7
-    {1253, 1263, 1066, 1257, 1065},  // DIN8
-}};
 
 constexpr const char* DigitalKind = "digital";  // the catalogue's kind the SENSOR lists offer
 

@@ -2,39 +2,13 @@
 
 #include <array>
 
+#include "model/formcontrols.h"
+
 using namespace brevant;
 using namespace brevant::forms;
+using namespace brevant::controls;
 
 namespace {
-
-// What a row's INPUT1 and INPUT2 lists are for.
-enum class Operands {
-    None,       // a measured quantity: both lists hidden, carrying nothing
-    RainSum,    // INPUT1 shown empty and disabled, INPUT2 hidden; neither carries anything
-    One,        // INPUT1 bound; INPUT2 has no items and no field
-    Two,        // both bound (the rules may still hide INPUT2; its value passes through)
-};
-
-struct InternalRow {
-    int input1;
-    int input2;
-    int output;
-    Operands operands;
-};
-
-// IIN1 to IIN19; the SENSOR column shows InternalInputNames.
-constexpr std::array<InternalRow, InternalChannels> InternalRows = {{
-    {1003, 1004, 1379, Operands::None},     {1010, 1011, 1380, Operands::None},
-    {1017, 1018, 1381, Operands::None},     {1024, 1025, 1382, Operands::None},
-    {1031, 1032, 1383, Operands::None},     {1038, 1039, 1384, Operands::None},
-    {1045, 1046, 1385, Operands::None},     {1052, 1053, 1386, Operands::RainSum},
-    {1059, 1060, 1387, Operands::RainSum},  {1066, 1067, 1388, Operands::RainSum},
-    {1108, 1109, 1389, Operands::RainSum},  {1115, 1116, 1390, Operands::Two},
-    {1122, 1123, 1391, Operands::One},      {1129, 1130, 1392, Operands::One},
-    {1124, 1125, 1393, Operands::Two},      {1131, 1132, 1394, Operands::Two},
-    {1133, 1134, 1395, Operands::Two},      {1135, 1136, 1396, Operands::Two},
-    {1137, 1138, 1397, Operands::Two},
-}};
 
 // Applied in this order each time the form is active at a document-wide update.
 constexpr std::array<ControlStateRule, 16> InternalRules = {{

@@ -27,8 +27,9 @@ TEST(SettingsReferenceTest, EverySettingIsDescribedOnceWithItsMeaningAndPlace) {
     std::set<std::pair<int, int>> places;
     for (const SettingDescription& d : SettingDescriptions()) {
         EXPECT_TRUE(names.insert(d.name).second) << d.name << " twice";
-        if (d.form != PcComGroup)
+        if (d.form != PcComGroup) {
             EXPECT_TRUE(places.insert({d.form, d.control}).second) << d.name << " shares a place";
+        }
         EXPECT_FALSE(d.meaning.empty()) << d.name;
         EXPECT_TRUE(d.value && d.rowInUse) << d.name;
         EXPECT_EQ(FindSetting(d.name), &d);
