@@ -8,6 +8,7 @@
 #include "cli/filecommands.h"
 #include "cli/linkcommands.h"
 #include "cli/options.h"
+#include "cli/reportcommand.h"
 
 namespace brevant::cli {
 
@@ -20,6 +21,8 @@ CommandTable AllCommands() {
     CommandTable commands = FileCommands();
     const CommandTable link = LinkCommands();
     commands.insert(commands.end(), link.begin(), link.end());
+    const CommandTable report = ReportCommands();
+    commands.insert(commands.end(), report.begin(), report.end());
     return commands;
 }
 

@@ -103,7 +103,8 @@ std::string ValueHtml(const SheetLine::Item& item) {
 }
 
 void AddHeadingRow(std::string& html, const char* label, const std::string& value) {
-    html += "<tr><th>" + std::string(label) + "</th><td>" + HtmlEscaped(value) + "</td></tr>\n";
+    html += "<tr><th width=\"22%\">" + std::string(label) + "</th><td>" + HtmlEscaped(value) +
+            "</td></tr>\n";
 }
 
 }  // namespace
@@ -121,7 +122,7 @@ std::string ConfigurationSheetHtml(const ConfigurationSheet& sheet) {
         "table { border-collapse: collapse; width: 100%; }\n"
         "th, td { border: 1px solid #999999; padding: 2px 4px; text-align: left; "
         "vertical-align: top; }\n"
-        "th { background-color: #eeeeee; font-weight: bold; width: 22%; }\n"
+        "th { background-color: #eeeeee; font-weight: bold; }\n"
         "span.name { color: #555555; }\n"
         "p.note { font-weight: bold; }\n"
         "p.foot { color: #555555; font-size: 8pt; }\n"
@@ -143,16 +144,16 @@ std::string ConfigurationSheetHtml(const ConfigurationSheet& sheet) {
                 "</h2>\n<table cellspacing=\"0\" cellpadding=\"3\" border=\"1\" width=\"100%\">\n";
         for (const SheetLine& line : section.lines) {
             if (line.channel.empty()) {
-                html += "<tr><th>" + HtmlEscaped(line.items.front().name) + "</th><td>" +
-                        ValueHtml(line.items.front()) + "</td></tr>\n";
+                html += "<tr><th width=\"22%\">" + HtmlEscaped(line.items.front().name) +
+                        "</th><td>" + ValueHtml(line.items.front()) + "</td></tr>\n";
                 continue;
             }
-            html += "<tr><th>" + HtmlEscaped(line.channel) + "</th><td>";
+            html += "<tr><th width=\"22%\">" + HtmlEscaped(line.channel) + "</th><td>";
             const char* separator = "";
             for (const SheetLine::Item& item : line.items) {
                 html += separator;
-                html += "<span class=\"name\">" + HtmlEscaped(item.name) + "</span> " +
-                        ValueHtml(item);
+                html +=
+                    "<span class=\"name\">" + HtmlEscaped(item.name) + "</span> " + ValueHtml(item);
                 separator = " &nbsp; ";
             }
             html += "</td></tr>\n";

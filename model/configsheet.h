@@ -31,13 +31,13 @@ struct SheetSection {
 };
 
 struct ConfigurationSheet {
-    std::string station;   // the station's Name
+    std::string station;  // the station's Name
     std::string serialNumber;
     std::string firmware;
-    std::string device;    // the logger's model
-    std::string made;      // when the sheet was made, as printed
-    std::string source;    // the file or logger the configuration came from
-    std::vector<std::string> notes;  // said under the heading, e.g. lines a file could not give
+    std::string device;                  // the logger's model
+    std::string made;                    // when the sheet was made, as printed
+    std::string source;                  // the file or logger the configuration came from
+    std::vector<std::string> notes;      // said under the heading, e.g. lines a file could not give
     std::vector<SheetSection> sections;  // the forms in toolbar order, PC COM last; none empty
 };
 

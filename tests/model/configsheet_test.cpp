@@ -111,10 +111,10 @@ TEST(ConfigurationSheetTest, HtmlEscapesEveryTextAndNeverHoldsASecret) {
     EXPECT_NE(html.find("Lake &lt;Station&gt; &amp; 4"), std::string::npos);
     EXPECT_NE(html.find("a&lt;b&gt;.txt"), std::string::npos);
     EXPECT_NE(html.find("2 lines of &lt;the&gt; file"), std::string::npos);
-    EXPECT_NE(html.find("<th>Password</th><td><b>****</b></td>"), std::string::npos);
-    EXPECT_NE(html.find("<th>Serial number</th><td>12340301</td>"), std::string::npos);
-    EXPECT_NE(html.find("<th>AIN3</th>"), std::string::npos);
-    EXPECT_EQ(html.find("<th>AIN1</th>"), std::string::npos);
+    EXPECT_NE(html.find(">Password</th><td><b>****</b></td>"), std::string::npos);
+    EXPECT_NE(html.find(">Serial number</th><td>12340301</td>"), std::string::npos);
+    EXPECT_NE(html.find(">AIN3</th>"), std::string::npos);
+    EXPECT_EQ(html.find(">AIN1</th>"), std::string::npos);
     EXPECT_NE(html.find("<b>2500</b> mV"), std::string::npos);
 }
 
@@ -123,8 +123,8 @@ TEST(ConfigurationSheetTest, SaysWhatTheLoggerHasNotReported) {
     ApplyDefaults(model);
     const std::string html =
         ConfigurationSheetHtml(MakeConfigurationSheet(model, "Untitled", "2026-12-17 14:02"));
-    EXPECT_NE(html.find("<th>Serial number</th><td>not reported</td>"), std::string::npos);
-    EXPECT_NE(html.find("<th>Station</th><td>(no name)</td>"), std::string::npos);
+    EXPECT_NE(html.find(">Serial number</th><td>not reported</td>"), std::string::npos);
+    EXPECT_NE(html.find(">Station</th><td>(no name)</td>"), std::string::npos);
 }
 
 }  // namespace
