@@ -98,12 +98,12 @@ namespace {
 
 std::string ValueHtml(const SheetLine::Item& item) {
     std::string html = "<b>" + HtmlEscaped(item.value) + "</b>";
-    if (!item.unit.empty()) html += " " + HtmlEscaped(item.unit);
+    if (!item.unit.empty()) html += "&nbsp;" + HtmlEscaped(item.unit);
     return html;
 }
 
 void AddHeadingRow(std::string& html, const char* label, const std::string& value) {
-    html += "<tr><th width=\"22%\">" + std::string(label) + "</th><td>" + HtmlEscaped(value) +
+    html += "<tr><th width=\"28%\">" + std::string(label) + "</th><td>" + HtmlEscaped(value) +
             "</td></tr>\n";
 }
 
@@ -144,16 +144,17 @@ std::string ConfigurationSheetHtml(const ConfigurationSheet& sheet) {
                 "</h2>\n<table cellspacing=\"0\" cellpadding=\"3\" border=\"1\" width=\"100%\">\n";
         for (const SheetLine& line : section.lines) {
             if (line.channel.empty()) {
-                html += "<tr><th width=\"22%\">" + HtmlEscaped(line.items.front().name) +
+                html += "<tr><th width=\"28%\">" + HtmlEscaped(line.items.front().name) +
                         "</th><td>" + ValueHtml(line.items.front()) + "</td></tr>\n";
                 continue;
             }
-            html += "<tr><th width=\"22%\">" + HtmlEscaped(line.channel) + "</th><td>";
+            html += "<tr><th width=\"28%\">" + HtmlEscaped(line.channel) + "</th><td>";
+            // A line breaks only between settings, never between a name and its value.
             const char* separator = "";
             for (const SheetLine::Item& item : line.items) {
                 html += separator;
-                html +=
-                    "<span class=\"name\">" + HtmlEscaped(item.name) + "</span> " + ValueHtml(item);
+                html += "<span class=\"name\">" + HtmlEscaped(item.name) + "</span>&nbsp;" +
+                        ValueHtml(item);
                 separator = " &nbsp; ";
             }
             html += "</td></tr>\n";

@@ -1062,11 +1062,11 @@ TEST_F(CliTest, ReportWritesTheSheetAsHtmlAndAsAnA4Pdf) {
     ASSERT_EQ(html.status, 0) << html.err;
     EXPECT_EQ(html.err, "");
     const std::string page = ReadFile(In("sheet.html"));
-    for (const char* row : {">Serial number</th><td>12340301</td>",
-                            ">Configuration from</th><td>station.txt</td>",
-                            ">Password</th><td><b>****</b></td>", ">AIN3</th>",
-                            "<span class=\"name\">MEASURE</span> <b>on</b>",
-                            ">MeasInterval</th><td><b>60</b> sec</td>"}) {
+    for (const char* row :
+         {">Serial number</th><td>12340301</td>", ">Configuration from</th><td>station.txt</td>",
+          ">Password</th><td><b>****</b></td>", ">AIN3</th>",
+          "<span class=\"name\">MEASURE</span>&nbsp;<b>on</b>",
+          ">MeasInterval</th><td><b>60</b>&nbsp;sec</td>"}) {
         EXPECT_NE(page.find(row), std::string::npos) << row;
     }
     EXPECT_EQ(page.find(">AIN1</th>"), std::string::npos);

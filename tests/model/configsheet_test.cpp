@@ -115,7 +115,7 @@ TEST(ConfigurationSheetTest, HtmlEscapesEveryTextAndNeverHoldsASecret) {
     EXPECT_NE(html.find(">Serial number</th><td>12340301</td>"), std::string::npos);
     EXPECT_NE(html.find(">AIN3</th>"), std::string::npos);
     EXPECT_EQ(html.find(">AIN1</th>"), std::string::npos);
-    EXPECT_NE(html.find("<b>2500</b> mV"), std::string::npos);
+    EXPECT_NE(html.find("<b>2500</b>&nbsp;mV"), std::string::npos);
 }
 
 TEST(ConfigurationSheetTest, SaysWhatTheLoggerHasNotReported) {
