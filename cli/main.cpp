@@ -19,10 +19,10 @@ const CommandOption HelpOption{'h', "help", "", "show this help"};
 // Every command of the front end; each area adds its table here.
 CommandTable AllCommands() {
     CommandTable commands = FileCommands();
-    const CommandTable link = LinkCommands();
-    commands.insert(commands.end(), link.begin(), link.end());
     const CommandTable report = ReportCommands();
     commands.insert(commands.end(), report.begin(), report.end());
+    const CommandTable link = LinkCommands();
+    commands.insert(commands.end(), link.begin(), link.end());
     return commands;
 }
 
