@@ -28,6 +28,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
+#include <QWhatsThis>
 #include <QToolButton>
 
 #include <chrono>
@@ -41,9 +42,11 @@
 #include "app/qtfrontend.h"
 #include "app/recentfilelist.h"
 #include "app/setupfiles.h"
+#include "app/settingsfinder.h"
 #include "app/trafficpanel.h"
 #include "forms/formfactory.h"
 #include "forms/formview.h"
+#include "model/settingsreference.h"
 #include "live/liveview.h"
 #include "base/filereplace.h"
 #include "model/compare.h"
@@ -204,6 +207,14 @@ void CMainFrame::CreateToolBar() {
         }
         toolBar_->addSeparator();
     }
+    searchBox_ = new CSettingSearchBox(toolBar_);
+    searchBox_->setObjectName(QString::number(EditFindSettingCommand));
+    searchBox_->setMaximumWidth(28 * searchBox_->fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    // Reached with Ctrl+F or a click; Tab stays within the form.
+    searchBox_->setFocusPolicy(Qt::ClickFocus);
+    toolBar_->addWidget(searchBox_);
+    connect(searchBox_, &CSettingSearchBox::SettingChosen, this,
+            qOverload<const QString&>(&CMainFrame::GoToSetting));
 }
 
 void CMainFrame::CreateMenus() {
@@ -284,8 +295,18 @@ void CMainFrame::CreateMenus() {
         paste->setEnabled(editable);
     };
     connect(edit, &QMenu::aboutToShow, this, [enableEdits] { enableEdits(true); });
-    focusWatch_ =
-        connect(qApp, &QApplication::focusChanged, this, [enableEdits] { enableEdits(false); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, enableEdits] {
+        enableEdits(false);
+        ShowFocusedSettingPrompt();
+    });
+    edit->addSeparator();
+    connect(AddMenuCommand(this, edit, EditFindSettingCommand, "&Find Setting...",
+                           "Find a setting by its name or by what it does", {"Ctrl+F"}),
+            &QAction::triggered, this, [this] {
+                toolBar_->show();
+                searchBox_->setFocus(Qt::ShortcutFocusReason);
+                searchBox_->selectAll();
+            });
     enableEdits(false);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -320,6 +341,13 @@ void CMainFrame::CreateMenus() {
     loggerCommands_->CreateLoggerMenu(menuBar());
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    connect(AddMenuCommand(this, help, HelpSettingsReferenceCommand, "&Settings Reference...",
+                           "List every setting with what it does, its unit, range and default"),
+            &QAction::triggered, this, &CMainFrame::OnSettingsReference);
+    QAction* whatsThis = QWhatsThis::createAction(this);
+    whatsThis->setText(QStringLiteral("&What's This?"));
+    whatsThis->setStatusTip(QStringLiteral("Click a field to have it explained"));
+    help->addAction(whatsThis);
     connect(AddMenuCommand(this, help, HelpKeyboardShortcuts, "&Keyboard Shortcuts",
                            "List the keys that reach the program's commands"),
             &QAction::triggered, this, &CMainFrame::OnKeyboardShortcuts);
@@ -332,6 +360,9 @@ void CMainFrame::CreateMenus() {
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QString::number(ViewStatusBar));
+    connect(bar, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text != lastPrompt_) messageShown_.start();
+    });
     // A normal widget, so that menu prompts and other messages cover it while they show.
     auto* ready = new QLabel(QStringLiteral("Ready"), bar);
     ready->setObjectName(QStringLiteral("Ready"));
@@ -669,6 +700,54 @@ void CMainFrame::OnKeyboardShortcuts() {
                        .arg(rows));
 }
 
+void CMainFrame::OnSettingsReference() {
+    if (settingsReference_ == nullptr) {
+        settingsReference_ = new CSettingsReferenceDialog(this);
+        connect(settingsReference_, &CSettingsReferenceDialog::SettingChosen, this,
+                qOverload<const QString&>(&CMainFrame::GoToSetting));
+    }
+    settingsReference_->show();
+    settingsReference_->raise();
+    settingsReference_->activateWindow();
+}
+
+void CMainFrame::ShowFocusedSettingPrompt() {
+    // A line the program has just shown (a value limited, an operation's end) stays a while
+    // before a field's prompt takes its place.
+    const QString shown = statusBar()->currentMessage();
+    if (!shown.isEmpty() && shown != lastPrompt_ && messageShown_.isValid() &&
+        messageShown_.elapsed() < StatusLineHoldMs)
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    // A drop-down list's field, or the list itself.
+    for (int level = 0; focused != nullptr && level < 2; ++level, focused = focused->parentWidget()) {
+        if (!focused->statusTip().isEmpty() && isAncestorOf(focused) &&
+            qobject_cast<QToolBar*>(focused->parentWidget()) == nullptr) {
+            lastPrompt_ = focused->statusTip();
+            statusBar()->showMessage(lastPrompt_);
+            return;
+        }
+    }
+}
+
+void CMainFrame::GoToSetting(const QString& name) {
+    const SettingDescription* setting = FindSetting(name.toStdString());
+    if (setting == nullptr) return;
+    EnsureFormViews();
+    int form = setting->form;
+    int control = setting->control;
+    if (form == PcComGroup) {
+        form = activeForm_ >= AnalogForm && activeForm_ <= ModemForm ? activeForm_ : AnalogForm;
+        const CFormView::PcComNumbers& pcCom = CFormView::PcComNumbersOf(form);
+        const std::string& n = setting->name;
+        control = n == "Port"              ? pcCom.port
+                  : n == "Baud rate"       ? pcCom.baudRate
+                  : n == "Set System Time" ? pcCom.setSystemTime
+                                           : pcCom.device;
+    }
+    GoToSetting(form, control);
+}
+
 QPrinter& CMainFrame::Printer() {
     if (!printer_) printer_ = std::make_unique<QPrinter>();
     return *printer_;
@@ -910,7 +989,7 @@ void CMainFrame::GoToSetting(int formNumber, int control) {
     if (field == nullptr) return;
     activateWindow();
     raise();
-    if (!field->isVisibleTo(form) || !field->isEnabled()) {
+    if (!field->isVisibleTo(form)) {
         statusBar()->showMessage(QStringLiteral("That setting's field is not shown on the %1 "
                                                 "form at present.")
                                      .arg(CCompareDialog::FormName(formNumber)));
@@ -922,6 +1001,14 @@ void CMainFrame::GoToSetting(int formNumber, int control) {
             scroll->ensureWidgetVisible(field);
             break;
         }
+    }
+    if (!field->isEnabled()) {
+        // It cannot take the focus: the status bar says what it is instead.
+        statusBar()->showMessage(
+            field->statusTip().isEmpty()
+                ? QStringLiteral("That setting's field cannot be edited at present.")
+                : QStringLiteral("Shown only, not edited here: %1").arg(field->statusTip()));
+        return;
     }
     field->setFocus(Qt::OtherFocusReason);
     QLineEdit* edit = qobject_cast<QLineEdit*>(field);

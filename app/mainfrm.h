@@ -4,6 +4,7 @@
 // CLoggerCommands'.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -24,12 +25,17 @@ class CFormView;
 
 namespace brevant {
 
-// Help > Keyboard Shortcuts, View > Changed Settings.
+// Help > Keyboard Shortcuts, View > Changed Settings, Edit > Find Setting, Help > Settings
+// Reference.
 inline constexpr int HelpKeyboardShortcutsCommand = 32810;
 inline constexpr int ViewChangedSettingsCommand = 32811;
+inline constexpr int EditFindSettingCommand = 32812;
+inline constexpr int HelpSettingsReferenceCommand = 32813;
 
 class CKeyIndicators;
 class CQtFrontEnd;
+class CSettingSearchBox;
+class CSettingsReferenceDialog;
 class CRecentFileList;
 class CTrafficPanel;
 
@@ -60,6 +66,8 @@ class CMainFrame : public QMainWindow, public DocumentFrame, private LoggerComma
 public:
     static constexpr int InitialWidth = 1024;
     static constexpr int InitialHeight = 600;
+    // How long a line the program shows in the status bar holds against field prompts.
+    static constexpr int StatusLineHoldMs = 4000;
 
     // Creates the toolbar, the menus, the status bar and the first form (Analog), registered
     // with the document; forms 2 to 9 follow when the document is first made new.
@@ -96,6 +104,12 @@ public:
 
     // Shows the setting's form as the toolbar does and puts the focus into its control.
     void GoToSetting(int formNumber, int control) override;
+    // The same for a setting named as the settings reference names it; a setting of the PC COM
+    // group is shown on the form shown now.
+    void GoToSetting(const QString& name);
+    CSettingSearchBox* SearchBox() const { return searchBox_; }
+    // Help > Settings Reference's window, once opened.
+    CSettingsReferenceDialog* SettingsReference() const { return settingsReference_; }
     CLoggerCommands& LoggerCommands() { return *loggerCommands_; }
 
     // The port of a simulated logger: selected for the PC COM group after every new document,
@@ -169,6 +183,9 @@ private:
     // The edit box that has the focus in this window (a drop-down list's field too), or null.
     QLineEdit* FocusedField() const;
     void OnKeyboardShortcuts();
+    void OnSettingsReference();
+    // The focused field's setting explained in the status bar.
+    void ShowFocusedSettingPrompt();
     // Size, place, toolbar and status bar as the user left them, and the port last used.
     void RestoreWindowState();
     void SaveWindowState();
@@ -190,6 +207,8 @@ private:
     QStackedWidget* stack_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     CTrafficPanel* trafficPanel_ = nullptr;
+    CSettingSearchBox* searchBox_ = nullptr;
+    CSettingsReferenceDialog* settingsReference_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QAction* recentPlaceholder_ = nullptr;
     QAction* recentEnd_ = nullptr;  // the separator after the recent files
@@ -200,6 +219,8 @@ private:
     QLabel* livePane_ = nullptr;
     QLabel* changesPane_ = nullptr;
     QMetaObject::Connection focusWatch_;  // the edit commands follow the focus
+    QString lastPrompt_;                  // the focused setting's prompt, last shown
+    QElapsedTimer messageShown_;          // since the status bar's message last changed
     // Indexed by form number; index 0 unused.
     std::array<QWidget*, 10> forms_{};
     std::array<DocumentView*, 10> views_{};

@@ -181,6 +181,7 @@ struct FormGrid {
     std::vector<GridRow> rows;
     QStringList spokenColumns{};  // per column, where not its label ("Alias"); may be shorter
     std::vector<int> hiddenColumns{};  // columns whose label the layout keeps hidden
+    QString title{};  // a heading above the column labels, for a table that stands apart
 };
 
 // What a control-state rule does to its control; nothing else about the control changes.

@@ -29,8 +29,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "forms/formlayout.h"
 #include "model/backups.h"
 #include "model/configtext.h"
+#include "model/settingsreference.h"
 #include "pccom/pccomgroup.h"
 #include "ui/findingstext.h"
 #include "ui/messagebox.h"
@@ -68,6 +70,7 @@ constexpr int EditChars = 12;
 constexpr int DropDownChars = 10;
 constexpr int WideChars = 26;
 constexpr int ColumnGapChars = 4;  // between two columns of rows
+constexpr int GridGapChars = 6;    // between two grids side by side
 
 template <typename T>
 T& Field(const FieldBinding& binding, ConfigurationModel& model) {
@@ -155,15 +158,15 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
       formNumber_(formNumber),
       pcCom_(PcComNumbersOf(formNumber)) {
     // The form's group may be larger than the window: it scrolls, while the PC COM group with
-    // Send and Retrieve stays in view at the right edge.
+    // Send and Retrieve stays in view beside it, at the right edge of a narrow window.
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    scroll_ = new CFormScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
     // Tab moves between the controls only; the area follows the focus on its own.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(scroll, 1);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll_);
 
     auto* content = new QWidget;
     auto* contentLayout = new QHBoxLayout(content);
@@ -177,8 +180,10 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
     footer_->addStretch(1);
     groupLayout->addLayout(footer_);
     contentLayout->addWidget(group_, 1);
-    scroll->setWidget(content);
+    scroll_->SetContent(content);
     BuildPcComGroup(outer);
+    // A window wider than the form keeps the room after the PC COM group, which stays beside it.
+    outer->addStretch(1);
 }
 
 CFormView::~CFormView() {
@@ -233,6 +238,8 @@ void CFormView::BuildPcComGroup(QHBoxLayout* contentLayout) {
     // Level with the form's group, which has the scrolled content's margins.
     rightEdge->setContentsMargins(0, style()->pixelMetric(QStyle::PM_LayoutTopMargin),
                                   style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0);
+    // Its own width always: a narrow window narrows the form, which scrolls.
+    pcComGroup_->setSizePolicy(QSizePolicy::Fixed, pcComGroup_->sizePolicy().verticalPolicy());
     rightEdge->addWidget(pcComGroup_);
     rightEdge->addStretch(1);
     contentLayout->addLayout(rightEdge);
@@ -364,18 +371,16 @@ void CFormView::AddRows(const std::vector<FormRow>& rows) {
 
 void CFormView::AddGrid(const FormGrid& grid) {
     const int rowHeight = RowHeight();
-    auto* layout = new QGridLayout;
-    for (int c = 0; c < grid.columns.size(); ++c) {
-        auto* label = new QLabel(grid.columns[c], group_);
-        const bool hidden = std::find(grid.hiddenColumns.begin(), grid.hiddenColumns.end(), c) !=
-                            grid.hiddenColumns.end();
-        // Hidden, it still holds its column's place; a screen reader does not read it.
-        if (hidden) label->setVisible(false);
-        layout->addWidget(label, 0, c + 1);
+    // The grids of a section go side by side where the width holds them, else one below the other.
+    if (grids_ == nullptr) {
+        grids_ = new CWrapLayout(GridGapChars * CharWidth(), rowHeight);
+        columns_->addLayout(grids_, 1);
     }
+    auto* panel = new CGridPanel(scroll_, grid.title, grid.columns, grid.hiddenColumns, group_);
+    QGridLayout* layout = panel->Grid();
     int line = 1;
     for (const GridRow& row : grid.rows) {
-        layout->addWidget(new QLabel(row.label, group_), line, 0);
+        layout->addWidget(new QLabel(row.label, panel), line, 0);
         const QString rowName = row.spokenLabel.isEmpty() ? row.label : row.spokenLabel;
         for (size_t c = 0; c < row.cells.size(); ++c) {
             if (!row.cells[c]) continue;
@@ -386,22 +391,21 @@ void CFormView::AddGrid(const FormGrid& grid) {
             else if (column < grid.columns.size())
                 columnName = grid.columns[column];
             QWidget* control =
-                CreateControl(*row.cells[c], group_, rowName + QLatin1Char(' ') + columnName);
+                CreateControl(*row.cells[c], panel, rowName + QLatin1Char(' ') + columnName);
             layout->addWidget(control, line, column + 1, 1, row.cells[c]->span);
             if (IsFocusable(row.cells[c]->kind)) formTabChain_.push_back(control);
         }
         layout->setRowMinimumHeight(line, rowHeight);
         ++line;
     }
-    columns_->addLayout(layout);
-    columns_->setAlignment(layout, Qt::AlignTop);
-    columns_->addStretch(1);
+    grids_->addWidget(panel);
 }
 
 void CFormView::NewSection() {
     if (finished_) throw std::logic_error("sections are added before FinishForm");
     columns_ = new QHBoxLayout;
     sections_->addLayout(columns_);
+    grids_ = nullptr;
 }
 
 QPushButton* CFormView::AddGroupButton(int number, const QString& caption) {
@@ -442,15 +446,76 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
         }
     }
 
+    DescribeControls();
+
     std::vector<QWidget*> chain = formTabChain_;
     chain.insert(chain.end(), pcComTabChain_.begin(), pcComTabChain_.end());
     for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
     finished_ = true;
 }
 
+QString CFormView::SettingPrompt(const SettingDescription& setting) {
+    return QString::fromStdString(SettingHelpText(setting)).replace(QLatin1Char('\n'),
+                                                                     QLatin1Char(' '));
+}
+
+QString CFormView::SettingToolTip(const SettingDescription& setting) {
+    const QString text = QString::fromStdString(SettingHelpText(setting)).toHtmlEscaped();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines[0] = QStringLiteral("<b>%1</b>").arg(lines[0]);
+    // Rich text, so that a long meaning wraps instead of stretching across the screen.
+    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(lines.join(QStringLiteral("<br>")));
+}
+
+const SettingDescription* CFormView::DescriptionOf(int number) const {
+    const bool inPcCom = number == pcCom_.port || number == pcCom_.baudRate ||
+                         number == pcCom_.setSystemTime || number == pcCom_.device;
+    if (!inPcCom) return FindSetting(formNumber_, number);
+    const auto name = names_.find(number);
+    return name == names_.end() ? nullptr : FindSetting(name->second.toStdString());
+}
+
+void CFormView::DescribeControls() {
+    for (const Binding& binding : bindings_) {
+        const SettingDescription* setting = DescriptionOf(binding.control->objectName().toInt());
+        QWidget* control = binding.control;
+        // Only the setting the control is named for: a check box is read by its caption.
+        const auto* box = qobject_cast<const QCheckBox*>(control);
+        if (setting == nullptr ||
+            (QString::fromStdString(setting->name) != binding.name &&
+             (box == nullptr || QString::fromStdString(setting->name) != box->text())))
+            continue;
+        const QString prompt = SettingPrompt(*setting);
+        const QString meaning = QString::fromStdString(setting->meaning);
+        control->setProperty("settingHelp", SettingToolTip(*setting));
+        control->setToolTip(SettingToolTip(*setting));
+        control->setStatusTip(prompt);
+        control->setWhatsThis(SettingToolTip(*setting));
+        // A screen reader reads the label as the name and the meaning as the description; a
+        // drop-down list is named by its current item, so its description starts with the label.
+        if (auto* list = qobject_cast<QComboBox*>(control)) {
+            list->setAccessibleDescription(binding.name + QStringLiteral(": ") + meaning);
+            if (list->lineEdit() != nullptr) {
+                list->lineEdit()->setAccessibleDescription(meaning);
+                list->lineEdit()->setStatusTip(prompt);
+                list->lineEdit()->setWhatsThis(SettingToolTip(*setting));
+            }
+        } else {
+            control->setAccessibleDescription(meaning);
+        }
+    }
+}
+
 QWidget* CFormView::FindControl(int number) const {
     const auto control = controls_.find(number);
     return control == controls_.end() ? nullptr : control->second;
+}
+
+std::vector<std::pair<int, QString>> CFormView::BoundControls() const {
+    std::vector<std::pair<int, QString>> bound;
+    for (const Binding& binding : bindings_)
+        bound.emplace_back(binding.control->objectName().toInt(), binding.name);
+    return bound;
 }
 
 void CFormView::SelectText(QComboBox* list, const QString& text) {
@@ -661,11 +726,16 @@ void CFormView::MarkChanges(const std::map<int, QString>& was, const QString& si
         palette.setColor(QPalette::Base, changed ? QColor(255, 240, 200)
                                                  : QApplication::palette(control).color(QPalette::Base));
         control->setPalette(palette);
-        control->setToolTip(changed ? QStringLiteral("Changed since %1; was: %2")
-                                          .arg(since, before->second.isEmpty()
-                                                          ? QStringLiteral("(empty)")
-                                                          : before->second)
-                                    : QString());
+        // The setting's own help stays; the change is told below it.
+        const QString help = control->property("settingHelp").toString();
+        const QString change =
+            changed ? QStringLiteral("Changed since %1; was: %2")
+                          .arg(since, before->second.isEmpty() ? QStringLiteral("(empty)")
+                                                               : before->second)
+                    : QString();
+        control->setToolTip(help.isEmpty() || change.isEmpty()
+                                ? help + change
+                                : help + QStringLiteral("<p><b>%1</b></p>").arg(change.toHtmlEscaped()));
     }
 }
 

@@ -1,12 +1,13 @@
 // The frame every configuration form shares: the form's group on the left, the PC COM group at
-// the top of the right edge, the ordered bindings between controls and model, the initial
-// update, and the Send and Retrieve buttons that start the logger operations.
+// the top beside it, the ordered bindings between controls and model, the initial update, and
+// the Send and Retrieve buttons that start the logger operations.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -26,6 +27,11 @@ class QVBoxLayout;
 
 namespace brevant {
 class CPcComGroup;
+struct SettingDescription;
+}
+namespace brevant::forms {
+class CFormScrollArea;
+class CWrapLayout;
 }
 
 class CFormView : public QWidget, public brevant::DocumentView {
@@ -75,12 +81,21 @@ public:
     const PcComNumbers& PcCom() const { return pcCom_; }
     // The control with this number on this form, or nullptr.
     QWidget* FindControl(int number) const;
+    // Every bound control in binding order, the PC COM group's included: its number and the
+    // name a screen reader reads for it.
+    std::vector<std::pair<int, QString>> BoundControls() const;
     // Shows text in the list's field and selects the item that holds exactly that text, or
     // none; also where the user had typed over the field.
     static void SelectText(QComboBox* list, const QString& text);
     brevant::CTalmarSetupDoc& Document() const { return document_; }
 
     static const PcComNumbers& PcComNumbersOf(int formNumber);
+    // The description of the setting a bound control shows; nullptr for other controls.
+    const brevant::SettingDescription* DescriptionOf(int number) const;
+    // A setting's help as one line for the status bar, and as the rich text of a tooltip and
+    // of What's This.
+    static QString SettingPrompt(const brevant::SettingDescription& setting);
+    static QString SettingToolTip(const brevant::SettingDescription& setting);
 
     // The buttons' handlers: save this form, then start the operation; a rejected field has
     // been shown and nothing starts. Send
@@ -151,6 +166,9 @@ private:
     };
 
     void BuildPcComGroup(QHBoxLayout* contentLayout);
+    // Every bound control explains its setting: tooltip, status-bar prompt, What's This and the
+    // description a screen reader reads.
+    void DescribeControls();
     // Creates the control, registers its number and binding, and names it for assistive
     // technology: accessibleName for what a label does not name, the label's text as the
     // description of a drop-down list (whose name is its current item).
@@ -182,6 +200,8 @@ private:
     QVBoxLayout* sections_ = nullptr;  // the group's sections, one below the other
     QHBoxLayout* columns_ = nullptr;   // the current section's columns of rows
     QHBoxLayout* footer_ = nullptr;    // the group's buttons
+    brevant::forms::CFormScrollArea* scroll_ = nullptr;  // shows the form's group
+    brevant::forms::CWrapLayout* grids_ = nullptr;       // the current section's grids
     brevant::CPcComGroup* pcComGroup_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     const brevant::SendChecks* sendSettings_ = nullptr;

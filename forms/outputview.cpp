@@ -80,11 +80,8 @@ constexpr int DriverEntryLimit = 255;
 
 const QString Formula = QStringLiteral("Pn = A0 + A1*x + A2*x^2 + A3*x^3");
 
-// Grid columns: the output's controls, then the polynomial beside it with its name in a
-// column of its own.
-const QStringList Columns = {"INPUT", "MIN", "MAX", "SDEV", "VECT", "POLY",
-                             "ALIAS", "",    "A0",  "A1",   "A2",   "A3"};
-constexpr int PolynomialColumns = 5;  // its name and its four coefficients
+const QStringList OutputColumns = {"INPUT", "MIN", "MAX", "SDEV", "VECT", "POLY", "ALIAS"};
+const QStringList CoefficientColumns = {"A0", "A1", "A2", "A3"};
 
 // A channel reference, with "_" and the name of what is connected to it when there is one.
 QString Reference(char kind, int channel, const std::string& name) {
@@ -127,31 +124,30 @@ COutputView::COutputView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd,
                 DropDown(c.poly, Text(outputField(k, &O::Poly)), polyItems).Chars(3),
                 Edit(c.alias, Text(outputField(k, &O::Alias))).Chars(15)};
     };
-    const auto polynomialCells = [](int n) -> std::vector<std::optional<ControlDefinition>> {
+    const auto polynomialRow = [](int n) {
         const QString name = QStringLiteral("P%1").arg(n + 1);
-        std::vector<std::optional<ControlDefinition>> cells = {StaticText(0, name)};
+        GridRow row{name, {}};
         for (int a = 0; a < 4; ++a) {
-            cells.push_back(
+            row.cells.push_back(
                 Edit(CoefficientNumber(n, a),
                      Float(ChannelField(&ConfigurationModel::Polys, size_t(n), Coefficients[a])))
                     .Chars(9)
                     .Named(QStringLiteral("%1 a%2").arg(name).arg(a)));
         }
-        return cells;
+        return row;
     };
 
-    FormGrid grid{Columns, {}, {"", "", "", "", "", "", "Alias"}};
-    for (size_t k = 0; k < OutputChannels; ++k) {
-        GridRow row{QStringLiteral("OUT%1").arg(k + 1), outputCells(k)};
-        if (k < Polynomials) {
-            for (auto& cell : polynomialCells(int(k))) row.cells.push_back(cell);
-        } else if (k == Polynomials) {
-            // Under the polynomials, from their names' column across the coefficients'.
-            row.cells.push_back(StaticText(0, Formula).Span(PolynomialColumns));
-        }
-        grid.rows.push_back(std::move(row));
-    }
-    AddGrid(grid);
+    FormGrid outputs{OutputColumns, {}, {"", "", "", "", "", "", "Alias"}};
+    for (size_t k = 0; k < OutputChannels; ++k)
+        outputs.rows.push_back({QStringLiteral("OUT%1").arg(k + 1), outputCells(k)});
+    AddGrid(outputs);
+    // A table of its own, beside the outputs or below them: any output may use any polynomial,
+    // so no polynomial belongs on an output's row.
+    FormGrid polynomials{CoefficientColumns, {}, {}, {}, QStringLiteral("POLYNOMIALS")};
+    for (int n = 0; n < Polynomials; ++n) polynomials.rows.push_back(polynomialRow(n));
+    polynomials.rows.push_back(
+        {QString(), {StaticText(0, Formula).Span(int(CoefficientColumns.size()))}});
+    AddGrid(polynomials);
 
     // The coefficients first, so a rejected number stops the save before any output is stored.
     std::vector<int> order;

@@ -1,6 +1,6 @@
 // The outputs form: the 32 computed outputs, each with the input it is computed from, its
-// statistics, the polynomial applied to it and its alias, beside the 16 polynomials. Choosing a
-// sensor's input copies the sensor's calibration into a free polynomial.
+// statistics, the polynomial applied to it and its alias, and the 16 polynomials in a table of
+// their own. Choosing a sensor's input copies the sensor's calibration into a free polynomial.
 #pragma once
 
 #include <array>

@@ -106,7 +106,8 @@ unsigned SectionOf(const SettingDifference& difference) {
     if (startsWith("OUT")) return SectionOutputs;
     if (name.size() > 1 && name[0] == 'P' && name[1] >= '0' && name[1] <= '9')
         return SectionPolynomials;
-    if (startsWith("EWS") || startsWith("SmsNumber")) return SectionEarlyWarning;
+    // The rules and the SMS numbers, all of them on the early-warning form.
+    if (startsWith("Rule ") || difference.place.form == 6) return SectionEarlyWarning;
     if (difference.place.form == 8) return SectionModem;
     if (difference.place.form == 7) return SectionSystem;
     return ~0u;

@@ -69,8 +69,7 @@ std::vector<std::string> LiveDataColumns(const ConfigurationModel& model) {
 
 void LiveLineAssembler::Append(const char* bytes, std::size_t count) {
     count = std::min(count, LiveReadBytes);
-    // The read does not say how much arrived: the buffer was zeroed, so the text ends at the
-    // first zero byte, and a zero byte the logger sent ends it too.
+    // A read's text ends at its first zero byte: a measurement line holds none.
     const void* zero = std::memchr(bytes, '\0', count);
     if (zero != nullptr) count = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
     pending_ += FromNarrowText(std::string_view(bytes, count));
@@ -151,17 +150,23 @@ void ReadLive(const LinkContext& link, const LiveSettings& settings, LiveFrontEn
         LiveLineAssembler pending;
         char* buffer = link.receiveBuffer;
         while (!stopped()) {
-            std::memset(buffer, 0, LiveReadBytes);
-            link.port.ReadEx(buffer, LiveReadBytes);
-            pending.Append(buffer, LiveReadBytes);
-            if (const std::size_t dropped = pending.TakeDroppedBytes()) frontEnd.TextDropped(dropped);
-            for (const std::string& line : pending.TakeLines()) {
-                frontEnd.LineReceived(line);
-                if (BeginsWithDate(line)) {
-                    frontEnd.RowReceived(SplitLiveRow(
-                        line, LiveSeparator(settings.dataFormat, line), settings.columns.size()));
+            // Everything waiting in the driver: a logger at full speed fills more than one
+            // read between two passes, and what the driver cannot hold is lost.
+            std::size_t received = 0;
+            do {
+                received = link.port.Read(buffer, LiveReadBytes);
+                pending.Append(buffer, received);
+                if (const std::size_t dropped = pending.TakeDroppedBytes())
+                    frontEnd.TextDropped(dropped);
+                for (const std::string& line : pending.TakeLines()) {
+                    frontEnd.LineReceived(line);
+                    if (BeginsWithDate(line)) {
+                        frontEnd.RowReceived(SplitLiveRow(line,
+                                                          LiveSeparator(settings.dataFormat, line),
+                                                          settings.columns.size()));
+                    }
                 }
-            }
+            } while (received == LiveReadBytes && !stopped());
             WaitBetweenReads(link);
         }
         link.port.Flush();

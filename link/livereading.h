@@ -14,8 +14,9 @@
 
 namespace brevant {
 
-// Bytes taken from the line in one read.
-inline constexpr std::size_t LiveReadBytes = 512;
+// Bytes taken from the line in one read. A pass reads again at once while a read comes back
+// full, so it takes all that is waiting: at 115200 bps a pass finds about 2.3 kB.
+inline constexpr std::size_t LiveReadBytes = 4096;
 // The most text kept while waiting for a line break; a logger at the wrong speed, or one that
 // sends none, would otherwise fill the memory.
 inline constexpr std::size_t LivePendingLimit = 64 * 1024;

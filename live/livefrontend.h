@@ -1,7 +1,9 @@
-// How a live reading reaches the live view. The reading calls on its own thread; each call is
-// posted to the view's thread in the order it was made, and the reading goes on without
-// waiting, because the view's thread may be joining it (a start or a new document right after a
-// stop). Only the error box waits until it is dismissed, and a stop releases that wait.
+// How a live reading reaches the live view. The reading calls on its own thread; the calls
+// queue up in the order they were made and the view's thread runs them in batches, one posted
+// event for all that queued meanwhile, so a logger at full speed does not cost an event per
+// line. The reading goes on without waiting, because the view's thread may be joining it (a
+// start or a new document right after a stop). Only the error box waits until it is
+// dismissed, and a stop releases that wait.
 #pragma once
 
 #include <QObject>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,8 +61,18 @@ public:
     bool Finished() const { return finished_.load(); }
 
 private:
+    using Call = std::function<void(const LiveReadingHandlers&)>;
+    // The calls not yet run, shared with the posted event that runs them.
+    struct Queue {
+        explicit Queue(LiveReadingHandlers h) : handlers(std::move(h)) {}
+        const LiveReadingHandlers handlers;
+        std::mutex lock;
+        std::vector<Call> calls;  // guarded by lock; an event is posted while it is not empty
+    };
+    void Enqueue(Call call);
+
     QObject* context_;
-    std::shared_ptr<const LiveReadingHandlers> handlers_;
+    std::shared_ptr<Queue> queue_;
     CWindowGate gate_;
     std::atomic<bool> finished_{false};
 };

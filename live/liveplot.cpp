@@ -45,6 +45,28 @@ QIcon ColorIcon(const QColor& color, int size) {
     return QIcon(pixmap);
 }
 
+// An axis from low to high with ticks at round values (1, 2 or 5 times a power of ten), about
+// five of them, as a reader expects of a scale.
+struct NiceRange {
+    qreal min;
+    qreal max;
+    int ticks;
+};
+NiceRange RoundRange(qreal low, qreal high) {
+    constexpr int Ticks = 5;
+    const qreal raw = (high - low) / (Ticks - 1);
+    const qreal magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const qreal fraction = raw / magnitude;
+    const qreal step = (fraction <= 1.0   ? 1.0
+                        : fraction <= 2.0 ? 2.0
+                        : fraction <= 5.0 ? 5.0
+                                          : 10.0) *
+                       magnitude;
+    const qreal min = std::floor(low / step) * step;
+    const qreal max = std::ceil(high / step) * step;
+    return {min, max, static_cast<int>(std::lround((max - min) / step)) + 1};
+}
+
 }  // namespace
 
 std::optional<int64_t> PlotTime(std::string_view date, std::string_view time) {
@@ -88,17 +110,12 @@ CLivePlot::CLivePlot(const LiveTableModel& table, QWidget* parent)
     chart_->setBackgroundRoundness(0);
     timeAxis_ = new QDateTimeAxis;
     timeAxis_->setTickCount(6);
-    valueAxis_ = new QValueAxis;
-    valueAxis_->setLabelFormat(QStringLiteral("%g"));
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
-    chart_->addAxis(valueAxis_, Qt::AlignLeft);
 
     chartView_ = new QChartView(chart_, this);
     chartView_->setObjectName(QStringLiteral("Plot"));
     chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setAccessibleName(QStringLiteral("Plot"));
-    chartView_->setAccessibleDescription(
-        QStringLiteral("The ticked columns against time, ending at the newest row"));
+    chartView_->setAccessibleName(QStringLiteral("Plot of the ticked columns"));
     chartView_->setMinimumHeight(120);
     chartView_->setFocusPolicy(Qt::NoFocus);  // nothing to do on it with keys
 
@@ -149,12 +166,14 @@ CLivePlot::CLivePlot(const LiveTableModel& table, QWidget* parent)
     UpdateHint();
 }
 
-void CLivePlot::SetColumnNames(const QStringList& names) {
-    if (names == names_ && columnList_->count() == names.size()) {
+void CLivePlot::SetColumnNames(const QStringList& names, const QStringList& scales) {
+    const QStringList scaleNames = scales.size() == names.size() ? scales : QStringList();
+    if (names == names_ && scaleNames == scaleNames_ && columnList_->count() == names.size()) {
         Rebuild();
         return;
     }
     names_ = names;
+    scaleNames_ = scaleNames;
     filling_ = true;
     columnList_->clear();
     for (int k = 0; k < names.size(); ++k) {
@@ -172,6 +191,7 @@ void CLivePlot::SetColumnNames(const QStringList& names) {
         delete curve.series;
     }
     curves_.clear();
+    DropUnusedAxes();
     // The columns the user ticked last, by name; the first column when none of them is here.
     const QStringList remembered = QSettings().value(TickedKey).toStringList();
     bool ticked = false;
@@ -196,22 +216,80 @@ void CLivePlot::SetTicked(int dataColumn, bool ticked) {
     if (ticked) {
         auto* series = new QLineSeries(this);
         series->setName(item->text());
-        chart_->addSeries(series);
+        chart_->addSeries(series);  // gives the series its colour
+        QValueAxis* axis = AxisFor(dataColumn, series->color());
         series->attachAxis(timeAxis_);
-        series->attachAxis(valueAxis_);
+        series->attachAxis(axis);
         series->setPointsVisible(false);
         const auto at = std::find_if(curves_.begin(), curves_.end(),
                                      [&](const Curve& c) { return c.dataColumn > dataColumn; });
-        curves_.insert(at, {dataColumn, series});
+        curves_.insert(at, {dataColumn, series, axis});
         item->setIcon(ColorIcon(series->color(), columnList_->fontMetrics().height()));
     } else {
         chart_->removeSeries(found->series);
         delete found->series;
         curves_.erase(found);
+        DropUnusedAxes();
         item->setIcon(ColorIcon(Qt::transparent, columnList_->fontMetrics().height()));
     }
     filling_ = false;
     Rebuild();
+}
+
+QString CLivePlot::ScaleKey(int dataColumn) const {
+    return scaleNames_.isEmpty() ? QStringLiteral("#%1").arg(dataColumn)
+                                 : scaleNames_.value(dataColumn);
+}
+
+QValueAxis* CLivePlot::AxisFor(int dataColumn, const QColor& color) {
+    const QString key = ScaleKey(dataColumn);
+    for (const Scale& scale : scales_) {
+        if (scale.key == key) return scale.axis;
+    }
+    auto* axis = new QValueAxis;
+    axis->setLabelFormat(QStringLiteral("%g"));
+    // The axis names its quantity in its curve's colour, so each curve finds its scale.
+    QString title = scaleNames_.isEmpty() ? names_.value(dataColumn) : key;
+    if (title.isEmpty()) title = columnList_->item(dataColumn)->text();
+    axis->setTitleText(title);
+    QFont font = axis->titleFont();
+    font.setPointSizeF(chart_->font().pointSizeF());
+    font.setBold(false);
+    axis->setTitleFont(font);
+    axis->setTitleBrush(color);
+    axis->setLabelsColor(color);
+    axis->setLinePenColor(color);
+    // The sides take turns, so two scales sit left and right of the curves.
+    const auto lefts = std::count_if(scales_.begin(), scales_.end(),
+                                     [](const Scale& s) { return s.left; });
+    const bool left = lefts * 2 <= static_cast<long>(scales_.size());
+    chart_->addAxis(axis, left ? Qt::AlignLeft : Qt::AlignRight);
+    // One grid, the first scale's: the grids of several would not line up.
+    axis->setGridLineVisible(scales_.empty());
+    scales_.push_back({key, axis, left});
+    return axis;
+}
+
+void CLivePlot::DropUnusedAxes() {
+    for (auto scale = scales_.begin(); scale != scales_.end();) {
+        const bool used = std::any_of(curves_.begin(), curves_.end(),
+                                      [&](const Curve& c) { return c.axis == scale->axis; });
+        if (used) {
+            ++scale;
+            continue;
+        }
+        chart_->removeAxis(scale->axis);
+        delete scale->axis;
+        scale = scales_.erase(scale);
+    }
+    for (std::size_t k = 0; k < scales_.size(); ++k) scales_[k].axis->setGridLineVisible(k == 0);
+}
+
+QValueAxis* CLivePlot::ValueAxis(int dataColumn) const {
+    for (const Curve& curve : curves_) {
+        if (curve.dataColumn == dataColumn) return curve.axis;
+    }
+    return nullptr;
 }
 
 std::vector<int> CLivePlot::TickedColumns() const {
@@ -281,62 +359,100 @@ void CLivePlot::CatchUp() {
         return;
     }
     if (shown == plottedRows_) return;
-    for (std::size_t row = plottedRows_; row < shown; ++row) AddRow(row);
+    std::vector<QList<QPointF>> added(curves_.size());
+    for (std::size_t row = plottedRows_; row < shown; ++row) {
+        const std::optional<int64_t> time =
+            PlotTime(table_.Cell(row, DateColumn), table_.Cell(row, TimeColumn));
+        if (!time) continue;
+        newest_ = std::max(newest_.value_or(*time), *time);
+        for (std::size_t c = 0; c < curves_.size(); ++c) {
+            const std::optional<double> value =
+                PlotValue(table_.Cell(row, FirstDataColumn + curves_[c].dataColumn));
+            if (value) added[c].append(QPointF(static_cast<qreal>(*time), *value));
+        }
+    }
     plottedRows_ = shown;
-    TrimToSpan();
+    // Each curve replaced once with its new points and without those that left the span: a
+    // chart redraws its curve for every point appended one by one.
+    const qreal oldest =
+        newest_ ? static_cast<qreal>(*newest_ - SpanMs()) : std::numeric_limits<qreal>::lowest();
+    for (std::size_t c = 0; c < curves_.size(); ++c) {
+        QLineSeries* series = curves_[c].series;
+        int old = 0;
+        while (old < series->count() && series->at(old).x() < oldest) ++old;
+        if (added[c].isEmpty() && old == 0) continue;
+        QList<QPointF> points = series->points();
+        points.remove(0, old);
+        points.append(added[c]);
+        series->replace(points);
+    }
     UpdateAxes();
     UpdateHint();
 }
 
-void CLivePlot::AddRow(std::size_t storedRow) {
-    const std::optional<int64_t> time =
-        PlotTime(table_.Cell(storedRow, DateColumn), table_.Cell(storedRow, TimeColumn));
-    if (!time) return;
-    newest_ = std::max(newest_.value_or(*time), *time);
-    for (const Curve& curve : curves_) {
-        const std::optional<double> value =
-            PlotValue(table_.Cell(storedRow, FirstDataColumn + curve.dataColumn));
-        if (value) curve.series->append(static_cast<qreal>(*time), *value);
-    }
-}
-
-void CLivePlot::TrimToSpan() {
-    if (!newest_) return;
-    const qreal oldest = static_cast<qreal>(*newest_ - SpanMs());
-    for (const Curve& curve : curves_) {
-        int old = 0;
-        while (old < curve.series->count() && curve.series->at(old).x() < oldest) ++old;
-        if (old > 0) curve.series->removePoints(0, old);
-    }
-}
-
 void CLivePlot::UpdateAxes() {
     qreal first = std::numeric_limits<qreal>::max(), last = std::numeric_limits<qreal>::lowest();
-    qreal low = std::numeric_limits<qreal>::max(), high = std::numeric_limits<qreal>::lowest();
+    struct Extent {
+        qreal low = std::numeric_limits<qreal>::max();
+        qreal high = std::numeric_limits<qreal>::lowest();
+    };
+    std::vector<Extent> extents(scales_.size());
     for (const Curve& curve : curves_) {
+        const auto scale = std::find_if(scales_.begin(), scales_.end(),
+                                        [&](const Scale& s) { return s.axis == curve.axis; });
+        Extent& extent = extents[static_cast<std::size_t>(scale - scales_.begin())];
         for (const QPointF& point : curve.series->points()) {
             first = std::min(first, point.x());
             last = std::max(last, point.x());
-            low = std::min(low, point.y());
-            high = std::max(high, point.y());
+            extent.low = std::min(extent.low, point.y());
+            extent.high = std::max(extent.high, point.y());
         }
     }
-    timeAxis_->setFormat(SpanMinutes[span_] > 60 ? QStringLiteral("dd.MM hh:mm")
-                                                 : QStringLiteral("hh:mm:ss"));
+    // An axis is set only when its range changes: every change redraws each curve on it.
+    const QString format =
+        SpanMinutes[span_] > 60 ? QStringLiteral("dd.MM hh:mm") : QStringLiteral("hh:mm:ss");
+    if (timeAxis_->format() != format) timeAxis_->setFormat(format);
+    QDateTime from, to;
     if (first > last) {
         // Nothing to plot: the axes show the span up to now.
-        const QDateTime now = QDateTime::currentDateTime();
-        timeAxis_->setRange(now.addMSecs(-SpanMs()), now);
-        valueAxis_->setRange(0.0, 1.0);
-        return;
+        to = QDateTime::currentDateTime();
+        from = to.addMSecs(-SpanMs());
+    } else {
+        // A single point still gets an axis to stand on.
+        if (last - first < 60000.0) first = last - 60000.0;
+        from = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first));
+        to = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last));
     }
-    // A single point, or one value throughout, still gets an axis to stand on.
-    if (last - first < 60000.0) first = last - 60000.0;
-    const qreal margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 1.0);
-    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
-                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last)));
-    valueAxis_->setRange(low - margin, high + margin);
-    valueAxis_->applyNiceNumbers();  // ticks at round values, not at the data's extremes
+    if (timeAxis_->min() != from || timeAxis_->max() != to) timeAxis_->setRange(from, to);
+    for (std::size_t k = 0; k < scales_.size(); ++k) {
+        const Extent& extent = extents[k];
+        QValueAxis* axis = scales_[k].axis;
+        NiceRange range{0.0, 1.0, 5};
+        if (extent.low <= extent.high) {
+            // One value throughout still gets a scale around it.
+            const qreal margin = extent.high > extent.low
+                                     ? (extent.high - extent.low) * 0.05
+                                     : std::max(std::abs(extent.high) * 0.05, 1.0);
+            range = RoundRange(extent.low - margin, extent.high + margin);
+        }
+        if (axis->tickCount() != range.ticks) axis->setTickCount(range.ticks);
+        if (axis->min() != range.min || axis->max() != range.max)
+            axis->setRange(range.min, range.max);
+    }
+    // What a screen reader says of the plot: each scale's extent, as the eye reads the axes.
+    QStringList ranges;
+    for (std::size_t k = 0; k < scales_.size(); ++k) {
+        if (extents[k].low > extents[k].high) continue;
+        ranges << QStringLiteral("%1 from %2 to %3")
+                      .arg(scales_[k].axis->titleText(), QString::number(extents[k].low, 'g', 6),
+                           QString::number(extents[k].high, 'g', 6));
+    }
+    const QString description =
+        ranges.isEmpty()
+            ? QStringLiteral("The ticked columns against time; nothing to plot yet")
+            : QStringLiteral("The ticked columns against time: ") + ranges.join(QStringLiteral("; "));
+    if (chartView_->accessibleDescription() != description)
+        chartView_->setAccessibleDescription(description);
 }
 
 void CLivePlot::UpdateHint() {
@@ -349,7 +465,7 @@ void CLivePlot::UpdateHint() {
                            [](const Curve& c) { return c.series->count() == 0; })) {
         hint = QStringLiteral("No row to plot yet");
     }
-    chart_->setTitle(hint);
+    if (chart_->title() != hint) chart_->setTitle(hint);
 }
 
 }  // namespace brevant

@@ -2,6 +2,11 @@
 // a chosen span that ends at the newest row. It draws the table's shown rows and nothing else,
 // so it pauses, resumes and empties with the table; rows whose time or value cannot be read
 // are left out of the plot, never out of the table.
+//
+// Each scale has a value axis of its own, in the colour of its first curve, on the left or the
+// right, so that a pressure of 1010 beside a temperature of 20 does not flatten either curve.
+// A scale is a quantity: an output's value with its minimum and maximum share one, its
+// standard deviation has its own.
 #pragma once
 
 #include <QStringList>
@@ -14,6 +19,7 @@
 
 class QChart;
 class QChartView;
+class QColor;
 class QComboBox;
 class QDateTimeAxis;
 class QLineSeries;
@@ -44,10 +50,11 @@ public:
     // table must outlive the plot.
     explicit CLivePlot(const LiveTableModel& table, QWidget* parent = nullptr);
 
-    // One name per data column of the table, for the list of columns to plot. With the names
-    // of before the ticks stay; otherwise only the first column is ticked, so that a new
-    // reading shows a curve at once.
-    void SetColumnNames(const QStringList& names);
+    // One name per data column of the table, for the list of columns to plot, and the name of
+    // each column's scale: columns with the same scale share a value axis. Without scales each
+    // column has its own. With the names of before the ticks stay; otherwise only the first
+    // column is ticked, so that a new reading shows a curve at once.
+    void SetColumnNames(const QStringList& names, const QStringList& scales = {});
     void SetTicked(int dataColumn, bool ticked);
     std::vector<int> TickedColumns() const;
     void SetSpan(int spanIndex);  // an index into SpanMinutes
@@ -57,11 +64,19 @@ public:
     QListWidget* ColumnList() const { return columnList_; }
     QChart* Chart() const { return chart_; }
     QDateTimeAxis* TimeAxis() const { return timeAxis_; }
+    // The value axis of a ticked data column's curve, else nullptr.
+    QValueAxis* ValueAxis(int dataColumn) const;
 
 private:
     struct Curve {
         int dataColumn;
         QLineSeries* series;
+        QValueAxis* axis;
+    };
+    struct Scale {
+        QString key;
+        QValueAxis* axis;
+        bool left;
     };
 
     // Every curve drawn anew from the table's shown rows within the span.
@@ -69,8 +84,11 @@ private:
     // The shown rows not yet plotted added; a table that shows fewer rows than were plotted is
     // drawn anew.
     void CatchUp();
-    void AddRow(std::size_t storedRow);
-    void TrimToSpan();
+    // The scale of a data column: its name, or with no scales given, the column alone.
+    QString ScaleKey(int dataColumn) const;
+    // The axis of the column's scale, made when no ticked column has it yet.
+    QValueAxis* AxisFor(int dataColumn, const QColor& color);
+    void DropUnusedAxes();
     void UpdateAxes();
     void UpdateHint();
     void OnItemChanged(QListWidgetItem* item);
@@ -80,10 +98,11 @@ private:
     QChart* chart_ = nullptr;
     QChartView* chartView_ = nullptr;
     QDateTimeAxis* timeAxis_ = nullptr;
-    QValueAxis* valueAxis_ = nullptr;
     QListWidget* columnList_ = nullptr;
     QComboBox* spanList_ = nullptr;
     QStringList names_;
+    QStringList scaleNames_;     // per data column; empty: each column its own scale
+    std::vector<Scale> scales_;  // those of the ticked columns
     std::vector<Curve> curves_;      // in the order of the data columns
     std::size_t plottedRows_ = 0;    // the table's stored rows 0 .. plottedRows_ - 1 are plotted
     std::optional<int64_t> newest_;  // the newest plotted time

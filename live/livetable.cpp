@@ -86,6 +86,25 @@ void LiveTableModel::Clear() {
 }
 
 void LiveTableModel::AppendRow(const LiveRow& row) {
+    StoreRow(row);
+    ShowStoredRows();
+}
+
+void LiveTableModel::AppendRows(const std::vector<LiveRow>& rows) {
+    for (const LiveRow& row : rows) StoreRow(row);
+    ShowStoredRows();
+}
+
+void LiveTableModel::ShowStoredRows() {
+    // The view counts only the shown rows, so rows stored before the insertion is announced
+    // change nothing it sees.
+    if (paused_ || shownRows_ == rowStarts_.size()) return;
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(rowStarts_.size() - shownRows_ - 1));
+    shownRows_ = rowStarts_.size();
+    endInsertRows();
+}
+
+void LiveTableModel::StoreRow(const LiveRow& row) {
     const std::size_t columns = headings_.size();
     const std::size_t given = std::min(row.size(), columns);
     std::size_t bytes = columns - given;  // a missing cell is a zero length
@@ -98,8 +117,6 @@ void LiveTableModel::AppendRow(const LiveRow& row) {
         next_ = blocks_.back().get();
         room_ = size;
     }
-    const bool show = !paused_;
-    if (show) beginInsertRows(QModelIndex(), 0, 0);
     rowStarts_.push_back(next_);
     char* out = next_;
     for (std::size_t c = 0; c < columns; ++c) {
@@ -110,19 +127,12 @@ void LiveTableModel::AppendRow(const LiveRow& row) {
     }
     next_ = out;
     room_ -= bytes;
-    if (show) {
-        shownRows_ = rowStarts_.size();
-        endInsertRows();
-    }
 }
 
 void LiveTableModel::SetPaused(bool paused) {
     paused_ = paused;
-    if (paused || shownRows_ == rowStarts_.size()) return;
     // What arrived meanwhile appears at once, newest on top, as one insertion.
-    beginInsertRows(QModelIndex(), 0, static_cast<int>(rowStarts_.size() - shownRows_ - 1));
-    shownRows_ = rowStarts_.size();
-    endInsertRows();
+    ShowStoredRows();
 }
 
 std::size_t LiveTableModel::StoredRows() const {

@@ -36,6 +36,9 @@ public:
     // Stores a row (cells as the reading gives them: Date, Time, then the data columns; missing
     // cells are empty, extra ones dropped). Unless paused, the view shows it on top at once.
     void AppendRow(const LiveRow& row);
+    // Stores the rows, oldest first, and shows them on top as one insertion: a burst of lines
+    // costs the view one update, not one per row.
+    void AppendRows(const std::vector<LiveRow>& rows);
 
     // While paused the view keeps showing what it showed; rows still arrive and are stored.
     // Resuming shows every stored row at once.
@@ -57,6 +60,10 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    void StoreRow(const LiveRow& row);
+    // Shows every stored row not yet shown, unless paused.
+    void ShowStoredRows();
+
     // Rows go one after the other into blocks of text that never move, so a growing table
     // neither copies what it holds nor keeps spare room the size of half of it. A row is its
     // cells in column order, each its length (7 bits a byte, low bits first: one byte for a

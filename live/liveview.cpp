@@ -80,6 +80,20 @@ QStringList LivePlotNames(const ConfigurationModel& model) {
     return names;
 }
 
+QStringList LivePlotScales(const ConfigurationModel& model) {
+    QStringList scales;
+    for (int k = 0; k < OutputChannels; ++k) {
+        const OutputChannel& output = model.Outputs[k];
+        const QString name = output.Alias.empty() ? QStringLiteral("OUT%1").arg(k + 1)
+                                                  : QString::fromStdString(output.Alias);
+        if (output.Input != "0") scales.append(name);
+        if (output.Min == 1) scales.append(name);
+        if (output.Max == 1) scales.append(name);
+        if (output.Sdev == 1) scales.append(name + QStringLiteral(" Stdev"));
+    }
+    return scales;
+}
+
 QString LiveStatusText(const LiveStatus& status) {
     if (status.reading && status.textDropped) {
         return QStringLiteral("The logger sends no line breaks: %1 KiB of text without one were "
@@ -105,7 +119,7 @@ CLiveView::CLiveView(CTalmarSetupDoc& document, QWidget* parent)
     setObjectName(QString::number(Number));
     setAccessibleName(QStringLiteral("LiveView"));
     BuildForm();
-    SetColumns({}, {});
+    SetColumns({}, {}, {});
     UpdateControls();
 }
 
@@ -198,24 +212,31 @@ void CLiveView::BuildForm() {
                         tableView_, plot_->ColumnList()};
     for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setSingleShot(true);
+    refreshTimer_->setTimerType(Qt::PreciseTimer);  // never early: the interval is a promise
+    connect(refreshTimer_, &QTimer::timeout, this, &CLiveView::Refresh);
+
     statusTimer_ = new QTimer(this);
     statusTimer_->setInterval(1000);
     connect(statusTimer_, &QTimer::timeout, this, &CLiveView::UpdateStatus);
 }
 
 bool CLiveView::Save() {
+    Refresh();  // the box shows the last line received before its text is taken
     liveText_ = lastLine_->text();
     return true;
 }
 
 void CLiveView::Load() {
+    lastLineBehind_ = false;
     lastLine_->setText(liveText_);
     lastLine_->setCursorPosition(0);
 }
 
 void CLiveView::OnUpdate() {
     const ConfigurationModel& model = document_.Model();
-    SetColumns(LiveDataColumns(model), LivePlotNames(model));
+    SetColumns(LiveDataColumns(model), LivePlotNames(model), LivePlotScales(model));
     // Rows still on their way belong to the columns just removed.
     tableSession_ = 0;
     if (BusyFlags.load() == BusyLiveView) {
@@ -278,6 +299,7 @@ void CLiveView::OnStart() {
     session_ = session;
     reading_ = true;
     startPlotNames_ = LivePlotNames(model);
+    startPlotScales_ = LivePlotScales(model);
     startMeasInterval_ = model.System.MeasInterval;
     lines_ = 0;
     lastLineAt_.reset();
@@ -296,13 +318,16 @@ void CLiveView::OnReadingStarted(int session, const std::vector<std::string>& co
     if (session != session_) return;
     tableSession_ = session;
     liveText_.clear();
+    lastLineBehind_ = false;
     lastLine_->clear();
     QStringList names = startPlotNames_;
+    QStringList scales = startPlotScales_;
     if (names.size() != static_cast<qsizetype>(columns.size())) {
         names.clear();
+        scales.clear();  // each column on a scale of its own
         for (const std::string& column : columns) names.append(QString::fromStdString(column));
     }
-    SetColumns(columns, names);
+    SetColumns(columns, names, scales);
 }
 
 void CLiveView::OnLine(int session, const std::string& line,
@@ -321,17 +346,45 @@ void CLiveView::OnLine(int session, const std::string& line,
         }
     }
     liveText_ = QString::fromStdString(line);
-    lastLine_->setText(liveText_);
-    lastLine_->setCursorPosition(0);
+    lastLineBehind_ = true;
     if (session == session_) {
         ++lines_;
         lastLineAt_ = at;
         textDropped_ = false;
     }
+    ScheduleRefresh();
 }
 
 void CLiveView::OnRow(int session, const LiveRow& row) {
-    if (session == tableSession_) table_.AppendRow(row);
+    if (session != tableSession_) return;
+    pendingRows_.push_back(row);
+    ScheduleRefresh();
+}
+
+void CLiveView::ScheduleRefresh() {
+    if (refreshTimer_->isActive()) return;
+    // Not at once even when due: the lines of the same batch are still being handed over, and
+    // the timer runs after them.
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - lastRefresh_);
+    refreshTimer_->start(static_cast<int>(
+        std::max<long long>(0, RefreshIntervalMs - static_cast<long long>(since.count()))));
+}
+
+void CLiveView::Refresh() {
+    refreshTimer_->stop();
+    if (pendingRows_.empty() && !lastLineBehind_) return;
+    if (lastLineBehind_) {
+        lastLineBehind_ = false;
+        lastLine_->setText(liveText_);
+        lastLine_->setCursorPosition(0);
+    }
+    if (!pendingRows_.empty()) {
+        table_.AppendRows(pendingRows_);
+        pendingRows_.clear();
+    }
+    ++refreshes_;
+    lastRefresh_ = std::chrono::steady_clock::now();
 }
 
 void CLiveView::OnReadingFinished(int session, const std::string& cause) {
@@ -345,10 +398,12 @@ void CLiveView::OnReadingFinished(int session, const std::string& cause) {
         window->statusBar()->showMessage(QString::fromStdString(cause));
 }
 
-void CLiveView::SetColumns(const std::vector<std::string>& columns, const QStringList& plotNames) {
+void CLiveView::SetColumns(const std::vector<std::string>& columns, const QStringList& plotNames,
+                           const QStringList& plotScales) {
+    pendingRows_.clear();  // they belong to the columns that go
     table_.SetDataColumns(columns);
     FitColumnWidths();
-    plot_->SetColumnNames(plotNames);
+    plot_->SetColumnNames(plotNames, plotScales);
 }
 
 void CLiveView::FitColumnWidths() {
@@ -443,7 +498,7 @@ QString CLiveView::StatusText() const {
     if (!isVisible() && !reading_) return {};
     LiveStatus status;
     status.lines = lines_;
-    status.rows = table_.StoredRows();
+    status.rows = table_.StoredRows() + pendingRows_.size();
     status.reading = reading_;
     status.lineSeen = lastLineAt_.has_value();
     status.quiet = std::chrono::steady_clock::now() - lastLineAt_.value_or(startedAt_);

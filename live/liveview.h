@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/talmarsetupdoc.h"
 #include "live/livetable.h"
@@ -32,6 +33,9 @@ class CLivePlot;
 // output's alias (or "OUTn" without one), and for the statistics that name and "Min", "Max" or
 // "Stdev", so that the many "Min" columns can be told apart.
 QStringList LivePlotNames(const ConfigurationModel& model);
+// The plot's scale of each data column: an output's value, minimum and maximum are one
+// quantity and share its name; its standard deviation has a scale of its own.
+QStringList LivePlotScales(const ConfigurationModel& model);
 
 // What the status bar says of the live view.
 struct LiveStatus {
@@ -83,6 +87,14 @@ public:
 
     const QString& LiveText() const { return liveText_; }
     LiveTableModel& Table() { return table_; }
+    // The lines received from the reading started last, counted as they arrive (before the
+    // next refresh shows them).
+    std::size_t LinesReceived() const { return lines_; }
+    // How often the table, the plot and the last-line box were brought up to date with what
+    // arrived: at most a few times a second however fast lines come.
+    std::size_t Refreshes() const { return refreshes_; }
+    // The most time between two refreshes while lines arrive.
+    static constexpr int RefreshIntervalMs = 250;
     CLivePlot* Plot() const { return plot_; }
     // The status bar's text for the live view; empty while it has nothing to say (the form not
     // shown and no reading).
@@ -99,10 +111,15 @@ protected:
 private:
     void BuildForm();
     // The table's columns: Date, Time and these data columns, without rows.
-    void SetColumns(const std::vector<std::string>& columns, const QStringList& plotNames);
+    void SetColumns(const std::vector<std::string>& columns, const QStringList& plotNames,
+                    const QStringList& plotScales);
     void FitColumnWidths();
     void UpdateControls();
     void UpdateStatus();
+    // A refresh soon: at once when the last one is older than the interval, else when it ends.
+    void ScheduleRefresh();
+    // Shows the rows and the last line that arrived since the last refresh.
+    void Refresh();
 
     // The reading's calls, on the GUI thread; session tells whose reading made them.
     void OnReadingStarted(int session, const std::vector<std::string>& columns);
@@ -132,6 +149,14 @@ private:
     QSplitter* splitter_ = nullptr;
     CLivePlot* plot_ = nullptr;
     QTimer* statusTimer_ = nullptr;
+    QTimer* refreshTimer_ = nullptr;
+
+    // What arrived since the last refresh: rows for the table, and whether the last-line box
+    // is behind liveText_.
+    std::vector<LiveRow> pendingRows_;
+    bool lastLineBehind_ = false;
+    std::size_t refreshes_ = 0;
+    std::chrono::steady_clock::time_point lastRefresh_{};
 
     // The reading started last; it outlives its reading (a start waits for the previous end).
     std::unique_ptr<CLiveFrontEnd> frontEnd_;
@@ -139,6 +164,7 @@ private:
     int tableSession_ = 0;        // the reading whose rows the table takes; 0: none
     bool reading_ = false;        // the reading started last has not been stopped nor ended
     QStringList startPlotNames_;  // of the model the reading started with
+    QStringList startPlotScales_;
     int startMeasInterval_ = 0;
 
     std::size_t lines_ = 0;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the forms under Xvfb: the program on its demo logger, after a
-# retrieval, with the sample sensor catalogue. Writes docs/*-form.png, docs/live-view.png,
-# docs/compare.png and docs/verify.png.
+# retrieval, with the sample sensor catalogue. Writes docs/*-form.png (and, without form numbers,
+# docs/analog-form-scrolled.png and docs/outputs-form-wide.png), docs/live-view*.png,
+# docs/compare.png, docs/verify.png, and the help pictures (docs/tooltip.png, search.png,
+# reference.png, changed.png, send-phase.png, and search-1920x1080.png on a large screen).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${BUILD:-build/release}
 cmake --build "$build" --target brevant_screenshots brevant_liveview_screenshot \
-  brevant_checkedsend_screenshot
+  brevant_checkedsend_screenshot brevant_help_screenshot
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp data/sensor.ini "$work/"
@@ -18,10 +20,28 @@ cd "$work"
 export XDG_CONFIG_HOME="$work" XDG_DATA_HOME="$work/data"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$root/$build/tests/gui/app/brevant_screenshots" "$root/docs" "${forms[@]}"
-# The live view reading from the demo logger, with its plot (about a minute: 30 rows).
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+if (($# == 0)); then
+  # A laptop's screen: the analog form scrolled to its last row, its headings held at the top.
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
+    "$root/$build/tests/gui/app/brevant_screenshots" "$root/docs" --fill-screen 1s
+  # A large monitor, the window maximised: the outputs beside the polynomials, PC COM beside both.
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
+    "$root/$build/tests/gui/app/brevant_screenshots" "$root/docs" --fill-screen --suffix=-wide 5
+fi
+# The live view reading from the demo logger, with its plot on two scales (about a minute
+# each: 30 rows), on a small screen and on a large one.
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
   "$root/$build/tests/gui/live/brevant_liveview_screenshot" "$root/docs/live-view.png"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
+  "$root/$build/tests/gui/live/brevant_liveview_screenshot" "$root/docs/live-view-1920x1080.png"
 # The comparison with the logger and a send's verdict; the whole screen is grabbed, so it is the
 # window's size.
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
   "$root/$build/tests/gui/app/brevant_checkedsend_screenshot" "$root/docs"
+# A field's tooltip, the search box, the settings reference, the changes marked and a send
+# under way, on a laptop's screen; the search once more on a large one.
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
+  "$root/$build/tests/gui/app/brevant_help_screenshot" "$root/docs"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
+  "$root/$build/tests/gui/app/brevant_help_screenshot" "$work" -1920x1080
+cp "$work/search-1920x1080.png" "$root/docs/"

@@ -115,12 +115,12 @@ TEST(LiveLineAssembler, TakesOutTheLinesAsTheReadsBringThem) {
     }
 }
 
-TEST(LiveLineAssembler, TakesAtMost512BytesOfOneRead) {
-    const std::string read = std::string(600, 'x') + "\r\n";
+TEST(LiveLineAssembler, TakesAtMostOneReadsBytes) {
+    const std::string read = std::string(LiveReadBytes + 100, 'x') + "\r\n";
     LiveLineAssembler assembler;
     assembler.Append(read.data(), read.size());
     EXPECT_TRUE(assembler.TakeLines().empty());
-    EXPECT_EQ(assembler.PendingText(), std::string(512, 'x'));
+    EXPECT_EQ(assembler.PendingText(), std::string(LiveReadBytes, 'x'));
 }
 
 // ---- the date test -------------------------------------------------------------------

@@ -98,6 +98,7 @@ private slots:
     void cellsReadBackAsReceivedNewestOnTop();
     void headingsAndAlignment();
     void pauseKeepsTheViewAndResumeShowsEveryRowInOrder();
+    void aBatchOfRowsIsOneInsertionOnTop();
     void csvHoldsEveryRowOldestFirstQuoted();
     void csvReplacesTheOldFileKeepingItsMode();
     void failedCsvSaveKeepsTheOldFileAndSaysWhy();
@@ -227,6 +228,33 @@ void LiveTableTest::pauseKeepsTheViewAndResumeShowsEveryRowInOrder() {
     QCOMPARE(table.rowCount(), 0);
     QCOMPARE(table.StoredRows(), 0u);
     QCOMPARE(table.columnCount(), 4);
+}
+
+void LiveTableTest::aBatchOfRowsIsOneInsertionOnTop() {
+    LiveTableModel table;
+    QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&table, &QAbstractItemModel::rowsInserted);
+    table.SetDataColumns({"A"});
+    table.AppendRow(Row("1", "a1"));
+
+    table.AppendRows({Row("2", "a2"), Row("3", "a3"), Row("4", "a4")});
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted.last().at(1).toInt(), 0);
+    QCOMPARE(inserted.last().at(2).toInt(), 2);
+    QCOMPARE(ShownColumn(table, 2), (QStringList{"a4", "a3", "a2", "a1"}));
+
+    table.AppendRows({});
+    QCOMPARE(inserted.count(), 2);
+
+    // While paused a batch is stored, not shown; resuming shows it with the rows after it.
+    table.SetPaused(true);
+    table.AppendRows({Row("5", "a5"), Row("6", "a6")});
+    table.AppendRow(Row("7", "a7"));
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(table.StoredRows(), 7u);
+    table.SetPaused(false);
+    QCOMPARE(inserted.count(), 3);
+    QCOMPARE(ShownColumn(table, 1), (QStringList{"7", "6", "5", "4", "3", "2", "1"}));
 }
 
 void LiveTableTest::csvHoldsEveryRowOldestFirstQuoted() {

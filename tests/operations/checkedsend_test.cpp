@@ -252,11 +252,11 @@ TEST_F(CheckedSend, VerifyNamesTheOneSettingTheLoggerAcknowledgedButKept) {
         EXPECT_TRUE(result.verified);
         EXPECT_EQ(result.linesSent, changedOnly ? 1 : 165);
         ASSERT_EQ(result.differences.size(), 1u) << DifferencesText(result.differences);
-        EXPECT_EQ(result.differences[0].setting, "OUT12 ALIAS");
+        EXPECT_EQ(result.differences[0].setting, "OUT12 Alias");
         EXPECT_EQ(result.differences[0].left, "Gauge");
         EXPECT_EQ(result.differences[0].right, kept);
         EXPECT_EQ(SendVerdict(fe.outcome),
-                  "These settings differ from what was sent:\nOUT12 ALIAS: Gauge -> " + kept);
+                  "These settings differ from what was sent:\nOUT12 Alias: Gauge -> " + kept);
         EXPECT_EQ(logger.Configuration().System.MeasInterval, 90);
     }
 }

@@ -49,8 +49,8 @@ const std::vector<TextChange>& TextChanges() {
         {3, 1397, "42", [](const M& m) { return m.Serial[0].Address; }},         // SIN1 ADDRESS
         {3, 1394, "4800", [](const M& m) { return m.Serial[0].BaudRate; }},      // SIN1 BRATE
         {4, 1115, "O5", [](const M& m) { return m.Internal[11].Input1; }},       // IIN12 INPUT1
-        {5, 1327, "WindDir", [](const M& m) { return m.Outputs[11].Alias; }},    // OUT12 ALIAS
-        {6, 1168, "MORE24H", [](const M& m) { return m.Warnings[4].Type; }},     // EWS5 TYPE
+        {5, 1327, "WindDir", [](const M& m) { return m.Outputs[11].Alias; }},    // OUT12 Alias
+        {6, 1168, "MORE24H", [](const M& m) { return m.Warnings[4].Type; }},     // Rule 5 TYPE
         {6, 1180, "+15550107", [](const M& m) { return m.Modem.SmsNumbers[6]; }},  // SMS 7
         {7, 1526, "Roundtrip Station", [](const M& m) { return m.System.Name; }},
         {8, 1063, "apn.roundtrip.example", [](const M& m) { return m.Modem.APN; }},
@@ -62,12 +62,12 @@ const std::vector<FlagChange>& FlagChanges() {
     using M = ConfigurationModel;
     static const std::vector<FlagChange> changes = {
         {1, 1148, [](const M& m) { return m.Analog[9].Ratio; }},  // AIN10 RATIO
-        {6, 1010, [](const M& m) { return m.Warnings[1].T[2]; }},  // EWS2 T3
+        {6, 1010, [](const M& m) { return m.Warnings[1].T[2]; }},  // Rule 2 T3
     };
     return changes;
 }
 
-// P4 A1 takes a number; the form shows it with six significant digits.
+// P4 a1 takes a number; the form shows it with six significant digits.
 constexpr int P4A1 = 1252 + 4 * 3 + 1;
 
 }  // namespace

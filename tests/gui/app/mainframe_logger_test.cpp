@@ -189,8 +189,11 @@ private slots:
         QVERIFY(name->property("changedSinceBaseline").toBool());
         QVERIFY(name->font().bold());
         QVERIFY(!Control(frame, 7, 1527)->property("changedSinceBaseline").toBool());
-        QVERIFY(name->toolTip().startsWith(QStringLiteral("Changed since Retrieve at ")));
-        QVERIFY(name->toolTip().endsWith(QStringLiteral("; was: ") + QString::fromStdString(before)));
+        // Below the setting's own help.
+        QVERIFY(name->toolTip().startsWith(QStringLiteral("<p style='white-space:pre-wrap'><b>Name")));
+        QVERIFY(name->toolTip().contains(QStringLiteral("Changed since Retrieve at ")));
+        QVERIFY(name->toolTip().contains(QStringLiteral("; was: ") +
+                                         QString::fromStdString(before).toHtmlEscaped()));
         QVERIFY(pane->isVisible());
         QVERIFY(pane->text().startsWith(QStringLiteral("1 changed since Retrieve at ")));
         QVERIFY(pane->toolTip().startsWith(QStringLiteral("1 setting changed since Retrieve at ")));

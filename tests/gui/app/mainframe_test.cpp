@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/aboutdlg.h"
+#include "app/settingsfinder.h"
 #include "apptestsupport.h"
 #include "model/setupfile.h"
 #include "tests/qtest/qtestsuites.h"
@@ -143,6 +144,7 @@ private slots:
         QStringList numbers;
         for (QAction* action : frame.ToolBar()->actions()) {
             if (action->isSeparator()) continue;
+            if (frame.ToolBar()->widgetForAction(action) == frame.SearchBox()) continue;
             captions.append(action->text());
             numbers.append(action->objectName());
             // What a screen reader calls the button.

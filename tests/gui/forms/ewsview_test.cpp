@@ -255,7 +255,7 @@ void EwsViewTest::controlsAreNamedAndListsHoldTheirItems() {
         QWidget* control = Find(*form_, sample.number);
         QVERIFY2(control, qPrintable(QString::number(sample.number)));
         if (auto* list = qobject_cast<QComboBox*>(control)) {
-            QCOMPARE(list->accessibleDescription(), sample.name);
+            QCOMPARE(SpokenName(list), sample.name);
             QCOMPARE(AccessibleText(list->lineEdit(), QAccessible::Name), sample.name);
         } else {
             QCOMPARE(AccessibleText(control, QAccessible::Name), sample.name);

@@ -263,8 +263,11 @@ inline QString AccessibleText(QWidget* control, QAccessible::Text which) {
 
 // What a screen reader is told the control is: a drop-down list's description (its name is its
 // current item), another control's name.
+// A drop-down list is named by its current item; its description begins with its label, then
+// the meaning of its setting.
 inline QString SpokenName(const QWidget* control) {
-    if (auto* list = qobject_cast<const QComboBox*>(control)) return list->accessibleDescription();
+    if (auto* list = qobject_cast<const QComboBox*>(control))
+        return list->accessibleDescription().section(QStringLiteral(": "), 0, 0);
     return control->accessibleName();
 }
 

@@ -18,6 +18,7 @@
 #include "forms/modemview.h"
 #include "forms/systemview.h"
 #include "formtestsupport.h"
+#include "model/settingsreference.h"
 #include "tests/qtest/qtestsuites.h"
 
 using namespace brevant;
@@ -160,13 +161,15 @@ void FormViewTest::everyFormHasItsGroupAndPcComGroup() {
 
     // Found by a person and by assistive technology alike.
     QCOMPARE(LabelledBy(port), "Port");
-    QCOMPARE(port->accessibleDescription(), "Port");
+    QCOMPARE(SpokenName(port), "Port");
+    QVERIFY(port->accessibleDescription().endsWith(": The PC's port the logger is connected to. "
+                                                   "It stays on the PC and is not sent."));
     QCOMPARE(AccessibleText(port->lineEdit(), QAccessible::Name), "Port");
     QCOMPARE(LabelledBy(baud), "Baud rate");
-    QCOMPARE(baud->accessibleDescription(), "Baud rate");
+    QCOMPARE(SpokenName(baud), "Baud rate");
     QCOMPARE(AccessibleText(setSystemTime, QAccessible::Name), "Set System Time");
     QCOMPARE(LabelledBy(device), "Select Device");
-    QCOMPARE(device->accessibleDescription(), "Select Device");
+    QCOMPARE(SpokenName(device), "Select Device");
     QCOMPARE(AccessibleText(form->ProgressBar(), QAccessible::Name), "Progress");
     QCOMPARE(AccessibleText(send, QAccessible::Name), "Send");
     QCOMPARE(AccessibleText(retrieve, QAccessible::Name), "Retrieve");
@@ -563,9 +566,15 @@ void FormViewTest::controlsAreNamedForAssistiveTechnology() {
     QCOMPARE(widget->objectName(), QString::number(control));
     QCOMPARE(LabelledBy(widget), label);
     if (!name.isEmpty()) QCOMPARE(AccessibleText(widget, QAccessible::Name), name);
-    QCOMPARE(AccessibleText(widget, QAccessible::Description), description);
-    if (auto* list = qobject_cast<QComboBox*>(widget))
+    // Then what the setting does; a drop-down list's description begins with its label.
+    const SettingDescription* setting = FindSetting(form, control);
+    const QString meaning = setting != nullptr ? QString::fromStdString(setting->meaning) : "";
+    QCOMPARE(AccessibleText(widget, QAccessible::Description),
+             description.isEmpty() ? meaning : description + ": " + meaning);
+    if (auto* list = qobject_cast<QComboBox*>(widget)) {
         QCOMPARE(AccessibleText(list->lineEdit(), QAccessible::Name), description);
+        QCOMPARE(AccessibleText(list->lineEdit(), QAccessible::Description), meaning);
+    }
 }
 
 void FormViewTest::tabOrderFollowsTheLayout_data() {

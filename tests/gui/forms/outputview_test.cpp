@@ -153,7 +153,7 @@ void OutputViewTest::withNoInputMeasuredEveryListOffersZeroAndTheInternalInputs(
 
     int lists = 0;
     for (QComboBox* list : form_->findChildren<QComboBox*>()) {
-        if (!list->accessibleDescription().endsWith(" INPUT")) continue;
+        if (!SpokenName(list).endsWith(" INPUT")) continue;
         ++lists;
         QCOMPARE(ListItems(list), expected);
         QCOMPARE(list->currentText(), "0");
@@ -502,10 +502,10 @@ void OutputViewTest::everyRowIsBoundAndNamedByItsControls() {
     QComboBox* poly = List(controls[5]);
     QVERIFY(input && poly);
     QCOMPARE(input->currentText(), "I5_VMAIN");
-    QCOMPARE(input->accessibleDescription(), out + " INPUT");
+    QCOMPARE(SpokenName(input), out + " INPUT");
     QCOMPARE(poly->currentText(), "P9");
     QCOMPARE(poly->count(), 16);
-    QCOMPARE(poly->accessibleDescription(), out + " POLY");
+    QCOMPARE(SpokenName(poly), out + " POLY");
     const QStringList boxNames = {"MIN", "MAX", "SDEV", "VECT"};
     const QList<bool> checked = {true, false, true, false};
     for (int i = 0; i < 4; ++i) {
@@ -546,12 +546,14 @@ void OutputViewTest::theTabOrderRunsAlongEachRow() {
     QVERIFY(ShowActive(form_.get()));
 
     const QList<QList<int>> stretches = {
-        // OUT4, then P4 beside it, then OUT5
-        {1026, 1022, 1441, 1442, 1443, 1444, 1319, 1264, 1265, 1266, 1267, 1033},
-        // OUT17 has the formula beside it, nothing to stop at
-        {1216, 1148, 1147, 1153, 1485, 1150, 1332, 1217},
-        // OUT32, then the PC COM group
-        {1230, 1175, 1174, 1188, 1499, 1176, 1347, 1103}};
+        // OUT4, then OUT5: the polynomials are a table of their own
+        {1026, 1022, 1441, 1442, 1443, 1444, 1319, 1033},
+        // OUT32, then the polynomials from P1 on
+        {1230, 1175, 1174, 1188, 1499, 1176, 1347, 1252},
+        // P4, then P5
+        {1264, 1265, 1266, 1267, 1268},
+        // P16, then the PC COM group; the formula under it is nothing to stop at
+        {1312, 1313, 1314, 1315, 1103}};
     for (const QList<int>& order : stretches)
         QCOMPARE(TabStops(*form_, order.front(), order.size()), order);
 }

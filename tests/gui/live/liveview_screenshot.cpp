@@ -1,9 +1,9 @@
 // Takes the picture of the live view: the program on its demo logger, a retrieval (so that the
 // outputs give the table its data columns), then the live view reading until it has ROWS rows,
-// with the air temperature and its minimum and maximum plotted; grabbed at the window's
-// start-up size.
+// with the air temperature, its minimum and maximum and the air pressure plotted, on two
+// scales; grabbed at the window's start-up size for the screen.
 // Usage, under a real display (one command line):
-//   xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb
+//   xvfb-run -a -s "-screen 0 1024x600x24" env QT_QPA_PLATFORM=xcb
 //   brevant_liveview_screenshot docs/live-view.png [ROWS]
 #include <QApplication>
 #include <QListWidget>
@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     auto* live = dynamic_cast<CLiveView*>(frame.Form(CLiveView::Number));
     if (live == nullptr) return 1;
     QListWidget* columns = live->Plot()->ColumnList();
-    for (const QString& name : {QStringLiteral("AirTemp Min"), QStringLiteral("AirTemp Max")}) {
+    for (const QString& name : {QStringLiteral("AirTemp"), QStringLiteral("AirTemp Min"),
+                                QStringLiteral("AirTemp Max"), QStringLiteral("Pressure")}) {
         const QList<QListWidgetItem*> found = columns->findItems(name, Qt::MatchExactly);
         if (found.isEmpty()) return 1;
         found.front()->setCheckState(Qt::Checked);

@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QChart>
+#include <QChartView>
+#include <QElapsedTimer>
 #include <QLineSeries>
+#include <QSignalSpy>
+#include <QValueAxis>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -269,6 +274,116 @@ private slots:
         next.SetColumnNames(names);
         QCOMPARE(next.TickedColumns(), std::vector<int>{1});
         QCOMPARE(next.findChild<QComboBox*>(QStringLiteral("PlotSpan"))->currentIndex(), 3);
+    }
+
+    void aFastBurstReachesTheTableWholeInFewRefreshes() {
+        // Lines as fast as the line carries them (115200 bps): each pass of the reading finds
+        // many, and the view shows them a few times a second, not line by line.
+        constexpr int Lines = 600;
+        std::string burst;
+        for (int n = 0; n < Lines; ++n) {
+            char line[64];
+            std::snprintf(line, sizeof line, "05.03.2024 12:%02d:%02d %d 20.%d\r\n", n / 60,
+                          n % 60, n, n % 10);
+            burst += line;
+        }
+        Click(Button(CLiveView::StartButton));
+        logger_->Print("Logger started\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(LastLine()->text(), QStringLiteral("Logger started"), Timeout);
+        QLineSeries* curve = view_->Plot()->Series(0);
+        QVERIFY(curve != nullptr);
+        QSignalSpy pointAdded(curve, &QXYSeries::pointAdded);
+        QSignalSpy pointsReplaced(curve, &QXYSeries::pointsReplaced);
+        QSignalSpy inserted(&view_->Table(), &QAbstractItemModel::rowsInserted);
+        const std::size_t refreshesBefore = view_->Refreshes();
+        const std::size_t linesBefore = view_->LinesReceived();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        logger_->Print(burst);
+        QTRY_COMPARE_WITH_TIMEOUT(view_->Table().StoredRows(), std::size_t(Lines), Timeout);
+        const qint64 ms = elapsed.elapsed();
+
+        // None lost, in order, the newest on top.
+        QCOMPARE(Table()->model()->rowCount(), Lines);
+        for (int row = 0; row < Lines; ++row)
+            QCOMPARE(Shown(Table(), row, 2), QString::number(Lines - 1 - row));
+        QCOMPARE(view_->LinesReceived() - linesBefore, std::size_t(Lines));
+        QCOMPARE(LastLine()->text(), QStringLiteral("05.03.2024 12:09:59 599 20.9"));
+        QCOMPARE(curve->count(), Lines);
+
+        // One refresh per interval at most (one more for the first line), each one insertion
+        // into the table and one new set of points for the curve.
+        const std::size_t refreshes = view_->Refreshes() - refreshesBefore;
+        QVERIFY2(refreshes <= std::size_t(ms / CLiveView::RefreshIntervalMs + 2),
+                 qPrintable(QStringLiteral("%1 refreshes in %2 ms").arg(refreshes).arg(ms)));
+        QVERIFY(refreshes < std::size_t(Lines / 10));
+        QCOMPARE(std::size_t(inserted.count()), refreshes);
+        QCOMPARE(pointAdded.count(), 0);
+        QVERIFY(std::size_t(pointsReplaced.count()) <= refreshes);
+    }
+
+    void seriesOfVeryDifferentSizesEachGetTheirOwnScale() {
+        // Pressure beside temperature, and the temperature's minimum, maximum and deviation.
+        ConfigurationModel& model = app_->Document()->Model();
+        model.Outputs[0] = {"A1", 0, 0, 0, 0, "", "Pressure"};
+        model.Outputs[1] = {"A2", 1, 1, 1, 0, "", "Temp"};
+        app_->Document()->UpdateAllViews();
+        CLivePlot& plot = *view_->Plot();
+        QCOMPARE(ListItems(plot.ColumnList()),
+                 (QStringList{"Pressure", "Temp", "Temp Min", "Temp Max", "Temp Stdev"}));
+        for (int k = 1; k < 5; ++k) plot.SetTicked(k, true);
+
+        Click(Button(CLiveView::StartButton));
+        logger_->Print(
+            "05.03.2024 12:00:00 1010.2 19.5 19.1 19.9 0.2\r\n"
+            "05.03.2024 12:00:10 1012.8 20.5 20.0 21.0 0.3\r\n"
+            "05.03.2024 12:00:20 1011.0 21.5 21.2 21.9 0.1\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(plot.Series(0)->count(), 3, Timeout);
+
+        // Each quantity on its own axis, whose range holds its curve and little else.
+        const struct {
+            int column;
+            double low, high;  // the data
+            double within;     // how far the axis may reach beyond them
+        } ranges[] = {{0, 1010.2, 1012.8, 2.0}, {1, 19.1, 21.9, 2.0}, {4, 0.1, 0.3, 0.2}};
+        for (const auto& r : ranges) {
+            QValueAxis* axis = plot.ValueAxis(r.column);
+            QVERIFY(axis != nullptr);
+            QVERIFY2(axis->min() <= r.low && axis->min() >= r.low - r.within &&
+                         axis->max() >= r.high && axis->max() <= r.high + r.within,
+                     qPrintable(QStringLiteral("column %1: %2 to %3")
+                                    .arg(r.column)
+                                    .arg(axis->min())
+                                    .arg(axis->max())));
+            QCOMPARE(axis->labelsColor(), plot.Series(r.column)->color());
+        }
+        QCOMPARE(plot.ValueAxis(0)->titleText(), QStringLiteral("Pressure"));
+        QCOMPARE(plot.ValueAxis(1)->titleText(), QStringLiteral("Temp"));
+        QCOMPARE(plot.ValueAxis(4)->titleText(), QStringLiteral("Temp Stdev"));
+        // The minimum and maximum are the temperature's: they share its scale.
+        QCOMPARE(plot.ValueAxis(2), plot.ValueAxis(1));
+        QCOMPARE(plot.ValueAxis(3), plot.ValueAxis(1));
+        // The first two scales on either side of the curves.
+        QCOMPARE(plot.ValueAxis(0)->alignment(), Qt::AlignLeft);
+        QCOMPARE(plot.ValueAxis(1)->alignment(), Qt::AlignRight);
+        QCOMPARE(plot.Chart()->axes(Qt::Vertical).size(), 3);
+
+        // A scale goes with its last curve.
+        plot.SetTicked(4, false);
+        QCOMPARE(plot.Chart()->axes(Qt::Vertical).size(), 2);
+        plot.SetTicked(1, false);
+        plot.SetTicked(2, false);
+        QCOMPARE(plot.Chart()->axes(Qt::Vertical).size(), 2);
+        plot.SetTicked(3, false);
+        QCOMPARE(plot.Chart()->axes(Qt::Vertical).size(), 1);
+
+        // A screen reader finds the plot by its name and hears the scales' extents.
+        auto* area = plot.findChild<QChartView*>(QStringLiteral("Plot"));
+        QVERIFY(area != nullptr);
+        QVERIFY(!area->accessibleName().isEmpty());
+        QVERIFY2(area->accessibleDescription().contains(QStringLiteral("Pressure from 1010.2 to "
+                                                                       "1012.8")),
+                 qPrintable(area->accessibleDescription()));
     }
 
     void plotReadsDatesTimesAndValues() {
