@@ -798,9 +798,14 @@ std::string CMainFrame::ConfigurationSheetSource() const {
 }
 
 void CMainFrame::PrintSheet(QPrinter& printer) {
-    const ConfigurationSheet sheet =
+    ConfigurationSheet sheet =
         MakeConfigurationSheet(document_.Model(), ConfigurationSheetSource(),
                                SheetTimeText(std::chrono::system_clock::now()));
+    // The file as it was opened, with the lines Open listed: the paper says so, as the
+    // command line's report does.
+    if (const SetupFileReport* opened = document_.OpenedFileReport();
+        opened != nullptr && !opened->findings.empty())
+        sheet.notes.push_back(UnreadLinesNote(opened->findings.size()));
     const QString station = QString::fromStdString(sheet.station);
     printer.setDocName(QStringLiteral("Configuration sheet %1").arg(station).trimmed());
     QTextDocument page;

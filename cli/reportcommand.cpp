@@ -76,12 +76,7 @@ int RunReport(const Arguments& args, CommandContext& context) {
 
     ConfigurationSheet sheet = MakeConfigurationSheet(
         document.Model(), file, SheetTimeText(std::chrono::system_clock::now()));
-    if (!report.findings.empty()) {
-        const std::size_t count = report.findings.size();
-        sheet.notes.push_back("The file has " + std::to_string(count) +
-                              (count == 1 ? " line" : " lines") + " not read as written ('" +
-                              ProgramName + " check' lists them); the sheet shows what was read.");
-    }
+    if (!report.findings.empty()) sheet.notes.push_back(UnreadLinesNote(report.findings.size()));
     const std::string html = ConfigurationSheetHtml(sheet);
     if (output == "-") {
         context.out << html << std::flush;

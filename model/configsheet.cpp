@@ -69,6 +69,11 @@ ConfigurationSheet MakeConfigurationSheet(const ConfigurationModel& model, std::
     return sheet;
 }
 
+std::string UnreadLinesNote(std::size_t count) {
+    return "The file has " + std::to_string(count) + (count == 1 ? " line" : " lines") +
+           " not read as written; the sheet shows what was read.";
+}
+
 std::string SheetTimeText(std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
     std::tm local{};

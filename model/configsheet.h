@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct ConfigurationSheet {
 // value or a flag that is on. made and source are printed as given.
 ConfigurationSheet MakeConfigurationSheet(const ConfigurationModel& model, std::string source,
                                           std::string made);
+
+// The sheet's note on a setup file with count lines not read as written ("check" findings).
+std::string UnreadLinesNote(std::size_t count);
 
 // "2026-12-17 14:02" in the PC's local time: how the sheet prints when it was made.
 std::string SheetTimeText(std::chrono::system_clock::time_point when);

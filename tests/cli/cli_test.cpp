@@ -1118,8 +1118,7 @@ TEST_F(CliTest, ReportNamesTheFilesFindingsOnStderrAndOnTheSheet) {
     EXPECT_EQ(odd.status, 0) << odd.err;
     EXPECT_NE(odd.err.find("odd.txt:3: "), std::string::npos) << odd.err;
     EXPECT_NE(ReadFile(In("odd.html"))
-                  .find("The file has 1 line not read as written (&#39;brevantsetup-cli check&#39; "
-                        "lists them); the sheet shows what was read."),
+                  .find("The file has 1 line not read as written; the sheet shows what was read."),
               std::string::npos);
     EXPECT_EQ(empty.status, 2);
     EXPECT_NE(empty.err.find("brevantsetup-cli: 'empty.txt' sets no setting; no sheet written"),
