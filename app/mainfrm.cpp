@@ -18,12 +18,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -48,6 +50,7 @@
 #include "live/liveview.h"
 #include "base/filereplace.h"
 #include "model/compare.h"
+#include "model/configsheet.h"
 #include "model/sensorlibrary.h"
 #include "model/setupfile.h"
 #include "ui/findingstext.h"
@@ -228,16 +231,15 @@ void CMainFrame::CreateMenus() {
             &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
     loggerCommands_->AddFileCommands(file);
     file->addSeparator();
-    // Printing is not offered: the items stay, disabled, where users look for them, and so
-    // does Print Setup, which would set up a printing that cannot happen.
-    AddMenuCommand(this, file, FilePrint, "&Print...", "Print the active document", {"Ctrl+P"})
-        ->setEnabled(false);
-    AddMenuCommand(this, file, FilePrintPreview, "Print Pre&view", "Display full pages")
-        ->setEnabled(false);
-    QAction* printSetup = AddMenuCommand(this, file, FilePrintSetup, "P&rint Setup...",
-                                         "Change the printer and printing options");
-    printSetup->setEnabled(false);
-    connect(printSetup, &QAction::triggered, this, &CMainFrame::OnFilePrintSetup);
+    // Print prints the configuration sheet: every setting in use, for a site visit's file.
+    connect(
+        AddMenuCommand(this, file, FilePrint, "&Print...", "Print the active document", {"Ctrl+P"}),
+        &QAction::triggered, this, &CMainFrame::OnFilePrint);
+    connect(AddMenuCommand(this, file, FilePrintPreview, "Print Pre&view", "Display full pages"),
+            &QAction::triggered, this, &CMainFrame::OnFilePrintPreview);
+    connect(AddMenuCommand(this, file, FilePrintSetup, "P&rint Setup...",
+                           "Change the printer and printing options"),
+            &QAction::triggered, this, &CMainFrame::OnFilePrintSetup);
     file->addSeparator();
     recentPlaceholder_ =
         AddMenuCommand(this, file, FileRecentFirst, "Recent File", "Open this document");
@@ -673,8 +675,6 @@ void CMainFrame::OnKeyboardShortcuts() {
                     .arg(keys.toHtmlEscaped(), command.toHtmlEscaped());
     };
     const auto add = [&row](const QString& where, const QAction* action) {
-        // Print is not offered: its key does nothing.
-        if (action->objectName() == QString::number(FilePrint)) return;
         QStringList keys;
         for (const QKeySequence& key : action->shortcuts())
             keys << key.toString(QKeySequence::NativeText);
@@ -748,12 +748,69 @@ void CMainFrame::GoToSetting(const QString& name) {
     GoToSetting(form, control);
 }
 
-void CMainFrame::OnFilePrintSetup() {
+QPrinter& CMainFrame::Printer() {
     if (!printer_) printer_ = std::make_unique<QPrinter>();
-    QPrintDialog dialog(printer_.get(), this);
+    return *printer_;
+}
+
+void CMainFrame::OnFilePrintSetup() {
+    QPrintDialog dialog(&Printer(), this);
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     dialog.exec();
+}
+
+void CMainFrame::OnFilePrint() {
+    // As Save: a rejected field stops it before any dialog, and the sheet shows the edits.
+    if (!SaveShownForm()) return;
+    QPrintDialog dialog(&Printer(), this);
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    PrintSheet(Printer());
+}
+
+void CMainFrame::OnFilePrintPreview() {
+    if (!SaveShownForm()) return;
+    QPrintPreviewDialog preview(&Printer(), this);
+    preview.setWindowTitle(QStringLiteral("Print Preview"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* printer) { PrintSheet(*printer); });
+    preview.exec();
+}
+
+bool CMainFrame::PrintConfigurationSheet(QPrinter& printer) {
+    if (!SaveShownForm()) return false;
+    PrintSheet(printer);
+    return true;
+}
+
+std::string CMainFrame::ConfigurationSheetSource() const {
+    QString source = document_.PathName().empty()
+                         ? Title(document_)
+                         : QDir::toNativeSeparators(ShownPath(document_.PathName()));
+    // What the paper is filed as: the file or what the logger sent, and whether it was edited.
+    const std::string& event = document_.BaselineEvent();
+    if (document_.IsModified())
+        source += QStringLiteral(" (changed since %1, not saved)").arg(ChangesSince());
+    else if (event != "New" && event != "Open" && event != "Save")
+        source += QStringLiteral(" (%1)").arg(ChangesSince());
+    return source.toStdString();
+}
+
+void CMainFrame::PrintSheet(QPrinter& printer) {
+    ConfigurationSheet sheet =
+        MakeConfigurationSheet(document_.Model(), ConfigurationSheetSource(),
+                               SheetTimeText(std::chrono::system_clock::now()));
+    // The file as it was opened, with the lines Open listed: the paper says so, as the
+    // command line's report does.
+    if (const SetupFileReport* opened = document_.OpenedFileReport();
+        opened != nullptr && !opened->findings.empty())
+        sheet.notes.push_back(UnreadLinesNote(opened->findings.size()));
+    const QString station = QString::fromStdString(sheet.station);
+    printer.setDocName(QStringLiteral("Configuration sheet %1").arg(station).trimmed());
+    QTextDocument page;
+    page.setHtml(QString::fromStdString(ConfigurationSheetHtml(sheet)));
+    page.print(&printer);
 }
 
 void CMainFrame::OnOpenRecentFile(int index) {

@@ -98,6 +98,10 @@ public:
     bool NewDocument();
     bool OpenDocumentFile(const QString& path);
 
+    // File > Print without its dialog: the shown form saved into the model (false, and nothing
+    // printed, when it rejects a field), then the configuration sheet printed on printer.
+    bool PrintConfigurationSheet(QPrinter& printer);
+
     // Shows the setting's form as the toolbar does and puts the focus into its control.
     void GoToSetting(int formNumber, int control) override;
     // The same for a setting named as the settings reference names it; a setting of the PC COM
@@ -152,6 +156,15 @@ private:
     bool OnFileSave();
     bool OnFileSaveAs();
     void OnFilePrintSetup();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // The printer of Print Setup, Print and Print Preview, kept for the session.
+    QPrinter& Printer();
+    // The sheet of the model as it is now, printed on printer.
+    void PrintSheet(QPrinter& printer);
+    // Where the printed configuration came from: the file or the document's title, and what
+    // happened to it since.
+    std::string ConfigurationSheetSource() const;
     void OnOpenRecentFile(int index);
 
     bool SaveDocument(const QString& path);

@@ -8,6 +8,7 @@
 #include "cli/filecommands.h"
 #include "cli/linkcommands.h"
 #include "cli/options.h"
+#include "cli/reportcommand.h"
 
 namespace brevant::cli {
 
@@ -18,6 +19,8 @@ const CommandOption HelpOption{'h', "help", "", "show this help"};
 // Every command of the front end; each area adds its table here.
 CommandTable AllCommands() {
     CommandTable commands = FileCommands();
+    const CommandTable report = ReportCommands();
+    commands.insert(commands.end(), report.begin(), report.end());
     const CommandTable link = LinkCommands();
     commands.insert(commands.end(), link.begin(), link.end());
     return commands;

@@ -1045,3 +1045,105 @@ TEST_F(CliLinkTest, AMissingDeviceOrUnmappedPortIsNamedNotBlamedOnTheBaudRate) {
     }
     EXPECT_TRUE(logger.CommandLog().empty());
 }
+
+// The station's setup file with what a retrieval adds and what must never be printed in clear.
+std::string StationWithSecrets() {
+    return ReadFile(fs::path(TEST_FIXTURES) / "station.txt") +
+           "SN 12340301\r\nVersion 2.14\r\nPassword s3cret\r\n";
+}
+
+TEST_F(CliTest, ReportWritesTheSheetAsHtmlAndAsAnA4Pdf) {
+    WriteFile(In("station.txt"), StationWithSecrets());
+
+    const Outcome html = Run({"report", "station.txt", "-o", "sheet.html"});
+    const Outcome shown = Run({"report", "station.txt", "-o", "-"});
+    const Outcome pdf = Run({"report", "station.txt", "--output", "Sheet.PDF"});
+
+    ASSERT_EQ(html.status, 0) << html.err;
+    EXPECT_EQ(html.err, "");
+    const std::string page = ReadFile(In("sheet.html"));
+    for (const char* row :
+         {">Serial number</th><td>12340301</td>", ">Configuration from</th><td>station.txt</td>",
+          ">Password</th><td><b>****</b></td>", ">AIN3</th>",
+          "<span class=\"name\">MEASURE</span>&nbsp;<b>on</b>",
+          ">MeasInterval</th><td><b>60</b>&nbsp;sec</td>"}) {
+        EXPECT_NE(page.find(row), std::string::npos) << row;
+    }
+    EXPECT_EQ(page.find(">AIN1</th>"), std::string::npos);
+    EXPECT_EQ(page.find("s3cret"), std::string::npos);
+    // The same sheet on standard output; only the minute it was made may differ.
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    const std::regex made("Sheet made</th><td>[^<]*</td>");
+    EXPECT_EQ(std::regex_replace(shown.out, made, ""), std::regex_replace(page, made, ""));
+
+#ifdef BREVANT_CLI_PDF
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    EXPECT_EQ(pdf.err, "");
+    const std::string document = ReadFile(In("Sheet.PDF"));
+    EXPECT_EQ(document.compare(0, 5, "%PDF-"), 0);
+    EXPECT_NE(document.find("/Type /Page\n"), std::string::npos);
+    EXPECT_NE(document.find("/MediaBox [0 0 595.000000 842.000000]"), std::string::npos);  // A4
+    EXPECT_EQ(document.find("s3cret"), std::string::npos);
+#else
+    EXPECT_EQ(pdf.status, 2);
+    EXPECT_NE(pdf.err.find("writes no PDF"), std::string::npos) << pdf.err;
+#endif
+}
+
+TEST_F(CliTest, ReportRefusesAnOutputWhoseFormatItCannotTell) {
+    WriteFile(In("station.txt"), StationWithSecrets());
+    for (const char* output : {"sheet.txt", "sheet", "sheet.pdf.bak", "station.txt"}) {
+        SCOPED_TRACE(output);
+        const Outcome run = Run({"report", "station.txt", "-o", output});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("brevantsetup-cli report: cannot tell which format to write '" +
+                               std::string(output) +
+                               "' in: name it .html or .pdf, or - for HTML on standard output"),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"station.txt"});
+    EXPECT_EQ(ReadFile(In("station.txt")), StationWithSecrets());
+}
+
+// A technician needs the sheet even of a file with a stray line, but the paper says so; a file
+// that sets nothing would print the defaults as if they were the station's.
+TEST_F(CliTest, ReportNamesTheFilesFindingsOnStderrAndOnTheSheet) {
+    WriteFile(In("odd.txt"), "Name Lake\r\nMeasInterval 60\r\nBogus line\r\n");
+    WriteFile(In("empty.txt"), "");
+
+    const Outcome odd = Run({"report", "odd.txt", "-o", "odd.html"});
+    const Outcome empty = Run({"report", "empty.txt", "-o", "empty.html"});
+
+    EXPECT_EQ(odd.status, 0) << odd.err;
+    EXPECT_NE(odd.err.find("odd.txt:3: "), std::string::npos) << odd.err;
+    EXPECT_NE(ReadFile(In("odd.html"))
+                  .find("The file has 1 line not read as written; the sheet shows what was read."),
+              std::string::npos);
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_NE(empty.err.find("brevantsetup-cli: 'empty.txt' sets no setting; no sheet written"),
+              std::string::npos)
+        << empty.err;
+    EXPECT_FALSE(fs::exists(In("empty.html")));
+}
+
+TEST_F(CliTest, ReportReplacesOnlyRegularFilesAndWriteProtectedOnesWithForce) {
+    WriteFile(In("station.txt"), StationWithSecrets());
+    ASSERT_EQ(::mkfifo(In("fifo.html").c_str(), 0600), 0);
+    WriteFile(In("kept.html"), "earlier bytes");
+    fs::permissions(In("kept.html"), fs::perms::owner_read);
+
+    const Outcome fifo = Run({"report", "station.txt", "-o", "fifo.html"});
+    const Outcome refused = Run({"report", "station.txt", "-o", "kept.html"});
+    const Outcome forced = Run({"report", "station.txt", "-o", "kept.html", "--force"});
+
+    EXPECT_EQ(fifo.status, 2);
+    EXPECT_NE(fifo.err.find("not a regular file"), std::string::npos) << fifo.err;
+    EXPECT_EQ(KindOf(In("fifo.html")), fs::file_type::fifo);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err,
+              "brevantsetup-cli: cannot save 'kept.html': the file is write-protected; --force "
+              "replaces it\n");
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(ReadFile(In("kept.html")).find(">AIN3</th>"), std::string::npos);
+}

@@ -172,8 +172,8 @@ private slots:
         QCOMPARE(frame.Command(57665)->statusTip(),
                  QStringLiteral("Quit the application; prompts to save documents"));
         QCOMPARE(RecentFileMenuEntries(frame), QStringList{QStringLiteral("Recent File")});
-        // Print and its setup are not offered; the edit commands wait for a field's focus.
-        for (int disabled : {57607, 57609, 57606, 57616, 57643, 57635, 57634, 57637}) {
+        // The edit commands wait for a field's focus.
+        for (int disabled : {57616, 57643, 57635, 57634, 57637}) {
             QVERIFY2(!frame.Command(disabled)->isEnabled(), qPrintable(QString::number(disabled)));
         }
         QStringList menus;
@@ -411,7 +411,6 @@ private slots:
               "<td>Ctrl+C, Ctrl+Ins</td><td>Edit \u203A Copy</td>"}) {
             QVERIFY2(list.contains(QString::fromUtf8(row)), qPrintable(list));
         }
-        QVERIFY(!list.contains(QStringLiteral("Print")));  // not offered
     }
 
     void saveAsThenOpenBringsTheValuesBack() {
