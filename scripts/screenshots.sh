@@ -3,7 +3,8 @@
 # retrieval, with the sample sensor catalogue. Writes docs/*-form.png (and, without form numbers,
 # docs/analog-form-scrolled.png and docs/outputs-form-wide.png), docs/live-view*.png,
 # docs/compare.png, docs/verify.png, and the help pictures (docs/tooltip.png, search.png,
-# reference.png, changed.png, send-phase.png, and search-1920x1080.png on a large screen).
+# reference.png, changed.png, send-phase.png, and search-1920x1080.png on a large screen), and
+# docs/configuration-sheet.png (needs ghostscript).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -45,3 +46,10 @@ QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
   "$root/$build/tests/gui/app/brevant_help_screenshot" "$work" -1920x1080
 cp "$work/search-1920x1080.png" "$root/docs/"
+# The first page of the configuration sheet of a station's setup file, as the logger reported it.
+{ cat "$root/tests/fixtures/station.txt"; printf 'SN 12340301\r\nVersion 2.14\r\nPassword s3cret\r\n'; } \
+  >"$work/station.txt"
+cmake --build "$root/$build" --target brevantsetup-cli
+"$root/$build/cli/brevantsetup-cli" report "$work/station.txt" -o "$work/sheet.pdf"
+gs -q -sDEVICE=png16m -r96 -dFirstPage=1 -dLastPage=1 -o "$root/docs/configuration-sheet.png" \
+  "$work/sheet.pdf"
