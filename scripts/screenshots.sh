@@ -3,7 +3,7 @@
 # retrieval, with the sample sensor catalogue. Writes docs/*-form.png (and, without form numbers,
 # docs/analog-form-scrolled.png and docs/outputs-form-wide.png), docs/live-view*.png,
 # docs/compare.png, docs/verify.png, and the help pictures (docs/tooltip.png, search.png,
-# reference.png, changed.png, send-phase.png, and search-1920x1080.png on a large screen), and
+# reference.png, changed.png, send-phase.png, and each again as *-1920x1080.png), and
 # docs/configuration-sheet.png (needs ghostscript).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,12 +40,11 @@ QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
   "$root/$build/tests/gui/app/brevant_checkedsend_screenshot" "$root/docs"
 # A field's tooltip, the search box, the settings reference, the changes marked and a send
-# under way, on a laptop's screen; the search once more on a large one.
+# under way, on a laptop's screen and on a large one.
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
   "$root/$build/tests/gui/app/brevant_help_screenshot" "$root/docs"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
-  "$root/$build/tests/gui/app/brevant_help_screenshot" "$work" -1920x1080
-cp "$work/search-1920x1080.png" "$root/docs/"
+  "$root/$build/tests/gui/app/brevant_help_screenshot" "$root/docs" -1920x1080
 # The first page of the configuration sheet of a station's setup file, as the logger reported it.
 { cat "$root/tests/fixtures/station.txt"; printf 'SN 12340301\r\nVersion 2.14\r\nPassword s3cret\r\n'; } \
   >"$work/station.txt"
