@@ -106,7 +106,10 @@ protected:
 
     sim::LoggerSimulator logger;
     ConfigurationModel model;
-    OperationRunner runner{LinkTiming::Compressed()};
+    // Waits at a tenth, but a read waits 40 ms for a reply and the polls are the real ones: what
+    // is checked is the log, not the timing, and a loaded machine (a sanitizer build beside
+    // other tests) may answer late. It takes no longer while the logger answers in time.
+    OperationRunner runner{LinkTiming{10, 10, 40, 100}};
 };
 
 TEST_F(TrafficWithLogger, RetrievalLogsCommandsAndRepliesWithTheSecretsMasked) {
