@@ -10,8 +10,12 @@ JsonValue::JsonValue(std::int64_t value) : kind_(Kind::Number), number_(value) {
 JsonValue::JsonValue(std::string value) : kind_(Kind::String), text_(std::move(value)) {}
 JsonValue::JsonValue(const char* value) : kind_(Kind::String), text_(value) {}
 
-JsonValue JsonValue::Array() { return JsonValue(Kind::Array); }
-JsonValue JsonValue::Object() { return JsonValue(Kind::Object); }
+JsonValue JsonValue::Array() {
+    return JsonValue(Kind::Array);
+}
+JsonValue JsonValue::Object() {
+    return JsonValue(Kind::Object);
+}
 
 JsonValue& JsonValue::Add(JsonValue item) {
     items_.push_back(std::move(item));

@@ -42,8 +42,8 @@ private:
     bool boolean_ = false;
     std::int64_t number_ = 0;
     std::string text_;
-    std::vector<JsonValue> items_;  // an array's items, or an object's member values
-    std::vector<std::string> keys_; // an object's member names, one per item
+    std::vector<JsonValue> items_;   // an array's items, or an object's member values
+    std::vector<std::string> keys_;  // an object's member names, one per item
 };
 
 // bytes as a quoted JSON string: '"' and '\' escaped with a backslash, every other byte below

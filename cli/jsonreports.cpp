@@ -89,9 +89,8 @@ JsonValue SendJson(const std::string& file, const std::string& port,
         .Set("verified", checks != nullptr && checks->verified)
         .Set("stopped", outcome.stopped)
         .Set("unacknowledged", std::move(unacknowledged))
-        .Set("differences",
-             DifferencesJson(checks != nullptr ? checks->differences
-                                               : std::vector<SettingDifference>()));
+        .Set("differences", DifferencesJson(checks != nullptr ? checks->differences
+                                                              : std::vector<SettingDifference>()));
     return document;
 }
 

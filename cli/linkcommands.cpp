@@ -389,7 +389,8 @@ int RunDiff(const Arguments& args, CommandContext& context) {
     const std::vector<SettingDifference> differences = CompareConfigurations(left, right);
     if (args.Has("json")) {
         const std::string& other = withLogger ? right.PcCom.Port : args.positional[1];
-        WriteJsonDocument(context.out, DiffJson(args.positional[0], other, withLogger, differences));
+        WriteJsonDocument(context.out,
+                          DiffJson(args.positional[0], other, withLogger, differences));
     } else {
         context.out << DifferencesText(differences);
     }

@@ -62,7 +62,9 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // What the text output prints for a value: "(empty)" for none.
-std::string Shown(const std::string& value) { return value.empty() ? "(empty)" : value; }
+std::string Shown(const std::string& value) {
+    return value.empty() ? "(empty)" : value;
+}
 
 // The differences of a document as the text prints them, one line each.
 std::vector<std::string> DifferenceLines(const QJsonArray& differences) {
@@ -139,9 +141,11 @@ protected:
         }
         EXPECT_EQ(out.empty() ? '\0' : out.back(), '\n');
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(out), &error);
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(out), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError)
-            << error.errorString().toStdString() << " at " << error.offset << " in\n" << out;
+            << error.errorString().toStdString() << " at " << error.offset << " in\n"
+            << out;
         return document;
     }
 
@@ -161,7 +165,10 @@ TEST_F(CliJsonTest, CheckGivesTheFindingsTheTextLists) {
         bool setsNothing;
     } cases[] = {
         {"clean", "clean.txt", "Name North\r\nMeasInterval 60\r\n", false},
-        {"findings", "x.txt", "Name Gr\xC3\xBC\xC3\x9F" "e\r\nbogus line\r\nLogInterval 5", false},
+        {"findings", "x.txt",
+         "Name Gr\xC3\xBC\xC3\x9F"
+         "e\r\nbogus line\r\nLogInterval 5",
+         false},
         {"sets nothing", "blank.txt", "\r\n\r\n", true},
         {"awkward name", AwkwardName, "Name A\r\n\r\n", false},
     };
@@ -248,7 +255,8 @@ protected:
             "MeasInterval " + std::to_string(logger.Configuration().System.MeasInterval) + "\r\n";
         const std::size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos);
-        if (at != std::string::npos) text.replace(at, from.size(), "MeasInterval " + value + "\r\n");
+        if (at != std::string::npos)
+            text.replace(at, from.size(), "MeasInterval " + value + "\r\n");
         return text;
     }
 
@@ -318,8 +326,8 @@ TEST_F(CliJsonLinkTest, PortsGivesWhatEachLineShows) {
 
 TEST_F(CliJsonLinkTest, SendGivesTheVerdictTheBackupAndTheCounts) {
     WriteBytes(In("change.txt"), WithMeasInterval("120"));
-    const std::vector<std::string> args = {"send", "change.txt", "--port", "COM250",
-                                           "--backup", "backups", "--changed-only"};
+    const std::vector<std::string> args = {"send",     "change.txt", "--port",        "COM250",
+                                           "--backup", "backups",    "--changed-only"};
     const Ran text = Program(args);
     ASSERT_EQ(text.status, 0) << text.err;
     WriteBytes(In("change.txt"), WithMeasInterval("180"));  // a change again for the second run
@@ -369,7 +377,8 @@ TEST_F(CliJsonLinkTest, SendGivesTheSettingsTheLoggerKeptAndTheCommandsItDidNotA
     faults.neverAcknowledge = {"ModemPIN "};
     logger.SetFaults(faults);
     WriteBytes(In("pin.txt"), "ModemPIN 4711\r\n");
-    const Ran unacknowledged = Program({"send", "pin.txt", "--port", "COM250", "--no-verify", "--json"});
+    const Ran unacknowledged =
+        Program({"send", "pin.txt", "--port", "COM250", "--no-verify", "--json"});
     EXPECT_EQ(unacknowledged.status, 7);
     EXPECT_EQ(unacknowledged.err, "Commands with no response:\n  ModemPIN ****\n");
     EXPECT_EQ(unacknowledged.out.find("4711"), std::string::npos) << unacknowledged.out;
