@@ -1,5 +1,6 @@
 #include "cli/filecommands.h"
 
+#include "cli/jsonreports.h"
 #include "cli/output.h"
 
 #include <cstdint>
@@ -71,8 +72,12 @@ int RunCheck(const Arguments& args, CommandContext& context) {
         context.err << ProgramName << ": " << opened.message << "\n";
         return ExitFailure;
     }
-    for (const SetupFileFinding& finding : report.findings)
-        context.out << FindingText(file, finding) << "\n";
+    if (args.Has("json")) {
+        WriteJsonDocument(context.out, FindingsJson(file, report));
+    } else {
+        for (const SetupFileFinding& finding : report.findings)
+            context.out << FindingText(file, finding) << "\n";
+    }
     return report.findings.empty() ? ExitSuccess : ExitFindings;
 }
 
@@ -97,9 +102,9 @@ CommandTable FileCommands() {
                 SIZE_MAX,
                 RunLoad},
         Command{"check",
-                "FILE",
+                "FILE [--json]",
                 "list every line of a setup file that is not read as written",
-                {},
+                {JsonOption},
                 1,
                 1,
                 RunCheck},

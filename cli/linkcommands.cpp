@@ -22,6 +22,7 @@
 #include "base/comport.h"
 #include "base/filereplace.h"
 #include "base/numbers.h"
+#include "cli/jsonreports.h"
 #include "cli/output.h"
 #include "link/checkedsend.h"
 #include "link/operationrunner.h"
@@ -219,18 +220,23 @@ int RunOperation(Starter start, ConfigurationModel& model, CommandContext& conte
 }
 
 // One line a port: its name, its device and, where the system tells, what the adapter is.
-int RunPorts(const Arguments&, CommandContext& context) {
+int RunPorts(const Arguments& args, CommandContext& context) {
     ConfigurationModel model;
     ProbeAvailablePorts(model);
     std::vector<int> found;
     for (int n = 1; n < PortTableSize; ++n) {
         if (model.AvailablePorts[n] == 1) found.push_back(n);
     }
-    for (const PortInfo& port : DescribePorts(found)) {
-        context.out << ComPortName(port.number) << "\t" << port.device;
-        if (const std::string summary = port.Summary(); !summary.empty())
-            context.out << "\t" << summary;
-        context.out << "\n";
+    const std::vector<PortInfo> ports = DescribePorts(found);
+    if (args.Has("json")) {
+        WriteJsonDocument(context.out, PortsJson(ports));
+    } else {
+        for (const PortInfo& port : ports) {
+            context.out << ComPortName(port.number) << "\t" << port.device;
+            if (const std::string summary = port.Summary(); !summary.empty())
+                context.out << "\t" << summary;
+            context.out << "\n";
+        }
     }
     if (found.empty()) context.err << "No COM port could be opened.\n";
     return ExitSuccess;
@@ -292,21 +298,29 @@ int RunSend(const Arguments& args, CommandContext& context) {
     checks.verify = !args.Has("no-verify");
     checks.changedOnly = args.Has("changed-only");
     OperationOutcome outcome;
-    if (!checks.backup && !checks.verify && !checks.changedOnly)
-        return RunOperation(&OperationRunner::StartUpload, model, context, outcome);
-
-    const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
-        return runner.StartCheckedUpload(model, checks, frontEnd);
-    };
-    const int status = RunOperation(start, model, context, outcome);
+    int status = ExitSuccess;
+    if (!checks.backup && !checks.verify && !checks.changedOnly) {
+        status = RunOperation(&OperationRunner::StartUpload, model, context, outcome);
+    } else {
+        const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
+            return runner.StartCheckedUpload(model, checks, frontEnd);
+        };
+        status = RunOperation(start, model, context, outcome);
+    }
+    // A script gets the verdict of every send that ran, also one without checks or stopped.
+    const bool json = args.Has("json");
+    if (json && status != ExitNotStarted)
+        WriteJsonDocument(context.out, SendJson(args.positional[0], model.PcCom.Port, outcome));
     if (outcome.stopped || !outcome.checks) return status;
     const SendCheckResult& result = *outcome.checks;
     if (!result.backupFailure.empty()) {
         context.err << ProgramName << ": " << result.backupFailure << "\n";
         return status != ExitSuccess ? status : static_cast<int>(ExitFailure);
     }
-    if (!result.backupPath.empty()) context.out << "Backup: " << result.backupPath << "\n";
-    context.out << SendVerdict(outcome) << "\n";
+    if (!json) {
+        if (!result.backupPath.empty()) context.out << "Backup: " << result.backupPath << "\n";
+        context.out << SendVerdict(outcome) << "\n";
+    }
     // A failed link or unacknowledged commands explain the differences; their status comes first.
     if (status != ExitSuccess) return status;
     return result.differences.empty() ? status : static_cast<int>(ExitSettingsDiffer);
@@ -373,7 +387,13 @@ int RunDiff(const Arguments& args, CommandContext& context) {
         return ExitFailure;
     }
     const std::vector<SettingDifference> differences = CompareConfigurations(left, right);
-    context.out << DifferencesText(differences);
+    if (args.Has("json")) {
+        const std::string& other = withLogger ? right.PcCom.Port : args.positional[1];
+        WriteJsonDocument(context.out,
+                          DiffJson(args.positional[0], other, withLogger, differences));
+    } else {
+        context.out << DifferencesText(differences);
+    }
     return differences.empty() ? ExitSuccess : ExitFindings;
 }
 
@@ -472,9 +492,9 @@ std::function<int(const Arguments&, CommandContext&)> LogsTraffic(
 CommandTable LinkCommands() {
     return {
         {"ports",
-         "",
+         "[--json]",
          "list the COM ports that can be opened, with their devices and adapters",
-         {},
+         {JsonOption},
          0,
          0,
          RunPorts},
@@ -492,7 +512,7 @@ CommandTable LinkCommands() {
          LogsTraffic(RunRetrieve)},
         {"send",
          "FILE --port COMn [--baud RATE] [--set-system-time] [--backup DIR] [--no-verify] "
-         "[--changed-only] [--force] [--traffic FILE]",
+         "[--changed-only] [--force] [--traffic FILE] [--json]",
          "send a setup file to the logger, make the logger store it and read it back",
          {PortOption,
           BaudOption,
@@ -509,7 +529,8 @@ CommandTable LinkCommands() {
           {'f', "force", "",
            "send a file that has findings (see 'check'), and replace a write-protected "
            "traffic log"},
-          TrafficOption},
+          TrafficOption,
+          JsonOption},
          1,
          1,
          LogsTraffic(RunSend)},
@@ -527,12 +548,13 @@ CommandTable LinkCommands() {
          0,
          LogsTraffic(RunResetDefaults)},
         {"diff",
-         "FILE OTHER | FILE --port COMn [--baud RATE] [--traffic FILE]",
+         "FILE OTHER | FILE --port COMn [--baud RATE] [--traffic FILE] [--json]",
          "list the settings that differ between two setup files, or a file and the logger",
          {{'p', "port", "COMn",
            "compare FILE (left) with what the logger holds now (right); before or after FILE"},
           BaudOption,
-          TrafficOption},
+          TrafficOption,
+          JsonOption},
          1,
          2,
          LogsTraffic(RunDiff)},
