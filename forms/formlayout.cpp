@@ -234,7 +234,8 @@ CGridPanel::CGridPanel(QScrollArea* area, const QString& title, const QStringLis
     pinned_ = new PinnedHeadingStrip(headings_, area->viewport());
     pinned_->hide();
     // Scrolling moves the area's content: the copy follows at once.
-    if (area->widget() != nullptr) area->widget()->installEventFilter(this);
+    content_ = area->widget();
+    if (content_ != nullptr) content_->installEventFilter(this);
 }
 
 CGridPanel::~CGridPanel() {
@@ -257,13 +258,19 @@ bool CGridPanel::event(QEvent* event) {
 }
 
 bool CGridPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == area_->widget() && event->type() == QEvent::Move) PlacePinnedHeadings();
+    // The content is compared with the pointer kept when the filter was installed: while the
+    // area is being destroyed, its content still hears of its children leaving, and the area
+    // is no longer one to ask.
+    if (event->type() == QEvent::Move && watched == content_) PlacePinnedHeadings();
     return QWidget::eventFilter(watched, event);
 }
 
 void CGridPanel::PlacePinnedHeadings() {
     if (pinned_ == nullptr) return;
-    QWidget* viewport = area_->viewport();
+    // Asked through its meta-object: an area being destroyed is no scroll area any more.
+    auto* area = qobject_cast<QScrollArea*>(area_);
+    if (area == nullptr) return;
+    QWidget* viewport = area->viewport();
     if (!isVisible() || !viewport->isAncestorOf(this) || headings_.empty()) {
         pinned_->hide();
         return;

@@ -88,7 +88,8 @@ private:
     // Where the copy goes: the headings' band of the panel, held at the top of the area.
     void PlacePinnedHeadings();
 
-    QScrollArea* area_;
+    QWidget* area_;  // the scroll area; kept as a widget, see PlacePinnedHeadings
+    QPointer<QWidget> content_;  // the area's content, whose moves the panel watches
     QGridLayout* grid_;
     std::vector<QLabel*> headings_;  // the title, if any, then the column headings
     QPointer<QWidget> pinned_;  // a child of the area, which may go first
