@@ -1,9 +1,6 @@
 // brevantsetup-cli --json as a script runs it: the built program, each document parsed back by
 // an independent JSON parser and held against the text output of the same command.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -11,40 +8,19 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include <signal.h>
-
+#include "clitestsupport.h"
 #include "model/configtext.h"
 #include "tests/support/fakesystemtree.h"
 #include "tests/support/ptypeer.h"
 #include "tools/loggersim/loggersim.h"
 
+using namespace brevant::clitest;
+
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-}
 
 // A string of the document as the program's bytes: one character a byte, as the man page says.
 std::string Bytes(const QJsonValue& value) {
@@ -77,58 +53,17 @@ std::vector<std::string> DifferenceLines(const QJsonArray& differences) {
     return lines;
 }
 
-class CliJsonTest : public ::testing::Test {
+// A suite of the command line whose commands are also run with --json.
+template <typename Suite>
+class WithJson : public Suite {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "clijson-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    // The program run in the test's folder, its standard output and error caught in files.
-    Ran Program(const std::vector<std::string>& args) const {
-        const fs::path outPath = folder_ / ".stdout";
-        const fs::path errPath = folder_ / ".stderr";
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || ::chdir(folder_.c_str()) != 0) ::_exit(127);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            std::vector<char*> argv{const_cast<char*>(BREVANTSETUP_CLI)};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(BREVANTSETUP_CLI, argv.data());
-            ::_exit(127);
-        }
-        Ran run;
-        int wait = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        pid_t ended = 0;
-        while (child > 0 && (ended = ::waitpid(child, &wait, WNOHANG)) == 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            ::usleep(10000);
-        }
-        if (child > 0 && ended == 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &wait, 0);
-        } else if (ended == child && WIFEXITED(wait)) {
-            run.status = WEXITSTATUS(wait);
-        }
-        run.out = ReadBytes(outPath);
-        run.err = ReadBytes(errPath);
-        return run;
-    }
-
     // The command run twice, as text and with --json: the same status and the same messages,
     // and the document parsed; a failure names the document.
-    QJsonDocument TextAndJson(const std::vector<std::string>& args, Ran& text) const {
-        text = Program(args);
+    QJsonDocument TextAndJson(const std::vector<std::string>& args, Outcome& text) const {
+        text = this->Run(args);
         std::vector<std::string> withJson = args;
         withJson.push_back("--json");
-        const Ran json = Program(withJson);
+        const Outcome json = this->Run(withJson);
         EXPECT_EQ(json.status, text.status) << json.err;
         EXPECT_EQ(json.err, text.err);
         return Parsed(json.out);
@@ -148,11 +83,9 @@ protected:
             << out;
         return document;
     }
-
-    fs::path In(const std::string& name) const { return folder_ / name; }
-
-    fs::path folder_;
 };
+
+using CliJsonTest = WithJson<CliTest>;
 
 // A file name holding a quote, a backslash, a control byte and a byte outside ASCII.
 const std::string AwkwardName = "st\"at\\ion\x01\xE9.txt";
@@ -174,8 +107,8 @@ TEST_F(CliJsonTest, CheckGivesTheFindingsTheTextLists) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(In(c.name), c.bytes);
-        Ran text;
+        WriteFile(In(c.name), c.bytes);
+        Outcome text;
         const QJsonObject document = TextAndJson({"check", c.name}, text).object();
 
         EXPECT_EQ(Bytes(document["file"]), c.name);
@@ -192,9 +125,9 @@ TEST_F(CliJsonTest, CheckGivesTheFindingsTheTextLists) {
 }
 
 TEST_F(CliJsonTest, DiffGivesTheDifferencesTheTextListsWithSecretsMasked) {
-    WriteBytes(In("a.txt"), "Name North \"7\" C:\\data\r\nModemPIN 1234\r\na 3, M=1\r\n");
-    WriteBytes(In(AwkwardName), "Name \r\nModemPIN 9999\r\na 13, M=1\r\n");
-    Ran text;
+    WriteFile(In("a.txt"), "Name North \"7\" C:\\data\r\nModemPIN 1234\r\na 3, M=1\r\n");
+    WriteFile(In(AwkwardName), "Name \r\nModemPIN 9999\r\na 13, M=1\r\n");
+    Outcome text;
     const QJsonDocument parsed = TextAndJson({"diff", "a.txt", AwkwardName}, text);
     const QJsonObject document = parsed.object();
 
@@ -222,32 +155,15 @@ TEST_F(CliJsonTest, DiffGivesTheDifferencesTheTextListsWithSecretsMasked) {
     EXPECT_TRUE(same["differences"].toArray().isEmpty());
 
     // A file that cannot be read: the message on standard error and no document.
-    const Ran missing = Program({"diff", "a.txt", "missing.txt", "--json"});
+    const Outcome missing = Run({"diff", "a.txt", "missing.txt", "--json"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("missing.txt"), std::string::npos) << missing.err;
 }
 
 // The link commands against the logger simulator, found through the port map.
-class CliJsonLinkTest : public CliJsonTest {
+class CliJsonLinkTest : public WithJson<CliLinkTest> {
 protected:
-    void SetUp() override {
-        CliJsonTest::SetUp();
-        logger.Start();
-        setenv("BREVANTSETUP_PORTMAP", ("default=off COM250=" + logger.DevicePath()).c_str(), 1);
-    }
-    void TearDown() override {
-        logger.Stop();
-        unsetenv("BREVANTSETUP_PORTMAP");
-        CliJsonTest::TearDown();
-    }
-
-    std::string LoggerSetupFile() const {
-        brevant::StringSink sink;
-        brevant::WriteConfigurationText(logger.Configuration(), sink);
-        return sink.bytes;
-    }
-
     // The logger's setup file with its measurement interval (60 s) changed.
     std::string WithMeasInterval(const std::string& value) const {
         std::string text = LoggerSetupFile();
@@ -259,8 +175,6 @@ protected:
             text.replace(at, from.size(), "MeasInterval " + value + "\r\n");
         return text;
     }
-
-    brevant::sim::LoggerSimulator logger;
 };
 
 TEST_F(CliJsonLinkTest, DiffWithTheLoggerGivesItsValuesAsTheTextShowsThem) {
@@ -271,9 +185,9 @@ TEST_F(CliJsonLinkTest, DiffWithTheLoggerGivesItsValuesAsTheTextShowsThem) {
     brevant::sim::LoggerSimulator quoting(held);
     quoting.Start();
     setenv("BREVANTSETUP_PORTMAP", ("default=off COM250=" + quoting.DevicePath()).c_str(), 1);
-    WriteBytes(In("a.txt"), "Name Plain\r\n");
+    WriteFile(In("a.txt"), "Name Plain\r\n");
 
-    Ran text;
+    Outcome text;
     const QJsonObject document = TextAndJson({"diff", "a.txt", "--port", "COM250"}, text).object();
     quoting.Stop();
     logger.Start();  // for TearDown
@@ -303,7 +217,7 @@ TEST_F(CliJsonLinkTest, PortsGivesWhatEachLineShows) {
            ("default=off COM250=" + logger.DevicePath() + " COM33=" + node.string()).c_str(), 1);
     setenv("BREVANTSETUP_SYSTEM_ROOT", In("system").c_str(), 1);
 
-    Ran text;
+    Outcome text;
     const QJsonDocument parsed = TextAndJson({"ports"}, text);
     unsetenv("BREVANTSETUP_SYSTEM_ROOT");
 
@@ -325,15 +239,15 @@ TEST_F(CliJsonLinkTest, PortsGivesWhatEachLineShows) {
 }
 
 TEST_F(CliJsonLinkTest, SendGivesTheVerdictTheBackupAndTheCounts) {
-    WriteBytes(In("change.txt"), WithMeasInterval("120"));
+    WriteFile(In("change.txt"), WithMeasInterval("120"));
     const std::vector<std::string> args = {"send",     "change.txt", "--port",        "COM250",
                                            "--backup", "backups",    "--changed-only"};
-    const Ran text = Program(args);
+    const Outcome text = Run(args);
     ASSERT_EQ(text.status, 0) << text.err;
-    WriteBytes(In("change.txt"), WithMeasInterval("180"));  // a change again for the second run
+    WriteFile(In("change.txt"), WithMeasInterval("180"));  // a change again for the second run
     std::vector<std::string> withJson = args;
     withJson.push_back("--json");
-    const Ran json = Program(withJson);
+    const Outcome json = Run(withJson);
     ASSERT_EQ(json.status, 0) << json.err;
     const QJsonObject document = Parsed(json.out).object();
 
@@ -359,8 +273,8 @@ TEST_F(CliJsonLinkTest, SendGivesTheSettingsTheLoggerKeptAndTheCommandsItDidNotA
     brevant::sim::FaultOptions faults;
     faults.ignoreKey = "MeasInterval";
     logger.SetFaults(faults);
-    WriteBytes(In("change.txt"), WithMeasInterval("120"));
-    Ran text;
+    WriteFile(In("change.txt"), WithMeasInterval("120"));
+    Outcome text;
     QJsonObject document =
         TextAndJson({"send", "change.txt", "--port", "COM250", "--changed-only"}, text).object();
 
@@ -376,9 +290,9 @@ TEST_F(CliJsonLinkTest, SendGivesTheSettingsTheLoggerKeptAndTheCommandsItDidNotA
     // says the same, the PIN masked.
     faults.neverAcknowledge = {"ModemPIN "};
     logger.SetFaults(faults);
-    WriteBytes(In("pin.txt"), "ModemPIN 4711\r\n");
-    const Ran unacknowledged =
-        Program({"send", "pin.txt", "--port", "COM250", "--no-verify", "--json"});
+    WriteFile(In("pin.txt"), "ModemPIN 4711\r\n");
+    const Outcome unacknowledged =
+        Run({"send", "pin.txt", "--port", "COM250", "--no-verify", "--json"});
     EXPECT_EQ(unacknowledged.status, 7);
     EXPECT_EQ(unacknowledged.err, "Commands with no response:\n  ModemPIN ****\n");
     EXPECT_EQ(unacknowledged.out.find("4711"), std::string::npos) << unacknowledged.out;
@@ -392,9 +306,9 @@ TEST_F(CliJsonLinkTest, SendGivesTheSettingsTheLoggerKeptAndTheCommandsItDidNotA
     EXPECT_TRUE(document["differences"].toArray().isEmpty());
 
     // A file refused before the logger is touched: its findings on standard error, no document.
-    WriteBytes(In("bad.txt"), "Name A\r\nbogus\r\n");
+    WriteFile(In("bad.txt"), "Name A\r\nbogus\r\n");
     logger.ClearCommandLog();
-    const Ran refused = Program({"send", "bad.txt", "--port", "COM250", "--json"});
+    const Outcome refused = Run({"send", "bad.txt", "--port", "COM250", "--json"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("nothing was sent"), std::string::npos) << refused.err;
