@@ -1,11 +1,15 @@
 #include "apptestsupport.h"
 
+#include <cstdio>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -125,6 +129,19 @@ void AnswerFileDialog(const QString& path, const std::function<void()>& action) 
     poll.start(10);
     action();
     poll.stop();
+}
+
+void UseHomeFolder(const QString& home) {
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    qunsetenv("XDG_DATA_HOME");
+}
+
+bool GrabScreen(const QString& path) {
+    QTest::qWait(400);  // the last paint reaches the display
+    const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    if (saved) std::printf("%s\n", qPrintable(path));
+    return saved;
 }
 
 }  // namespace brevant::test

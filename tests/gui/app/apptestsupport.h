@@ -62,4 +62,9 @@ QString ShownTitle(const QWidget& window);
 // Runs action, which opens a modal file dialog, and answers the dialog with path.
 void AnswerFileDialog(const QString& path, const std::function<void()>& action);
 
+// For the picture tools: the settings and backups of a run go to home, a throwaway folder, where
+// the backups find their default place; and the whole screen saved to path, which is printed.
+void UseHomeFolder(const QString& home);
+bool GrabScreen(const QString& path);
+
 }  // namespace brevant::test

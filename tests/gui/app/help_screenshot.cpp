@@ -25,17 +25,6 @@
 using namespace brevant;
 using namespace brevant::test;
 
-namespace {
-
-bool GrabScreen(const QString& path) {
-    QTest::qWait(400);  // the last paint reaches the display
-    const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-    if (saved) std::printf("%s\n", qPrintable(path));
-    return saved;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     if (argc < 2 || argc > 3) {
@@ -44,9 +33,7 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir home;
     if (!home.isValid()) return 1;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
-    qunsetenv("XDG_DATA_HOME");
+    UseHomeFolder(home.path());
     QApplication application(argc, argv);
     const QDir output(QString::fromLocal8Bit(argv[1]));
     const QString suffix = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
