@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <string>
 
+#include "link/portmap.h"
+#include "link/porttransport.h"
 #include "link/serialport.h"
 
 namespace brevant {
@@ -30,6 +32,10 @@ LinkError LinkErrorFromSerialError(uint32_t dwError) {
     if (code == EWOULDBLOCK || code == EAGAIN || code == EBUSY) return LinkPortInUse;
     // No such file, or a node with no device behind it.
     if (code == ENOENT || code == ENODEV || code == ENXIO) return LinkPortNotFound;
+    // Nothing listens at a network port's address, or nothing is there: as an unplugged device.
+    if (code == ECONNREFUSED || code == EHOSTUNREACH || code == ENETUNREACH ||
+        code == EHOSTDOWN || dwError == HostNotFoundError)
+        return LinkPortNotFound;
     return LinkCommunicationError;
 }
 
@@ -61,6 +67,62 @@ std::string PortAndDevice(const std::string& portName, const std::string& device
     return portName + " (" + devicePath + ")";
 }
 
+// The system's text for an error, as the middle of a sentence: "connection refused".
+std::string LowerCaseErrorText(uint32_t dwError) {
+    std::string text = CSerialException(dwError).GetErrorMessage();
+    if (text.empty()) return "system error " + std::to_string(dwError);
+    if (text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+// A failure on a port whose line is a network connection: the address says where.
+LinkFailure DescribeNetworkFailure(uint32_t dwError, const std::string& portName,
+                                   const std::string& devicePath, const NetworkAddress& address) {
+    const int code = static_cast<int>(dwError);
+    LinkFailure failure;
+    failure.linkError = LinkErrorFromSerialError(dwError);
+    const std::string where = PortAndDevice(portName, devicePath) + ": ";
+    switch (code) {
+        case ECONNREFUSED:
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+        case EHOSTDOWN:
+        case ETIMEDOUT:
+            // Only connecting waits for the network on its own; ETIMEDOUT is its 5 s passing.
+            failure.linkError = LinkPortNotFound;
+            failure.cause = "Cannot connect to " + address.HostAndPort() + ": " +
+                            (code == ETIMEDOUT ? "no answer within " +
+                                                     std::to_string(ConnectTimeout.count()) + " s"
+                                               : LowerCaseErrorText(dwError));
+            break;
+        case EIO:
+        case ECONNRESET:
+        case EPIPE:
+            failure.cause = where + "the connection was dropped (" +
+                            (code == EIO ? std::string("closed by the far end")
+                                         : LowerCaseErrorText(dwError)) +
+                            ")";
+            break;
+        case EOPNOTSUPP:
+            failure.cause = where + "the server does not offer COM-port control; use tcp:// for it";
+            break;
+        case EPROTO:
+            failure.cause = where + "the server did not confirm the line settings";
+            break;
+        case EINVAL:
+            failure.cause = where + "the server did not take the line settings";
+            break;
+        default:
+            if (dwError == HostNotFoundError) {
+                failure.cause = "Cannot connect to " + address.HostAndPort() + ": " +
+                                LowerCaseErrorText(dwError);
+            } else {
+                failure.cause = where + LowerCaseErrorText(dwError);
+            }
+    }
+    return failure;
+}
+
 }  // namespace
 
 LinkFailure DescribeLinkFailure(uint32_t dwError, const std::string& portName,
@@ -76,6 +138,12 @@ LinkFailure DescribeLinkFailure(uint32_t dwError, const std::string& portName,
         // The port map holds no device for this number: the open was refused before any device.
         failure.linkError = LinkPortNotFound;
         failure.cause = portName + " is not a serial port of this PC (no device is assigned to it).";
+    } else if (const std::optional<NetworkAddress> address = ParseNetworkAddress(devicePath)) {
+        return DescribeNetworkFailure(dwError, portName, devicePath, *address);
+    } else if (LooksLikeNetworkAddress(devicePath)) {
+        failure.linkError = LinkPortNotFound;
+        failure.cause = PortAndDevice(portName, devicePath) +
+                        ": not a network address (tcp://HOST:PORT or rfc2217://HOST:PORT)";
     } else if (failure.linkError == LinkPortNotFound) {
         failure.cause = (portName.empty() ? "" : portName + ": ") + devicePath +
                         " is not there (unplugged?)";

@@ -50,6 +50,13 @@ struct LinkFailure {
 //                         told or is root's)
 //   in use               "" (the box says it)
 //   anything else        "COM3 (/dev/ttyS2): " and the system's text for the error
+// and for a network port (devicePath "tcp://..." or "rfc2217://..."):
+//   not connected        "Cannot connect to 10.0.0.5:4001: connection refused" (or "no answer
+//                         within 5 s", "host name not known"), as a port not found
+//   dropped              "COM40 (tcp://10.0.0.5:4001): the connection was dropped (closed by
+//                         the far end)", a communication error
+//   settings refused     "...: the server does not offer COM-port control; use tcp:// for it",
+//                        "...: the server did not confirm the line settings"
 LinkFailure DescribeLinkFailure(uint32_t dwError, const std::string& portName,
                                 const std::string& devicePath);
 

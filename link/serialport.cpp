@@ -7,14 +7,11 @@
 #include <optional>
 #include <ostream>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include "link/portmap.h"
 #include "base/trace.h"
+#include "link/portmap.h"
+#include "link/porttransport.h"
 
 namespace brevant {
 
@@ -27,57 +24,21 @@ using Deadline = std::optional<Clock::time_point>;
 
 constexpr unsigned ErrorMessageChars = 4096;
 
-const char OpenTrace[] = "CSerialPort::Open, Failed to open the comms port, Error:%d\n";
-const char GetStateTrace[] = "CSerialPort::GetState, Failed in call to GetCommState, Error:%d\n";
-const char SetStateTrace[] = "CSerialPort::SetState, Failed in call to SetCommState, Error:%d\n";
 const char SetTimeoutsTrace[] =
     "CSerialPort::SetTimeouts, Failed in call to SetCommTimeouts, Error:%d\n";
 const char GetTimeoutsTrace[] =
     "CSerialPort::GetTimeouts, Failed in call to GetCommTimeouts, Error:%d\n";
-const char PurgeTrace[] = "CSerialPort::Purge, Failed in call to PurgeComm, Error:%d\n";
 const char WriteExTrace[] = "CSerialPort::WriteEx, Failed in call to WriteFileEx, Error:%d\n";
 const char ReadExTrace[] = "CSerialPort::ReadEx, Failed in call to ReadFileEx, Error:%d\n";
 const char WriteTrace[] = "CSerialPort::Write, Failed in call to write, Error:%d\n";
 const char ReadTrace[] = "CSerialPort::Read, Failed in call to read, Error:%d\n";
-const char FlushTrace[] = "CSerialPort::Flush, Failed in call to FlushFileBuffers, Error:%d\n";
-const char CloseTrace[] = "CSerialPort::Close, Failed to close up the comms port, Error:%d\n";
-const char RestoreTrace[] =
-    "CSerialPort::Close, Failed to put back the terminal settings, Error:%d\n";
 
-[[noreturn]] void Fail(const char* traceFormat, int error) {
-    BREVANT_TRACE(traceFormat, error);
-    ThrowSerialException(static_cast<uint32_t>(error));
-}
-
-struct SpeedEntry {
-    uint32_t baud;
-    speed_t speed;
-};
-
-constexpr SpeedEntry StandardSpeeds[] = {
-    {50, B50},           {75, B75},           {110, B110},         {134, B134},
-    {150, B150},         {200, B200},         {300, B300},         {600, B600},
-    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
-    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
-    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-    {3500000, B3500000}, {4000000, B4000000},
-};
-
-std::optional<speed_t> SpeedForBaud(uint32_t baud) {
-    for (const SpeedEntry& entry : StandardSpeeds) {
-        if (entry.baud == baud) return entry.speed;
-    }
-    return std::nullopt;
-}
-
-uint32_t BaudForSpeed(speed_t speed) {
-    for (const SpeedEntry& entry : StandardSpeeds) {
-        if (entry.speed == speed) return entry.baud;
-    }
-    return 0;
-}
+using transport::Fail;
+using transport::OpenTrace;
+using transport::GetStateTrace;
+using transport::SetStateTrace;
+using transport::PurgeTrace;
+using transport::FlushTrace;
 
 Deadline AfterMilliseconds(Clock::time_point start, uint64_t milliseconds) {
     // Beyond a few years (a huge multiplier times the count) the clock would overflow; such a
@@ -93,12 +54,35 @@ Deadline Earlier(const Deadline& a, const Deadline& b) {
     return *a < *b ? a : b;
 }
 
+// Turns what poll() reported into an error when the descriptor cannot deliver the events that
+// were asked for: a closed descriptor, or a device that hung up or went away.
+void CheckReadiness(int revents, short wanted, const char* traceFormat) {
+    if (revents & POLLNVAL) Fail(traceFormat, EBADF);
+    if (!(revents & wanted) && (revents & (POLLHUP | POLLERR))) Fail(traceFormat, EIO);
+}
+
+}  // namespace
+
+namespace transport {
+
+const char OpenTrace[] = "CSerialPort::Open, Failed to open the comms port, Error:%d\n";
+const char GetStateTrace[] = "CSerialPort::GetState, Failed in call to GetCommState, Error:%d\n";
+const char SetStateTrace[] = "CSerialPort::SetState, Failed in call to SetCommState, Error:%d\n";
+const char PurgeTrace[] = "CSerialPort::Purge, Failed in call to PurgeComm, Error:%d\n";
+const char FlushTrace[] = "CSerialPort::Flush, Failed in call to FlushFileBuffers, Error:%d\n";
+const char CloseTrace[] = "CSerialPort::Close, Failed to close up the comms port, Error:%d\n";
+
+void Fail(const char* traceFormat, int error) {
+    BREVANT_TRACE(traceFormat, error);
+    ThrowSerialException(static_cast<uint32_t>(error));
+}
+
 // Waits until the descriptor reports one of events or the deadline passes. Returns the
 // reported events, 0 at the deadline, -1 with errno set on failure. The time left is
 // recomputed for every ppoll(), so a signal (EINTR) never stretches the wait; a deadline
 // already passed still looks once at what is ready. A readable stopFd ends the wait at once,
 // as a deadline would.
-int WaitForEvents(int fd, short events, const Deadline& deadline, int stopFd = -1) {
+int WaitForEvents(int fd, short events, const Deadline& deadline, int stopFd) {
     for (;;) {
         timespec timeLeft{};
         timespec* limit = nullptr;
@@ -123,14 +107,9 @@ int WaitForEvents(int fd, short events, const Deadline& deadline, int stopFd = -
     }
 }
 
-// Turns what poll() reported into an error when the descriptor cannot deliver the events that
-// were asked for: a closed descriptor, or a device that hung up or went away.
-void CheckReadiness(int revents, short wanted, const char* traceFormat) {
-    if (revents & POLLNVAL) Fail(traceFormat, EBADF);
-    if (!(revents & wanted) && (revents & (POLLHUP | POLLERR))) Fail(traceFormat, EIO);
-}
+}  // namespace transport
 
-}  // namespace
+using transport::WaitForEvents;
 
 // ---- CSerialException ------------------------------------------------------------------
 
@@ -146,7 +125,9 @@ bool CSerialException::GetErrorMessage(char* buffer, unsigned maxChars,
     if (buffer == nullptr || maxChars == 0) return false;
     // strerror() invents "Unknown error N" for codes it lacks; the description lookup tells
     // them apart, so that such codes yield no text, and is safe on any thread.
-    const char* text = ::strerrordesc_np(static_cast<int>(m_dwError));
+    const char* text = m_dwError == HostNotFoundError
+                           ? "Host name not known"
+                           : ::strerrordesc_np(static_cast<int>(m_dwError));
     if (text == nullptr) {
         buffer[0] = '\0';
         return false;
@@ -178,10 +159,6 @@ void ThrowSerialException(uint32_t dwError) {
     throw CSerialException(dwError);
 }
 
-bool IsStandardBaudRate(uint32_t baud) {
-    return SpeedForBaud(baud).has_value();
-}
-
 // ---- CSerialPort -----------------------------------------------------------------------
 
 CSerialPort::CSerialPort() : m_hComm(-1) {}
@@ -210,21 +187,10 @@ void CSerialPort::Open(const std::string& devicePath, uint32_t dwBaud, Parity pa
     // program never asks for them, so the request fails rather than silently run synchronous.
     if (bOverlapped) Fail(OpenTrace, EOPNOTSUPP);
 
-    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) Fail(OpenTrace, errno);
-
-    // TIOCEXCL keeps other programs from opening the device after us, but root passes it;
-    // the lock also stops root, and refuses us when another program holds the port.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-        const int error = errno;
-        ::close(fd);
-        Fail(OpenTrace, error);
-    }
-    m_hComm = fd;
-    m_bExclusive = true;
-
-    if (::tcgetattr(fd, &m_SavedSettings) != 0) Fail(GetStateTrace, errno);
-    m_bSettingsSaved = true;
+    m_pTransport = LooksLikeNetworkAddress(devicePath)
+                       ? OpenNetworkTransport(devicePath, m_StopDescriptor)
+                       : OpenTerminalTransport(devicePath);
+    m_hComm = m_pTransport->Descriptor();
 
     SerialSettings settings;
     GetState(settings);
@@ -252,110 +218,25 @@ void CSerialPort::Open(const std::string& devicePath, uint32_t dwBaud, Parity pa
 }
 
 void CSerialPort::Close() {
-    if (m_hComm < 0) return;
-    const int fd = m_hComm;
+    if (!m_pTransport) return;
     m_hComm = -1;
-
-    // Put the device back as Open found it, so that probing or using a port leaves no trace
-    // for the next program; TCSADRAIN keeps bytes still queued from going out at the old speed.
-    if (m_bSettingsSaved && ::tcsetattr(fd, TCSADRAIN, &m_SavedSettings) != 0)
-        BREVANT_TRACE(RestoreTrace, errno);
-    // The exclusive mode belongs to the terminal, not to our descriptor: it would outlive this
-    // close while another descriptor (such as the far side of a pseudo-terminal) keeps it.
-    if (m_bExclusive) ::ioctl(fd, TIOCNXCL);
-    m_bSettingsSaved = false;
-    m_bExclusive = false;
-
-    // No retry on failure: Linux releases the descriptor even when close() reports an error.
-    if (::close(fd) != 0) BREVANT_TRACE(CloseTrace, errno);
+    // Taken out first: a close that fails half-way still leaves the port closed.
+    const std::unique_ptr<PortTransport> transport = std::move(m_pTransport);
+    transport->Close();
 }
 
 void CSerialPort::RequireOpen(const char* traceFormat) const {
-    if (m_hComm < 0) Fail(traceFormat, EBADF);
+    if (!m_pTransport) Fail(traceFormat, EBADF);
 }
 
 void CSerialPort::GetState(SerialSettings& settings) {
     RequireOpen(GetStateTrace);
-    termios current{};
-    if (::tcgetattr(m_hComm, &current) != 0) Fail(GetStateTrace, errno);
-
-    settings.BaudRate = BaudForSpeed(::cfgetospeed(&current));
-    switch (current.c_cflag & CSIZE) {
-        case CS5: settings.ByteSize = 5; break;
-        case CS6: settings.ByteSize = 6; break;
-        case CS7: settings.ByteSize = 7; break;
-        default: settings.ByteSize = 8; break;
-    }
-    if (!(current.c_cflag & PARENB))
-        settings.ParityMode = NoParity;
-    else if (current.c_cflag & CMSPAR)
-        settings.ParityMode = (current.c_cflag & PARODD) ? MarkParity : SpaceParity;
-    else
-        settings.ParityMode = (current.c_cflag & PARODD) ? OddParity : EvenParity;
-    // With 5 data bits the UART sends one and a half stop bits for CSTOPB.
-    if (!(current.c_cflag & CSTOPB))
-        settings.StopBitsMode = OneStopBit;
-    else
-        settings.StopBitsMode = settings.ByteSize == 5 ? OnePointFiveStopBits : TwoStopBits;
-    settings.HardwareFlow = (current.c_cflag & CRTSCTS) != 0;
-    settings.OutX = (current.c_iflag & IXON) != 0;
-    settings.InX = (current.c_iflag & IXOFF) != 0;
-    settings.XonChar = current.c_cc[VSTART];
-    settings.XoffChar = current.c_cc[VSTOP];
+    m_pTransport->GetState(settings);
 }
 
 void CSerialPort::SetState(const SerialSettings& settings) {
     RequireOpen(SetStateTrace);
-    termios wanted{};
-    if (::tcgetattr(m_hComm, &wanted) != 0) Fail(SetStateTrace, errno);
-
-    const std::optional<speed_t> speed = SpeedForBaud(settings.BaudRate);
-    const bool stopBitsFit =
-        settings.StopBitsMode == OneStopBit ||
-        (settings.StopBitsMode == OnePointFiveStopBits && settings.ByteSize == 5) ||
-        (settings.StopBitsMode == TwoStopBits && settings.ByteSize > 5);
-    if (!speed || settings.ByteSize < 5 || settings.ByteSize > 8 || !stopBitsFit)
-        Fail(SetStateTrace, EINVAL);
-
-    // Always raw: the logger's bytes must arrive unchanged (no echo, no line editing, no
-    // CR/LF translation). VMIN 1 with O_NONBLOCK makes read() return EAGAIN when nothing is
-    // waiting, so that a read() of 0 bytes means only one thing: the device hung up.
-    ::cfmakeraw(&wanted);
-    wanted.c_cflag |= CLOCAL | CREAD;
-    wanted.c_cc[VMIN] = 1;
-    wanted.c_cc[VTIME] = 0;
-
-    wanted.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    static constexpr tcflag_t SizeFlags[] = {CS5, CS6, CS7, CS8};
-    wanted.c_cflag |= SizeFlags[settings.ByteSize - 5];
-    switch (settings.ParityMode) {
-        case NoParity: break;
-        case OddParity: wanted.c_cflag |= PARENB | PARODD; break;
-        case EvenParity: wanted.c_cflag |= PARENB; break;
-        case MarkParity: wanted.c_cflag |= PARENB | PARODD | CMSPAR; break;
-        case SpaceParity: wanted.c_cflag |= PARENB | CMSPAR; break;
-        default: Fail(SetStateTrace, EINVAL);
-    }
-    if (settings.StopBitsMode != OneStopBit) wanted.c_cflag |= CSTOPB;
-    if (settings.HardwareFlow) wanted.c_cflag |= CRTSCTS;
-    wanted.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    if (settings.OutX) wanted.c_iflag |= IXON;
-    if (settings.InX) wanted.c_iflag |= IXOFF;
-    wanted.c_cc[VSTART] = settings.XonChar;
-    wanted.c_cc[VSTOP] = settings.XoffChar;
-    ::cfsetispeed(&wanted, *speed);
-    ::cfsetospeed(&wanted, *speed);
-
-    if (::tcsetattr(m_hComm, TCSANOW, &wanted) != 0) Fail(SetStateTrace, errno);
-
-    // tcsetattr() succeeds when any part of the change took, and drivers quietly keep their
-    // own value for a speed or framing they cannot do: read back what is in force.
-    termios actual{};
-    if (::tcgetattr(m_hComm, &actual) != 0) Fail(SetStateTrace, errno);
-    const tcflag_t checked = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
-    if (::cfgetospeed(&actual) != *speed ||
-        (actual.c_cflag & checked) != (wanted.c_cflag & checked))
-        Fail(SetStateTrace, EINVAL);
+    m_pTransport->SetState(settings);
 }
 
 void CSerialPort::SetTimeouts(const SerialTimeouts& timeouts) {
@@ -373,8 +254,7 @@ void CSerialPort::Purge(uint32_t dwFlags) {
     const bool receive = (dwFlags & PurgeRxClear) != 0;
     const bool transmit = (dwFlags & PurgeTxClear) != 0;
     if (!receive && !transmit) return;
-    const int queue = receive && transmit ? TCIOFLUSH : receive ? TCIFLUSH : TCOFLUSH;
-    if (::tcflush(m_hComm, queue) != 0) Fail(PurgeTrace, errno);
+    m_pTransport->Purge(receive, transmit);
 }
 
 std::size_t CSerialPort::Read(void* buffer, std::size_t count) {
@@ -430,16 +310,14 @@ void CSerialPort::ReadInto(void* buffer, std::size_t count, const char* traceFor
 
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (received < count) {
-        const ssize_t got = ::read(m_hComm, bytes + received, count - received);
+        const long got = m_pTransport->ReadSome(bytes + received, count - received);
         if (got > 0) {
             received += static_cast<std::size_t>(got);
             if (useInterval)
                 intervalEnd = Clock::now() + std::chrono::milliseconds(timeouts.ReadInterval);
             continue;
         }
-        if (got == 0) Fail(traceFormat, EIO);  // the device hung up (see the VMIN note in SetState)
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN) Fail(traceFormat, errno);  // EIO: the far side is gone
+        if (got < 0) Fail(traceFormat, static_cast<int>(-got));  // EIO: the far side is gone
         if (returnAtOnce) break;
 
         const int revents =
@@ -474,20 +352,22 @@ void CSerialPort::WriteFrom(const void* buffer, std::size_t count, const char* t
         AfterMilliseconds(Clock::now(), uint64_t{m_Timeouts.WriteTotalMultiplier} * count +
                                             m_Timeouts.WriteTotalConstant);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    while (sent < count) {
-        const ssize_t put = ::write(m_hComm, bytes + sent, count - sent);
+    // Until every byte is taken, and then until the transport holds none of them back.
+    while (sent < count || m_pTransport->OutputPending()) {
+        const long put = sent < count ? m_pTransport->WriteSome(bytes + sent, count - sent)
+                                      : m_pTransport->WriteSome(nullptr, 0);
+        if (put < 0) Fail(traceFormat, static_cast<int>(-put));
         if (put > 0) {
             sent += static_cast<std::size_t>(put);
             continue;
         }
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0 && errno != EAGAIN) Fail(traceFormat, errno);
-
-        // The output queue is full: wait for room.
-        const int revents = WaitForEvents(m_hComm, POLLOUT, totalEnd);
-        if (revents < 0) Fail(traceFormat, errno);
-        if (revents == 0) break;
-        CheckReadiness(revents, POLLOUT, traceFormat);
+        if (sent < count || m_pTransport->OutputPending()) {
+            // The output queue is full: wait for room.
+            const int revents = WaitForEvents(m_hComm, POLLOUT, totalEnd);
+            if (revents < 0) Fail(traceFormat, errno);
+            if (revents == 0) break;
+            CheckReadiness(revents, POLLOUT, traceFormat);
+        }
     }
 }
 
@@ -512,9 +392,7 @@ void CSerialPort::ReportTraffic(bool sent, const void* bytes, std::size_t count)
 
 void CSerialPort::Flush() {
     RequireOpen(FlushTrace);
-    while (::tcdrain(m_hComm) != 0) {
-        if (errno != EINTR) Fail(FlushTrace, errno);
-    }
+    m_pTransport->Drain();
 }
 
 void CSerialPort::Dump(std::ostream& out) const {

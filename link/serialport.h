@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <exception>
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <string>
 
-#include <termios.h>
-
 namespace brevant {
+
+class PortTransport;
 
 class CSerialException : public std::exception {
 public:
@@ -113,7 +114,8 @@ public:
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
 
-    // Opens COM port n through the port map. A number the map does not hold fails with ENOENT.
+    // Opens COM port n through the port map: its terminal device, or a connection to its
+    // network address (see PortTransport). A number the map does not hold fails with ENOENT.
     // Overlapped transfers are not supported here: bOverlapped true fails with EOPNOTSUPP.
     // The terminal interface has no DSR or DTR flow control, so flow codes 2 to 4 fail in
     // SetState with EINVAL (the port then stays open, as after any refused setting).
@@ -128,7 +130,7 @@ public:
     // Puts back the terminal settings found by Open and closes. Never throws; closing a closed
     // port does nothing.
     void Close();
-    bool IsOpen() const { return m_hComm >= 0; }
+    bool IsOpen() const { return m_pTransport != nullptr; }
     // The device the port has or last tried to open; "" before any Open.
     const std::string& DevicePath() const { return m_devicePath; }
 
@@ -169,7 +171,7 @@ public:
 
     void Dump(std::ostream& out) const;
 
-    int m_hComm;  // the open terminal's descriptor, -1 while closed
+    int m_hComm;  // the open line's descriptor, -1 while closed
 
 private:
     void RequireOpen(const char* traceFormat) const;
@@ -182,9 +184,7 @@ private:
     void ReportTraffic(bool sent, const void* bytes, std::size_t count);
 
     SerialTimeouts m_Timeouts;  // kept across Close and Open, as a driver keeps them
-    termios m_SavedSettings{};
-    bool m_bSettingsSaved = false;
-    bool m_bExclusive = false;
+    std::unique_ptr<PortTransport> m_pTransport;
     std::string m_devicePath;
     int m_StopDescriptor = -1;
     // Read without the lock on every transfer, so that a port nobody watches pays one load;

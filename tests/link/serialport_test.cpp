@@ -438,7 +438,10 @@ TEST(SerialExceptionTest, PortInUseMapsToFiveNoDeviceToSevenEveryOtherErrorToSix
 
 class PortMapTest : public ::testing::Test {
 protected:
-    void TearDown() override { MapPorts(""); }
+    void TearDown() override {
+        MapPorts("");
+        SetProgramPortEntries({});
+    }
 };
 
 TEST_F(PortMapTest, BuiltInMapCoversSerialUsbAndAcmDevices) {
@@ -478,6 +481,58 @@ TEST_F(PortMapTest, EnvironmentEntriesAddAndOverrideAndAreReadAtEveryLookup) {
     EXPECT_EQ(PortDevicePath(1), "");
     EXPECT_EQ(PortDevicePath(5), "/x");
     EXPECT_EQ(MappedPortNumbers(), (std::vector<int>{5, 250}));
+}
+
+TEST_F(PortMapTest, ProgramEntriesSitBetweenTheBuiltInMapAndTheEnvironment) {
+    ::setenv("BREVANTSETUP_PORTMAP", "COM41=/dev/pts/3", 1);
+    SetProgramPortEntries({{40, "tcp://10.0.0.5:4001"}, {41, "tcp://10.0.0.6:4001"},
+                           {1, "rfc2217://[::1]:2217"}, {0, "tcp://x:1"}, {256, "tcp://x:1"}});
+    EXPECT_EQ(PortDevicePath(40), "tcp://10.0.0.5:4001");
+    EXPECT_EQ(PortDevicePath(41), "/dev/pts/3") << "the environment wins";
+    EXPECT_EQ(PortDevicePath(1), "rfc2217://[::1]:2217") << "over the built-in map";
+    EXPECT_EQ(ProgramPortEntries().size(), 3u) << "numbers outside 1 to 255 are dropped";
+
+    // An address without a number of its own gets the highest free one, once.
+    EXPECT_EQ(PortNumberFor("tcp://10.0.0.7:4001"), 255);
+    EXPECT_EQ(PortNumberFor("tcp://10.0.0.8:4001"), 254);
+    EXPECT_EQ(PortNumberFor("tcp://10.0.0.7:4001"), 255);
+    EXPECT_EQ(PortNumberFor("tcp://10.0.0.5:4001"), 40);
+    EXPECT_EQ(PortNumberFor("/dev/pts/3"), 41);
+}
+
+TEST_F(PortMapTest, NetworkAddressesParse) {
+    struct Case {
+        const char* text;
+        const char* hostAndPort;  // nullptr: refused
+        bool telnet;
+    };
+    const Case cases[] = {
+        {"tcp://10.0.0.5:4001", "10.0.0.5:4001", false},
+        {"rfc2217://logger-7.example.net:2217", "logger-7.example.net:2217", true},
+        {"tcp://[fe80::1]:4001/", "[fe80::1]:4001", false},
+        {"tcp://10.0.0.5", nullptr, false},
+        {"tcp://10.0.0.5:", nullptr, false},
+        {"tcp://:4001", nullptr, false},
+        {"tcp://10.0.0.5:0", nullptr, false},
+        {"tcp://10.0.0.5:65536", nullptr, false},
+        {"tcp://10.0.0.5:40x1", nullptr, false},
+        {"tcp://fe80::1:4001", nullptr, false},
+        {"tcp://user@host:4001", nullptr, false},
+        {"udp://10.0.0.5:4001", nullptr, false},
+        {"/dev/ttyS0", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<NetworkAddress> address = ParseNetworkAddress(c.text);
+        if (c.hostAndPort == nullptr) {
+            EXPECT_FALSE(address) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(address) << c.text;
+        EXPECT_EQ(address->HostAndPort(), c.hostAndPort) << c.text;
+        EXPECT_EQ(address->kind == NetworkAddress::Kind::Rfc2217, c.telnet) << c.text;
+    }
+    EXPECT_TRUE(LooksLikeNetworkAddress("tcp://10.0.0.5"));
+    EXPECT_FALSE(LooksLikeNetworkAddress("/dev/tcp://x"));
 }
 
 }  // namespace

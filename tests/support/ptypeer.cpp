@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace brevant::test {
@@ -57,6 +58,22 @@ void PtyPeer::HangUp() {
     if (master_ >= 0) {
         ::close(master_);
         master_ = -1;
+    }
+}
+
+int PtyPeer::LineSpeed() const {
+    termios settings{};
+    if (master_ < 0 || ::tcgetattr(master_, &settings) != 0) return 0;
+    switch (::cfgetospeed(&settings)) {
+        case B1200: return 1200;
+        case B2400: return 2400;
+        case B4800: return 4800;
+        case B9600: return 9600;
+        case B19200: return 19200;
+        case B38400: return 38400;
+        case B57600: return 57600;
+        case B115200: return 115200;
+        default: return 0;
     }
 }
 

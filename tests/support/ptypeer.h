@@ -20,6 +20,8 @@ public:
     std::string Read(std::size_t count, std::chrono::milliseconds timeout);
     // Closes the master side: the device hangs up.
     void HangUp();
+    // The line's speed as the side that opened the device last set it, bps (0 when unknown).
+    int LineSpeed() const;
 
 private:
     int master_ = -1;
