@@ -184,6 +184,7 @@ CNetworkPortsDialog::CNetworkPortsDialog(std::vector<NetworkPortEntry> entries, 
     port_->setObjectName(QStringLiteral("Port"));
     port_->setRange(FirstComPort, LastComPort);
     port_->setPrefix(QStringLiteral("COM"));
+    port_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // as wide as "COM255"
     address_ = new QLineEdit(this);
     address_->setObjectName(QStringLiteral("Address"));
     address_->setPlaceholderText(QStringLiteral("tcp://10.0.0.5:4001 or rfc2217://10.0.0.5:4001"));
@@ -235,7 +236,7 @@ CNetworkPortsDialog::CNetworkPortsDialog(std::vector<NetworkPortEntry> entries, 
             &CNetworkPortsDialog::ShowSelectedEntry);
     if (!entries_.empty()) table_->selectRow(0);
     ShowSelectedEntry();
-    resize(640, 380);
+    resize(620, 340);
 }
 
 std::set<int> CNetworkPortsDialog::NumbersTakenByOtherPorts() {
