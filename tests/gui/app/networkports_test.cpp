@@ -130,7 +130,7 @@ QStringList Row(const QTableWidget* table, int row) {
     QStringList cells;
     for (int column = 0; column < table->columnCount(); ++column)
         cells << (table->item(row, column) != nullptr ? table->item(row, column)->text()
-                                                       : QString());
+                                                      : QString());
     return cells;
 }
 
