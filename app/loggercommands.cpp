@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "app/setupfiles.h"
 #include "document/talmarsetupdoc.h"
 #include "forms/formview.h"
+#include "link/portinfo.h"
+#include "link/portmap.h"
 #include "model/backups.h"
 #include "model/compare.h"
 #include "ui/messagebox.h"
@@ -113,6 +116,11 @@ void CLoggerCommands::CreateLoggerMenu(QMenuBar* bar) {
     addSetting(VerifyAfterSendCommand, "&Verify After Send",
                "Read the configuration back after each send and compare it with what was sent",
                VerifyAfterSendKey, &SendChecks::verify);
+
+    logger->addSeparator();
+    connect(AddMenuCommand(this, logger, NetworkPortsCommand, "&Network Ports...",
+                           "Give loggers reached over the network a COM number of their own"),
+            &QAction::triggered, this, &CLoggerCommands::OnNetworkPorts);
 
     operationCommands_ = {send, quickSend, retrieve, restore};
     connect(logger, &QMenu::aboutToShow, this, &CLoggerCommands::UpdateOperationCommands);
@@ -364,6 +372,30 @@ void CLoggerCommands::OnRestoreFromBackup() {
     const QString path = dialog.ChosenPath();
     if (path.isEmpty() || !host_.RestoreDocument(path)) return;
     if (CFormView* form = host_.ShownConfigurationForm()) form->OnSend();
+}
+
+void CLoggerCommands::OnNetworkPorts() {
+    CNetworkPortsDialog dialog(LoadNetworkPorts(), host_.Window());
+    if (dialog.exec() == QDialog::Accepted) ChangeNetworkPorts(dialog.Entries());
+}
+
+void CLoggerCommands::ChangeNetworkPorts(const std::vector<NetworkPortEntry>& entries) {
+    // The map's network ports before and after: the environment's own stay as they are.
+    const auto networkPorts = [] {
+        std::set<int> ports;
+        for (int number : MappedPortNumbers()) {
+            if (ParseNetworkAddress(PortDevicePath(number))) ports.insert(number);
+        }
+        return ports;
+    };
+    const std::set<int> before = networkPorts();
+    SaveNetworkPorts(entries);
+    ApplyNetworkPorts(entries);
+    // Network ports are offered without a probe, as the probe at start offers them.
+    FollowPresentPorts(document_.Model().AvailablePorts, before, networkPorts());
+    for (DocumentView* view : document_.Views()) {
+        if (auto* form = dynamic_cast<CFormView*>(view)) form->RefreshPortList();
+    }
 }
 
 }  // namespace brevant

@@ -1,6 +1,6 @@
 // The desktop's commands on the logger beyond a form's own buttons: the Logger menu (Send,
-// Quick Send and Retrieve on the shown form, Compare with Logger, Restore from Backup and the
-// two send settings), Compare with File, and how each of them ends: a send's verdict, the
+// Quick Send and Retrieve on the shown form, Compare with Logger, Restore from Backup, the two
+// send settings and Network Ports), Compare with File, and how each of them ends: a send's verdict, the
 // comparison's table, the status bar's note. The main window owns it and keeps the shell,
 // the switching between forms and the document's questions; each reaches the other through a
 // narrow interface.
@@ -14,7 +14,9 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/networkportsdialog.h"
 #include "link/checkedsend.h"
 #include "link/operations.h"
 
@@ -67,6 +69,7 @@ inline constexpr int CompareWithFileCommand = 32804;
 inline constexpr int RestoreFromBackupCommand = 32805;
 inline constexpr int BackupBeforeSendCommand = 32806;
 inline constexpr int VerifyAfterSendCommand = 32807;
+inline constexpr int NetworkPortsCommand = 32808;
 
 class CLoggerCommands : public QObject {
 public:
@@ -102,6 +105,11 @@ public:
     // list; since says which ("Retrieve at 14:02").
     void ShowChangesSince(const ConfigurationModel& baseline, const QString& since);
 
+    // Logger > Network Ports without its dialog: the entries kept in the settings, made the
+    // port map's, and every form's port list showing them (ports that went are no longer
+    // offered).
+    void ChangeNetworkPorts(const std::vector<NetworkPortEntry>& entries);
+
     // While a logger operation runs, Send, Quick Send, Retrieve and Restore from Backup are
     // disabled; its duration is timed from here for the status line at its end.
     void SetOperationRunning(bool running);
@@ -111,6 +119,7 @@ private:
     void OnCompareWithLogger();
     void OnCompareWithFile();
     void OnRestoreFromBackup();
+    void OnNetworkPorts();
     // The status bar at an operation's end: that it was stopped (then false), or what the
     // user can do about a failure that its message box has told.
     bool ShowEndInStatusBar(const OperationOutcome& outcome);

@@ -12,6 +12,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/mainfrm.h"
+#include "app/networkportsdialog.h"
 #include "app/portwatcher.h"
 #include "app/recentfilelist.h"
 #include "base/comport.h"
@@ -97,6 +98,9 @@ bool CTalmarSetupApp::InitInstance(const StartOptions& options) {
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(Version));
     TakeOverOldSettings();
+    // The user's network ports join the port map before anything looks at it: the demo's
+    // logger takes a number they leave free, and the new document's probe offers them.
+    ApplyNetworkPorts(LoadNetworkPorts());
 
     recentFiles_ = std::make_unique<CRecentFileList>();
     recentFiles_->Load();

@@ -103,6 +103,13 @@ PortInfo Describe(int number, const std::map<dev_t, std::string>& byIdLinks,
     PortInfo info;
     info.number = number;
     info.device = PortDevicePath(number);
+    // A network address read as a path would be looked up under the current folder
+    // ("tcp:/host:1"): it is judged by its form alone.
+    if (LooksLikeNetworkAddress(info.device)) {
+        info.network = true;
+        info.present = ParseNetworkAddress(info.device).has_value();
+        return info;
+    }
     const std::optional<dev_t> device = CharacterDevice(info.device);
     if (!device) return info;
     const std::optional<fs::path> sysfsFolder = SysfsFolderOf(*device, folders);
@@ -150,13 +157,15 @@ std::string PortInfo::Summary() const {
 
 bool PortInfo::operator==(const PortInfo& other) const {
     const auto fields = [](const PortInfo& i) {
-        return std::tie(i.number, i.device, i.present, i.byIdName, i.manufacturer, i.product,
-                        i.serialNumber, i.vendorId, i.productId);
+        return std::tie(i.number, i.device, i.present, i.network, i.byIdName, i.manufacturer,
+                        i.product, i.serialNumber, i.vendorId, i.productId);
     };
     return fields(*this) == fields(other);
 }
 
 PortInfo DescribePort(int number, const SystemFolders& folders) {
+    // The by-id folder tells nothing about a network port: it is not read for one.
+    if (LooksLikeNetworkAddress(PortDevicePath(number))) return Describe(number, {}, folders);
     return Describe(number, ByIdLinks(folders), folders);
 }
 
@@ -171,7 +180,12 @@ std::vector<PortInfo> DescribePorts(const std::vector<int>& numbers, const Syste
 std::set<int> PresentPorts(const SystemFolders& folders) {
     std::set<int> present;
     for (int number : MappedPortNumbers()) {
-        const std::optional<dev_t> device = CharacterDevice(PortDevicePath(number));
+        const std::string path = PortDevicePath(number);
+        if (LooksLikeNetworkAddress(path)) {
+            if (ParseNetworkAddress(path)) present.insert(number);
+            continue;
+        }
+        const std::optional<dev_t> device = CharacterDevice(path);
         if (device && !IsEmptyUartSlot(SysfsFolderOf(*device, folders))) present.insert(number);
     }
     return present;
@@ -226,7 +240,10 @@ std::vector<std::string> PortChangeTracker::FoldersToWatch() const {
         if (!existing.empty()) folders.insert(existing);
     };
     watch(folders_.serialById);
-    for (int number : MappedPortNumbers()) watch(fs::path(PortDevicePath(number)).parent_path());
+    for (int number : MappedPortNumbers()) {
+        const std::string path = PortDevicePath(number);
+        if (!LooksLikeNetworkAddress(path)) watch(fs::path(path).parent_path());
+    }
     return {folders.begin(), folders.end()};
 }
 

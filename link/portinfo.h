@@ -2,7 +2,9 @@
 // ports apart: the device path, whether the device is there, and for a USB adapter its maker,
 // product and serial number (from /dev/serial/by-id and sysfs). Also how the port table follows
 // adapters being plugged in and out. Everything here reads files only: it never opens a port,
-// so it cannot disturb a port that another program or the live view holds.
+// so it cannot disturb a port that another program or the live view holds. A port mapped to a
+// network address is described from the address alone: no file is looked at and no connection
+// made for it.
 #pragma once
 
 #include <array>
@@ -28,10 +30,13 @@ struct SystemFolders {
 
 struct PortInfo {
     int number = 0;
-    std::string device;  // the port map's path; "" when the map holds no such port
+    std::string device;  // the port map's path or address; "" when the map holds no such port
     // The path is a character device and, where the kernel says so, one with hardware behind
-    // it (an on-board serial slot without a UART is not).
+    // it (an on-board serial slot without a UART is not). A well-formed network address counts
+    // as present: only connecting could tell more, and that is the operation's business.
     bool present = false;
+    // The device is a network address ("tcp://..." or "rfc2217://..."), well formed or not.
+    bool network = false;
     std::string byIdName;  // the adapter's link in the by-id folder, or ""
     // From the USB device the port belongs to; "" for other ports and where the device does
     // not give them.
@@ -58,7 +63,7 @@ PortInfo DescribePort(int number, const SystemFolders& folders = SystemFolders::
 std::vector<PortInfo> DescribePorts(const std::vector<int>& numbers,
                                     const SystemFolders& folders = SystemFolders::Current());
 
-// The mapped ports whose device is present.
+// The mapped ports whose device is present (network addresses among them).
 std::set<int> PresentPorts(const SystemFolders& folders = SystemFolders::Current());
 
 // Lays what changed between two looks at the present ports over the port table: a port whose
@@ -80,7 +85,7 @@ public:
 
     // The folders whose entries change when a port's device comes or goes: the by-id folder
     // and the folder of every mapped device, each replaced by its nearest existing ancestor
-    // while it does not exist (so that its creation is seen).
+    // while it does not exist (so that its creation is seen). A network address has none.
     std::vector<std::string> FoldersToWatch() const;
 
 private:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "link/portmap.h"
 #include "link/serialport.h"
 #include "base/trace.h"
 
@@ -95,7 +96,14 @@ int ProbePort(int portNumber) {
 void ProbeAvailablePorts(ConfigurationModel& model) {
     for (int port = 1; port < PortTableSize; ++port) model.AvailablePorts[port] = 0;
     for (int port = 1; port < PortTableSize; ++port) {
-        if (ProbePort(port) == 1) model.AvailablePorts[port] = 1;
+        // Only a connection could tell whether a network port's far end answers, and listing
+        // ports must not knock on every device server: a well-formed address is offered as it is.
+        const std::string device = PortDevicePath(port);
+        if (LooksLikeNetworkAddress(device)) {
+            if (ParseNetworkAddress(device)) model.AvailablePorts[port] = 1;
+        } else if (ProbePort(port) == 1) {
+            model.AvailablePorts[port] = 1;
+        }
     }
 }
 

@@ -40,7 +40,8 @@ int ProbePort(CSerialPort& port, int portNumber);
 int ProbePort(int portNumber);  // on LoggerPort
 
 // Probes COM1 to COM255 on LoggerPort in increasing order and sets model.AvailablePorts[n] to
-// 1 where the probe succeeded, 0 elsewhere. Entry 0 is left alone.
+// 1 where the probe succeeded, 0 elsewhere. A port mapped to a well-formed network address is
+// set to 1 without a connection. Entry 0 is left alone.
 void ProbeAvailablePorts(ConfigurationModel& model);
 
 }  // namespace brevant

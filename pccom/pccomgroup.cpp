@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -20,6 +21,7 @@
 
 #include "base/comport.h"
 #include "link/portinfo.h"
+#include "link/portmap.h"
 
 namespace brevant {
 
@@ -46,15 +48,41 @@ protected:
     }
 };
 
+std::map<int, QString>& NetworkPortLabels() {
+    static std::map<int, QString> labels;
+    return labels;
+}
+
 // What a person recognises a port by: its device and, for a USB adapter, what the adapter is;
 // on one line for the open list, or one line each for the text under the list and the tooltip.
 enum class PortText { OneLine, Lines };
+
+// A network port: its address and the user's name for it, and under the list how the far
+// line's speed is set.
+QString NetworkPortText(const PortInfo& port, PortText layout) {
+    const QString address = QString::fromStdString(port.device);
+    const std::optional<NetworkAddress> parsed = ParseNetworkAddress(port.device);
+    if (!parsed) return address + QStringLiteral(" (not a valid network address)");
+    const auto label = NetworkPortLabels().find(port.number);
+    const QString name = label != NetworkPortLabels().end() ? label->second : QString();
+    if (layout == PortText::OneLine)
+        return name.isEmpty() ? address : address + QStringLiteral("  ") + name;
+    QStringList lines = {address};
+    if (!name.isEmpty()) lines << name;
+    lines << (parsed->kind == NetworkAddress::Kind::RawTcp
+                  ? QStringLiteral("Network port, raw TCP: the device server sets the line's "
+                                   "speed")
+                  : QStringLiteral("Network port, RFC 2217: the baud rate here sets the "
+                                   "line's speed"));
+    return lines.join(QLatin1Char('\n'));
+}
 
 QString PortDeviceText(const PortInfo& port, PortText layout) {
     if (port.device.empty()) {
         return QStringLiteral("No device is assigned to %1.")
             .arg(QString::fromStdString(ComPortName(port.number)));
     }
+    if (port.network) return NetworkPortText(port, layout);
     const QString device = QString::fromStdString(port.device);
     if (!port.present) return device + QStringLiteral(" (not present)");
     if (layout == PortText::OneLine) {
@@ -71,6 +99,10 @@ QString PortDeviceText(const PortInfo& port, PortText layout) {
 }
 
 }  // namespace
+
+void SetNetworkPortLabels(std::map<int, QString> labels) {
+    NetworkPortLabels() = std::move(labels);
+}
 
 CPcComGroup::CPcComGroup(const ConfigurationModel& model, QWidget* parent)
     : QGroupBox(QStringLiteral("PC COM"), parent), model_(model) {}

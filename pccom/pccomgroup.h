@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QString>
 
+#include <map>
+
 #include "model/configurationmodel.h"
 
 class QCheckBox;
@@ -17,6 +19,11 @@ class QProgressBar;
 class QPushButton;
 
 namespace brevant {
+
+// What the user calls each network port ("Pump station 3"), by port number: the port list shows
+// it beside the address, as it shows an adapter's name. The desktop sets it from its settings;
+// GUI thread only.
+void SetNetworkPortLabels(std::map<int, QString> labels);
 
 class CPcComGroup : public QGroupBox {
 public:

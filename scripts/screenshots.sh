@@ -3,14 +3,14 @@
 # retrieval, with the sample sensor catalogue. Writes docs/*-form.png (and, without form numbers,
 # docs/analog-form-scrolled.png and docs/outputs-form-wide.png), docs/live-view*.png,
 # docs/compare.png, docs/verify.png, and the help pictures (docs/tooltip.png, search.png,
-# reference.png, changed.png, send-phase.png, and each again as *-1920x1080.png), and
-# docs/configuration-sheet.png (needs ghostscript).
+# reference.png, changed.png, send-phase.png, and each again as *-1920x1080.png),
+# docs/network-ports.png, and docs/configuration-sheet.png (needs ghostscript).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${BUILD:-build/release}
 cmake --build "$build" --target brevant_screenshots brevant_liveview_screenshot \
-  brevant_checkedsend_screenshot brevant_help_screenshot
+  brevant_checkedsend_screenshot brevant_help_screenshot brevant_networkports_screenshot
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp data/sensor.ini "$work/"
@@ -45,6 +45,9 @@ QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
   "$root/$build/tests/gui/app/brevant_help_screenshot" "$root/docs"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
   "$root/$build/tests/gui/app/brevant_help_screenshot" "$root/docs" -1920x1080
+# Logger > Network Ports with two device servers' loggers, beside the PC COM group.
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
+  "$root/$build/tests/gui/app/brevant_networkports_screenshot" "$root/docs/network-ports.png"
 # The first page of the configuration sheet of a station's setup file, as the logger reported it.
 { cat "$root/tests/fixtures/station.txt"; printf 'SN 12340301\r\nVersion 2.14\r\nPassword s3cret\r\n'; } \
   >"$work/station.txt"

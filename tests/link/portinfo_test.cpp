@@ -235,5 +235,47 @@ TEST_F(PortInfoTest, TheWatchedFoldersAreThoseWhereDevicesAppearOrTheirNearestAn
     EXPECT_EQ(tracker.FoldersToWatch(), expected);
 }
 
+TEST_F(PortInfoTest, ANetworkPortIsDescribedFromItsAddressAloneAndCountsAsPresent) {
+    // Read as a path, "tcp://10.0.0.9:4001" is "tcp:/10.0.0.9:4001" under the current folder:
+    // here that is a USB adapter's tty, which must not be taken for the network port.
+    PtyPeer adapter;
+    tree_.AddUsbTty(adapter.DevicePath(), Ftdi());
+    struct BackToFolder {
+        fs::path folder = fs::current_path();
+        ~BackToFolder() { fs::current_path(folder); }
+    } back;
+    fs::current_path(folder_.path());
+    fs::create_directory("tcp:");
+    fs::create_symlink(adapter.DevicePath(), "tcp:/10.0.0.9:4001");
+    MapPorts("COM200=tcp://10.0.0.5:4001 COM201=rfc2217://[::1]:2217 COM202=rfc2217://host "
+             "COM203=tcp://10.0.0.9:4001");
+
+    struct Case {
+        int number;
+        std::string device;
+        bool present;
+    };
+    const std::vector<Case> cases = {
+        {200, "tcp://10.0.0.5:4001", true},
+        {201, "rfc2217://[::1]:2217", true},
+        {202, "rfc2217://host", false},  // no port: it can never be reached
+        {203, "tcp://10.0.0.9:4001", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const PortInfo info = DescribePort(c.number, folders_);
+        EXPECT_EQ(info, DescribePorts({c.number}, folders_).front());
+        EXPECT_TRUE(info.network);
+        EXPECT_EQ(info.device, c.device);
+        EXPECT_EQ(info.present, c.present);
+        EXPECT_EQ(info.vendorId, "") << "nothing read from the file system";
+        EXPECT_EQ(info.Summary(), "");
+    }
+    EXPECT_EQ(PresentPorts(folders_), (std::set<int>{200, 201, 203}));
+    const PortChangeTracker tracker({}, folders_);
+    for (const std::string& folder : tracker.FoldersToWatch())
+        EXPECT_EQ(folder.find("tcp:"), std::string::npos) << folder;
+}
+
 }  // namespace
 }  // namespace brevant
