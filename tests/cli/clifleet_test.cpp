@@ -218,7 +218,9 @@ TEST_F(CliFleetTest, SendToSixteenLoggersReportsEachOnItsOwnAndTheWorstStatus) {
         EXPECT_EQ(Bytes(entry["verdict"]), table[k].verdict);
         EXPECT_TRUE(entry["seconds"].isDouble());
         // The line that hung up is gone: its row fails at once.
-        if (k != HangsUp) EXPECT_GT(entry["seconds"].toDouble(), 0.0);
+        if (k != HangsUp) {
+            EXPECT_GT(entry["seconds"].toDouble(), 0.0);
+        }
         if (k != Silent && k != HangsUp) {
             EXPECT_EQ(entry["exitStatus"].toInt(-1), k == KeepsOld ? 1 : 0);
         }
