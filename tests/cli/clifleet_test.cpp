@@ -197,42 +197,51 @@ TEST_F(CliFleetTest, SendToSixteenLoggersReportsEachOnItsOwnAndTheWorstStatus) {
     EXPECT_NE(run.err.find("Check the cable"), std::string::npos) << run.err;
 
     // The same fleet compared with what it holds now, as text and as JSON: the document says
-    // what the table says, and the logger that kept its name shows the difference.
-    const Outcome diff = Run({"fleet", "diff", "--list", "stations.csv"});
-    const Outcome json = Run({"fleet", "diff", "--list", "stations.csv", "--json"});
+    // what the table says, and the logger that kept its name shows the difference. The one that
+    // hung up is left out: what its line does next is the system's affair.
+    std::string diffList;
+    std::vector<int> compared;
+    for (int k = 0; k < 16; ++k) {
+        if (k == HangsUp) continue;
+        compared.push_back(k);
+        diffList += "S" + std::to_string(k) + ",COM" + std::to_string(k + 1) + ",station " +
+                    std::to_string(k) + ".txt\n";
+    }
+    WriteFile(In("compare.csv"), diffList);
+    const Outcome diff = Run({"fleet", "diff", "--list", "compare.csv"});
+    const Outcome json = Run({"fleet", "diff", "--list", "compare.csv", "--json"});
+    EXPECT_EQ(diff.status, 3) << diff.out << diff.err;  // the silent one
     EXPECT_EQ(json.status, diff.status);
     const std::vector<TableRow> table = Table(diff.out);
     const QJsonObject document = Parsed(json.out);
     EXPECT_EQ(Bytes(document["command"]), "diff");
     EXPECT_EQ(document["exitStatus"].toInt(-1), diff.status);
     const QJsonArray entries = document["loggers"].toArray();
-    ASSERT_EQ(entries.size(), 16);
-    ASSERT_EQ(table.size(), 16u);
-    for (int k = 0; k < 16; ++k) {
+    ASSERT_EQ(entries.size(), 15);
+    ASSERT_EQ(table.size(), 15u);
+    for (int i = 0; i < 15; ++i) {
+        const int k = compared[i];
         SCOPED_TRACE(k);
-        const QJsonObject entry = entries[k].toObject();
-        EXPECT_EQ(Bytes(entry["station"]), table[k].station);
-        EXPECT_EQ(Bytes(entry["port"]), table[k].port);
+        const QJsonObject entry = entries[i].toObject();
+        EXPECT_EQ(Bytes(entry["station"]), table[i].station);
+        EXPECT_EQ(Bytes(entry["port"]), table[i].port);
         EXPECT_EQ(Bytes(entry["file"]), "station " + std::to_string(k) + ".txt");
-        EXPECT_EQ(Bytes(entry["result"]), table[k].result);
-        EXPECT_EQ(Bytes(entry["verdict"]), table[k].verdict);
+        EXPECT_EQ(Bytes(entry["result"]), table[i].result);
+        EXPECT_EQ(Bytes(entry["verdict"]), table[i].verdict);
         EXPECT_TRUE(entry["seconds"].isDouble());
-        // The line that hung up is gone: its row fails at once.
-        if (k != HangsUp) {
-            EXPECT_GT(entry["seconds"].toDouble(), 0.0);
-        }
-        if (k != Silent && k != HangsUp) {
-            EXPECT_EQ(entry["exitStatus"].toInt(-1), k == KeepsOld ? 1 : 0);
+        EXPECT_GT(entry["seconds"].toDouble(), 0.0);
+        EXPECT_EQ(entry["exitStatus"].toInt(-1), k == KeepsOld ? 1 : k == Silent ? 3 : 0);
+        if (k == KeepsOld) {
+            const QJsonArray kept = entry["differences"].toArray();
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(Bytes(kept[0]["setting"]), "Name");
+            EXPECT_EQ(Bytes(kept[0]["left"]), "Station 11");
+            EXPECT_EQ(Bytes(kept[0]["right"]), oldNames[KeepsOld]);
+            EXPECT_EQ(table[i].verdict, "1 setting differs:");
+        } else if (k != Silent) {
+            EXPECT_EQ(table[i].verdict, "No setting differs.");
         }
     }
-    const QJsonArray kept = entries[KeepsOld].toObject()["differences"].toArray();
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(Bytes(kept[0]["setting"]), "Name");
-    EXPECT_EQ(Bytes(kept[0]["left"]), "Station 11");
-    EXPECT_EQ(Bytes(kept[0]["right"]), oldNames[KeepsOld]);
-    EXPECT_EQ(table[KeepsOld].verdict, "1 setting differs:");
-    EXPECT_EQ(table[0].verdict, "No setting differs.");
-    EXPECT_EQ(entries[Silent].toObject()["exitStatus"].toInt(), 3);
 }
 
 // --jobs bounds how many loggers talk at once, with the same results; without it they all do.
