@@ -10,6 +10,12 @@ JsonValue::JsonValue(std::int64_t value) : kind_(Kind::Number), number_(value) {
 JsonValue::JsonValue(std::string value) : kind_(Kind::String), text_(std::move(value)) {}
 JsonValue::JsonValue(const char* value) : kind_(Kind::String), text_(value) {}
 
+JsonValue JsonValue::Tenths(std::int64_t tenths) {
+    JsonValue value(tenths);
+    value.tenths_ = true;
+    return value;
+}
+
 JsonValue JsonValue::Array() {
     return JsonValue(Kind::Array);
 }
@@ -32,7 +38,14 @@ void JsonValue::Write(std::ostream& out, int depth) const {
     switch (kind_) {
         case Kind::Null: out << "null"; return;
         case Kind::Bool: out << (boolean_ ? "true" : "false"); return;
-        case Kind::Number: out << number_; return;
+        case Kind::Number:
+            if (!tenths_) {
+                out << number_;
+            } else {
+                out << (number_ < 0 ? "-" : "") << (number_ < 0 ? -number_ : number_) / 10 << '.'
+                    << (number_ < 0 ? -number_ : number_) % 10;
+            }
+            return;
         case Kind::String: out << JsonQuoted(text_); return;
         case Kind::Array:
         case Kind::Object: break;

@@ -23,6 +23,8 @@ public:
     JsonValue(std::string value);
     JsonValue(const char* value);
 
+    // A number with one decimal, given in tenths: 25 is written 2.5 (durations in seconds).
+    static JsonValue Tenths(std::int64_t tenths);
     static JsonValue Array();
     static JsonValue Object();
 
@@ -41,6 +43,7 @@ private:
     Kind kind_ = Kind::Null;
     bool boolean_ = false;
     std::int64_t number_ = 0;
+    bool tenths_ = false;  // number_ counts tenths
     std::string text_;
     std::vector<JsonValue> items_;   // an array's items, or an object's member values
     std::vector<std::string> keys_;  // an object's member names, one per item

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -116,6 +118,8 @@ const CommandOption BaudOption{'b', "baud", "RATE", "the PC's baud rate (default
 const CommandOption OutputOption{'o', "output", "FILE",
                                  "where to write the setup file ('-' for standard output)"};
 
+}  // namespace
+
 int ExitStatusOf(const OperationOutcome& outcome) {
     if (outcome.stopped) return ExitInterrupted;
     switch (outcome.linkError) {
@@ -128,6 +132,8 @@ int ExitStatusOf(const OperationOutcome& outcome) {
         default: return ExitCommunicationError;
     }
 }
+
+namespace {
 
 // A new document's configuration with the PC COM settings of the command line, checked
 // before anything is opened.
@@ -154,37 +160,45 @@ ConfigurationModel NewDocumentFor(const Arguments& args) {
     return model;
 }
 
-// The runner of the operation that runs now, for the Ctrl+C handler.
-OperationRunner* InterruptTarget = nullptr;
+// The runners of the operations that run now, for the Ctrl+C handler: set before it is
+// installed and cleared after it was taken down. Lock-free atomics, so the handler may read them.
+std::atomic<OperationRunner* const*> InterruptTargets{nullptr};
+std::atomic<std::size_t> InterruptTargetCount{0};
+std::atomic<bool> InterruptReceived{false};
 
 extern "C" void OnInterrupt(int) {
-    if (InterruptTarget != nullptr) InterruptTarget->RequestStop();
+    InterruptReceived.store(true);
+    OperationRunner* const* targets = InterruptTargets.load();
+    const std::size_t count = targets != nullptr ? InterruptTargetCount.load() : 0;
+    for (std::size_t i = 0; i < count; ++i) targets[i]->RequestStop();
 }
 
-// While an operation runs, Ctrl+C (and a plain kill) stop it the way the desktop's stop does,
-// with the port closed, instead of ending the program half-way through a command.
-class InterruptStops {
-public:
-    explicit InterruptStops(OperationRunner& runner) {
-        InterruptTarget = &runner;
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previousInt_);
-        sigaction(SIGTERM, &action, &previousTerm_);
-    }
-    ~InterruptStops() {
-        sigaction(SIGINT, &previousInt_, nullptr);
-        sigaction(SIGTERM, &previousTerm_, nullptr);
-        InterruptTarget = nullptr;
-    }
-    InterruptStops(const InterruptStops&) = delete;
-    InterruptStops& operator=(const InterruptStops&) = delete;
+}  // namespace
 
-private:
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
-};
+InterruptStops::InterruptStops(std::vector<OperationRunner*> runners)
+    : runners_(std::move(runners)) {
+    InterruptReceived.store(false);
+    InterruptTargetCount.store(runners_.size());
+    InterruptTargets.store(runners_.data());
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previousInt_);
+    sigaction(SIGTERM, &action, &previousTerm_);
+}
+
+InterruptStops::~InterruptStops() {
+    sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+    InterruptTargets.store(nullptr);
+    InterruptTargetCount.store(0);
+}
+
+bool InterruptStops::Interrupted() const {
+    return InterruptReceived.load();
+}
+
+namespace {
 
 using Starter = StartResult (OperationRunner::*)(const ConfigurationModel&, OperationFrontEnd&);
 
@@ -196,7 +210,7 @@ int RunOperation(const StartOn& start, ConfigurationModel& model, CommandContext
                  OperationOutcome& outcome) {
     ConsoleFrontEnd frontEnd(context.err);
     OperationRunner runner;
-    InterruptStops interrupt(runner);
+    InterruptStops interrupt({&runner});
     const StartResult started = start(runner, frontEnd);
     if (!started) {
         if (!started.reason.empty()) context.err << ErrorCaption << ": " << started.reason << "\n";
@@ -257,6 +271,8 @@ int RunRetrieve(const Arguments& args, CommandContext& context) {
     return status;
 }
 
+}  // namespace
+
 // The setup file to send, read as the desktop opens one on top of a new document. A file
 // that sets nothing would only reset every setting of the logger to its default; one with
 // findings holds lines the logger would not get as written (a PIN blanked, a letter lost), so
@@ -283,6 +299,8 @@ int ReadFileToSend(const std::string& file, ConfigurationModel& model, CommandCo
     }
     return ExitSuccess;
 }
+
+namespace {
 
 int RunSend(const Arguments& args, CommandContext& context) {
     if (args.Has("verify") && args.Has("no-verify"))
@@ -357,6 +375,8 @@ int RunResetDefaults(const Arguments& args, CommandContext& context) {
     return status;
 }
 
+}  // namespace
+
 // A setup file opened as the desktop opens one, on top of a new document's configuration.
 bool OpenToCompare(const std::string& file, ConfigurationModel& model, CommandContext& context) {
     NewDocumentConfiguration(model);
@@ -364,6 +384,8 @@ bool OpenToCompare(const std::string& file, ConfigurationModel& model, CommandCo
     if (!opened) context.err << ProgramName << ": " << opened.message << "\n";
     return static_cast<bool>(opened);
 }
+
+namespace {
 
 int RunDiff(const Arguments& args, CommandContext& context) {
     const bool withLogger = args.Has("port");

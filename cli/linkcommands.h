@@ -1,9 +1,15 @@
 // The commands that talk to a logger: ports, retrieve, send and reset-defaults.
 #pragma once
 
+#include <signal.h>
+
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "cli/command.h"
+#include "link/operationrunner.h"
+#include "link/operations.h"
 
 namespace brevant::cli {
 
@@ -29,5 +35,36 @@ std::function<int(const Arguments&, CommandContext&)> LogsTraffic(
     std::function<int(const Arguments&, CommandContext&)> run);
 
 CommandTable LinkCommands();
+
+// The exit status that tells a script how an operation ended (ExitSuccess, a LinkExitStatus).
+int ExitStatusOf(const OperationOutcome& outcome);
+
+// Reads the setup file to send into model, listing its findings on context.err: ExitSuccess,
+// or ExitFailure (with the reason) for a file that cannot be read, sets nothing, or has
+// findings without --force.
+int ReadFileToSend(const std::string& file, ConfigurationModel& model, CommandContext& context);
+
+// Opens a setup file as the desktop does, on top of a new document's configuration; false,
+// with the reason on context.err, when it cannot be read.
+bool OpenToCompare(const std::string& file, ConfigurationModel& model, CommandContext& context);
+
+// While it lives, Ctrl+C (SIGINT) and a plain kill (SIGTERM) stop the operations of these
+// runners the way the desktop's stop does, with their ports closed, instead of ending the
+// program half-way through a command. One at a time.
+class InterruptStops {
+public:
+    explicit InterruptStops(std::vector<OperationRunner*> runners);
+    ~InterruptStops();
+    InterruptStops(const InterruptStops&) = delete;
+    InterruptStops& operator=(const InterruptStops&) = delete;
+
+    // Whether such a signal came since this began.
+    bool Interrupted() const;
+
+private:
+    std::vector<OperationRunner*> runners_;
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
 
 }  // namespace brevant::cli

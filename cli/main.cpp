@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/filecommands.h"
+#include "cli/fleet.h"
 #include "cli/linkcommands.h"
 #include "cli/options.h"
 #include "cli/reportcommand.h"
@@ -23,6 +24,8 @@ CommandTable AllCommands() {
     commands.insert(commands.end(), report.begin(), report.end());
     const CommandTable link = LinkCommands();
     commands.insert(commands.end(), link.begin(), link.end());
+    const CommandTable fleet = FleetCommands();
+    commands.insert(commands.end(), fleet.begin(), fleet.end());
     return commands;
 }
 

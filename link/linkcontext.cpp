@@ -9,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "link/operations.h"
 #include "link/serialport.h"
 #include "link/transact.h"
 
@@ -59,6 +60,10 @@ void LinkContext::Wait(int milliseconds) const {
         return;
     }
     if (stop->SleepFor(duration)) throw OperationStopped();
+}
+
+std::atomic<uint32_t>& LinkContext::BusyWord() const {
+    return busy != nullptr ? *busy : BusyFlags;
 }
 
 LinkContext ProgramLink() {

@@ -73,6 +73,11 @@ struct LinkContext {
     char* receiveBuffer;  // ReceiveBufferSize bytes
     LinkTiming timing;
     const StopSignal* stop = nullptr;
+    // The busy word whose bit the operation clears at its end; null for the program's
+    // BusyFlags. A runner on a line of its own has a word of its own.
+    std::atomic<uint32_t>* busy = nullptr;
+
+    std::atomic<uint32_t>& BusyWord() const;
 
     // One of the protocol's fixed waits, scaled; throws OperationStopped on a stop request.
     void Wait(int milliseconds) const;

@@ -133,7 +133,8 @@ LiveSettings LiveSettings::From(const ConfigurationModel& model) {
 void ReadLive(const LinkContext& link, const LiveSettings& settings, LiveFrontEnd& frontEnd) {
     frontEnd.ReadingStarted(settings.columns);
     const auto stopped = [&link] {
-        return BusyFlags.load() != BusyLiveView || (link.stop != nullptr && link.stop->Requested());
+        return link.BusyWord().load() != BusyLiveView ||
+               (link.stop != nullptr && link.stop->Requested());
     };
     int linkError = LinkOk;
     std::string cause;
@@ -197,7 +198,7 @@ void ReadLive(const LinkContext& link, const LiveSettings& settings, LiveFrontEn
     }
     // Also after a stop request alone (the runner's own, at exit), so the word is left clean.
     // No other reading can have set the bit meanwhile: a live start waits for this one's end.
-    BusyFlags.fetch_and(~static_cast<uint32_t>(BusyLiveView));
+    link.BusyWord().fetch_and(~static_cast<uint32_t>(BusyLiveView));
     frontEnd.ReadingFinished(linkError, cause);
 }
 

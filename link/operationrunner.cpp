@@ -11,7 +11,20 @@
 
 namespace brevant {
 
-OperationRunner::OperationRunner(LinkTiming timing) : timing_(timing) {}
+OperationLine::OperationLine()
+    : port(std::make_unique<CSerialPort>()),
+      receiveBuffer(std::make_unique<char[]>(ReceiveBufferSize)) {}
+
+OperationLine::~OperationLine() = default;
+
+OperationRunner::OperationRunner(LinkTiming timing)
+    : port_(LoggerPort), receiveBuffer_(ReceiveBuffer), busy_(BusyFlags), timing_(timing) {}
+
+OperationRunner::OperationRunner(OperationLine& line, LinkTiming timing)
+    : port_(*line.port),
+      receiveBuffer_(line.receiveBuffer.get()),
+      busy_(line.busy),
+      timing_(timing) {}
 
 OperationRunner::~OperationRunner() {
     RequestStop();
@@ -33,22 +46,22 @@ bool OperationRunner::Running() const {
 template <typename Body>
 StartResult OperationRunner::Start(BusyBit bit, Body body) {
     uint32_t idle = 0;
-    if (!BusyFlags.compare_exchange_strong(idle, bit)) return {StartStatus::Busy, ""};
+    if (!busy_.compare_exchange_strong(idle, bit)) return {StartStatus::Busy, ""};
     // The previous worker has cleared its bit and is at most returning from its last call.
     Join();
     stop_.Reset();
     running_.store(true);
     try {
         worker_ = std::thread([this, body = std::move(body)]() mutable {
-            LinkContext link{LoggerPort, ReceiveBuffer, timing_, &stop_};
-            LoggerPort.SetStopDescriptor(stop_.Descriptor());
+            LinkContext link{port_, receiveBuffer_, timing_, &stop_, &busy_};
+            port_.SetStopDescriptor(stop_.Descriptor());
             body(link);
-            LoggerPort.SetStopDescriptor(-1);
+            port_.SetStopDescriptor(-1);
             running_.store(false);
         });
     } catch (const std::system_error& error) {
         running_.store(false);
-        BusyFlags.fetch_and(~static_cast<uint32_t>(bit));
+        busy_.fetch_and(~static_cast<uint32_t>(bit));
         return {StartStatus::NotStarted,
                 std::string("The operation could not be started: ") + error.what()};
     }
@@ -115,7 +128,7 @@ StartResult OperationRunner::StartDefaultResetWithBackup(const ConfigurationMode
 
 StartResult OperationRunner::StartLiveReading(const ConfigurationModel& model,
                                               LiveFrontEnd& frontEnd) {
-    if (BusyFlags.load() != 0) return {StartStatus::Busy, ""};
+    if (busy_.load() != 0) return {StartStatus::Busy, ""};
     // Wait for a stopped reading before taking the bit: its last act clears the bit, which
     // must not be the new reading's.
     Join();
@@ -126,7 +139,7 @@ StartResult OperationRunner::StartLiveReading(const ConfigurationModel& model,
 }
 
 void OperationRunner::StopLiveReading() {
-    const uint32_t before = BusyFlags.fetch_and(~static_cast<uint32_t>(BusyLiveView));
+    const uint32_t before = busy_.fetch_and(~static_cast<uint32_t>(BusyLiveView));
     if (before & BusyLiveView) RequestStop();
 }
 

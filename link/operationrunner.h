@@ -1,8 +1,12 @@
 // Runs the logger operations one at a time on a worker thread that it owns: a start admitted
-// only while BusyFlags is 0, a stop request that every step honours, and a destructor that
-// stops and joins, so no worker ever outlives the model's owner or its front end.
+// only while its busy word (BusyFlags on the program's line) is 0, a stop request that every
+// step honours, and a destructor that stops and joins, so no worker ever outlives the model's
+// owner or its front end.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -24,10 +28,27 @@ struct StartResult {
     explicit operator bool() const { return status == StartStatus::Started; }
 };
 
+// A line of its own for a runner: a port, its reply buffer and its busy word, so that several
+// runners talk to several loggers at once. The program's one line (LoggerPort, ReceiveBuffer,
+// BusyFlags) stays the desktop's. Must outlive the runners given it.
+struct OperationLine {
+    OperationLine();
+    ~OperationLine();
+    OperationLine(const OperationLine&) = delete;
+    OperationLine& operator=(const OperationLine&) = delete;
+
+    std::unique_ptr<CSerialPort> port;
+    std::unique_ptr<char[]> receiveBuffer;  // ReceiveBufferSize bytes
+    std::atomic<uint32_t> busy{0};
+};
+
 class OperationRunner {
 public:
-    // The operations talk through LoggerPort and ReceiveBuffer with this timing.
+    // The operations talk through LoggerPort and ReceiveBuffer with this timing, and are
+    // admitted by BusyFlags.
     explicit OperationRunner(LinkTiming timing = LinkTiming::Real());
+    // The operations talk through line, admitted by its own busy word alone.
+    explicit OperationRunner(OperationLine& line, LinkTiming timing = LinkTiming::Real());
     ~OperationRunner();  // RequestStop, then Join
     OperationRunner(const OperationRunner&) = delete;
     OperationRunner& operator=(const OperationRunner&) = delete;
@@ -71,6 +92,9 @@ private:
     template <typename Body>
     StartResult Start(BusyBit bit, Body body);
 
+    CSerialPort& port_;
+    char* receiveBuffer_;
+    std::atomic<uint32_t>& busy_;
     LinkTiming timing_;
     StopSignal stop_;
     std::thread worker_;

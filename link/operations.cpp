@@ -130,7 +130,7 @@ void OperationSteps::Finish(BusyBit bit, const std::string& extraCaption,
         if (!extraText.empty()) frontEnd_.ShowMessageBox(extraCaption, extraText);
     }
     outcome_.model = std::make_shared<const ConfigurationModel>(std::move(model_));
-    BusyFlags.fetch_and(~static_cast<uint32_t>(bit));
+    link_.BusyWord().fetch_and(~static_cast<uint32_t>(bit));
     frontEnd_.OperationFinished(outcome_);
 }
 

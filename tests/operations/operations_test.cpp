@@ -538,6 +538,53 @@ TEST_F(Operations, AStartIsRefusedWhileAnotherOperationRuns) {
     EXPECT_FALSE(refused.finished);
 }
 
+// Runners on lines of their own talk to their loggers at once, beside the program's line, each
+// admitted by its own word alone: the desktop's BusyFlags never sees them.
+TEST_F(Operations, RunnersOnLinesOfTheirOwnRunAtOnceBesideTheProgramsLine) {
+    sim::LoggerSimulator second;
+    second.Start();
+    sim::LoggerSimulator third;
+    third.Start();
+    setenv("BREVANTSETUP_PORTMAP",
+           ("default=off COM250=" + logger.DevicePath() + " COM251=" + second.DevicePath() +
+            " COM252=" + third.DevicePath())
+               .c_str(),
+           1);
+    OperationLine lines[2];
+    OperationRunner own[2] = {OperationRunner(lines[0], LinkTiming::Compressed()),
+                              OperationRunner(lines[1], LinkTiming::Compressed())};
+    RecordingFrontEnd fe[3];
+    ConfigurationModel models[3] = {model, model, model};
+    models[1].PcCom.Port = "COM251";
+    models[2].PcCom.Port = "COM252";
+    models[2].System.Name = "Third";
+    ASSERT_TRUE(runner.StartRetrieval(models[0], fe[0]));
+    ASSERT_TRUE(own[0].StartRetrieval(models[1], fe[1]));
+    ASSERT_TRUE(own[1].StartUpload(models[2], fe[2]));
+    EXPECT_EQ(BusyFlags.load(), static_cast<uint32_t>(BusyRetrieve));
+    EXPECT_EQ(lines[0].busy.load(), static_cast<uint32_t>(BusyRetrieve));
+    EXPECT_EQ(lines[1].busy.load(), static_cast<uint32_t>(BusyUpload));
+    RecordingFrontEnd refused;
+    EXPECT_EQ(own[0].StartRetrieval(models[1], refused).status, StartStatus::Busy);
+
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(fe[k].WaitFinished());
+    runner.Join();
+    for (OperationRunner& r : own) r.Join();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(fe[k].boxes.empty()) << k << ": " << fe[k].boxes[0].text;
+        EXPECT_EQ(fe[k].outcome.linkError, LinkOk) << k;
+    }
+    EXPECT_EQ(BusyFlags.load(), 0u);
+    EXPECT_EQ(lines[0].busy.load(), 0u);
+    EXPECT_EQ(lines[1].busy.load(), 0u);
+    EXPECT_FALSE(refused.finished);
+    ApplyOperationResult(fe[1].outcome, models[1]);
+    EXPECT_EQ(SetupText(models[1]), SetupText(second.Configuration()));
+    EXPECT_EQ(third.Configuration().System.Name, "Third");
+    third.Stop();
+    second.Stop();
+}
+
 TEST_F(Operations, AConfigurationWithALineTooLongForTheLoggerIsNotSent) {
     model.Modem.PasswordApn.assign(130, 'p');
     RecordingFrontEnd fe;

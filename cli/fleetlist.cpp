@@ -1,0 +1,205 @@
+#include "cli/fleetlist.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <system_error>
+
+#include "base/comport.h"
+#include "base/numbers.h"
+#include "cli/command.h"
+#include "link/portmap.h"
+#include "link/serialport.h"
+
+namespace brevant::cli {
+
+namespace {
+
+// A list of every logger of a network is a few kilobytes; anything far larger is no list.
+constexpr std::uintmax_t ListByteLimit = 1024 * 1024;
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool IsHeader(const std::vector<std::string>& fields) {
+    static const std::vector<std::string> names = {"station", "port", "file", "baud"};
+    if (fields.size() < 3 || fields.size() > names.size()) return false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (Lower(fields[i]) != names[i]) return false;
+    }
+    return true;
+}
+
+std::string ReadList(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) throw UsageError("cannot read the list '" + path + "': " + error.message());
+    if (!fs::is_regular_file(status))
+        throw UsageError("cannot read the list '" + path + "': it is not a regular file");
+    if (fs::file_size(path, error) > ListByteLimit)
+        throw UsageError("cannot read the list '" + path + "': it is larger than 1 MiB");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw UsageError("cannot read the list '" + path + "'");
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The COM port a row's port opens: its own number, or the one the map gives a device path or
+// a network address.
+int PortNumberOf(const std::string& port, const std::string& where) {
+    if (const std::optional<int> number = ParseComPortName(port)) return *number;
+    if (LooksLikeNetworkAddress(port)) {
+        if (!ParseNetworkAddress(port)) {
+            throw UsageError(where + "'" + port +
+                             "' is no network address: tcp://HOST:PORT or rfc2217://HOST:PORT");
+        }
+    } else if (port.empty() || port[0] != '/') {
+        throw UsageError(where + "the port '" + port +
+                         "' is none of COM1 to COM255, a network address or a device path");
+    }
+    const std::optional<int> number = PortNumberFor(port);
+    if (!number) throw UsageError(where + "no COM port number is left for '" + port + "'");
+    return *number;
+}
+
+std::string CheckedBaud(const std::string& baud, const std::string& where) {
+    if (baud.empty()) return baud;
+    const bool digits = baud.find_first_not_of("0123456789") == std::string::npos;
+    const std::optional<uint32_t> rate =
+        digits ? ParseDecimal<uint32_t>(baud) : std::optional<uint32_t>();
+    if (!rate || !IsStandardBaudRate(*rate)) {
+        throw UsageError(where + "the baud rate '" + baud +
+                         "' is not one the serial line can run at (9600, 115200, ...)");
+    }
+    return std::to_string(*rate);
+}
+
+// Where a file is, to tell two names of one file apart from two files.
+std::string FileKey(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const fs::path absolute = fs::absolute(file, ignored);
+    const fs::path canonical = fs::weakly_canonical(absolute, ignored).lexically_normal();
+    return canonical.empty() ? absolute.lexically_normal().string() : canonical.string();
+}
+
+}  // namespace
+
+std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& name) {
+    std::vector<CsvRecord> records;
+    std::size_t at = 0;
+    int line = 1;
+    const auto where = [&name](int n) { return name + ":" + std::to_string(n) + ": "; };
+    while (at < text.size()) {
+        // A blank line, or a comment up to its line end.
+        const std::size_t end = text.find('\n', at);
+        const std::string first = text.substr(at, end == std::string::npos ? end : end - at);
+        if (first.find_first_not_of(" \t\r") == std::string::npos || first[0] == '#') {
+            at = end == std::string::npos ? text.size() : end + 1;
+            ++line;
+            continue;
+        }
+        CsvRecord record;
+        record.line = line;
+        std::string field;
+        bool ended = false;
+        while (!ended) {
+            if (at < text.size() && text[at] == '"') {
+                const int opened = line;
+                ++at;
+                for (;;) {
+                    if (at >= text.size()) throw UsageError(where(opened) + "a quote is never closed");
+                    if (text[at] == '"') {
+                        if (at + 1 < text.size() && text[at + 1] == '"') {
+                            field += '"';
+                            at += 2;
+                            continue;
+                        }
+                        ++at;
+                        break;
+                    }
+                    if (text[at] == '\n') ++line;
+                    field += text[at++];
+                }
+                if (at < text.size() && text[at] != ',' && text[at] != '\n' &&
+                    !(text[at] == '\r' && (at + 1 == text.size() || text[at + 1] == '\n'))) {
+                    throw UsageError(where(line) + "text after a closing quote");
+                }
+            } else {
+                while (at < text.size() && text[at] != ',' && text[at] != '\n') field += text[at++];
+                if (!field.empty() && field.back() == '\r') field.pop_back();
+            }
+            record.fields.push_back(std::move(field));
+            field.clear();
+            if (at < text.size() && text[at] == ',') {
+                ++at;
+                continue;
+            }
+            if (at < text.size() && text[at] == '\r') ++at;
+            if (at < text.size() && text[at] == '\n') {
+                ++at;
+                ++line;
+            }
+            ended = true;
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<FleetRow> ReadFleetList(const std::string& path, bool filesAreOutputs) {
+    std::vector<CsvRecord> records = ParseCsv(ReadList(path), path);
+    if (!records.empty() && IsHeader(records.front().fields)) records.erase(records.begin());
+    if (records.empty()) throw UsageError("the list '" + path + "' names no logger");
+
+    std::vector<FleetRow> rows;
+    std::map<int, int> lineOfPort;
+    std::map<std::string, int> lineOfDevice;
+    std::map<std::string, int> lineOfFile;
+    for (const CsvRecord& record : records) {
+        const std::string where = path + ":" + std::to_string(record.line) + ": ";
+        const std::vector<std::string>& f = record.fields;
+        if (f.size() < 3 || f.size() > 4) {
+            throw UsageError(where + "a row is station,port,file[,baud], not " +
+                             std::to_string(f.size()) + " field" + (f.size() == 1 ? "" : "s"));
+        }
+        FleetRow row;
+        row.line = record.line;
+        row.station = f[0];
+        row.port = f[1];
+        row.file = f[2];
+        if (row.station.empty()) throw UsageError(where + "the station has no name");
+        if (row.file.empty()) throw UsageError(where + "the row names no file");
+        // Standard output would mix every logger's file with the summary.
+        if (row.file == "-") throw UsageError(where + "'-' is no file for a fleet");
+        row.portNumber = PortNumberOf(row.port, where);
+        row.baud = CheckedBaud(f.size() == 4 ? f[3] : "", where);
+
+        const auto [port, newPort] = lineOfPort.emplace(row.portNumber, row.line);
+        const std::string device = PortDevicePath(row.portNumber);
+        const auto [dev, newDevice] =
+            device.empty() ? std::make_pair(lineOfDevice.end(), true)
+                           : lineOfDevice.emplace(device, row.line);
+        if (!newPort || !newDevice) {
+            const int first = !newPort ? port->second : dev->second;
+            throw UsageError(where + "the port '" + row.port + "' is also on line " +
+                             std::to_string(first) + "; a port takes one logger at a time");
+        }
+        if (filesAreOutputs) {
+            const auto [file, newFile] = lineOfFile.emplace(FileKey(row.file), row.line);
+            if (!newFile) {
+                throw UsageError(where + "the file '" + row.file + "' is also written on line " +
+                                 std::to_string(file->second));
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace brevant::cli
