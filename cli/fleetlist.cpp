@@ -11,6 +11,7 @@
 #include "base/comport.h"
 #include "base/numbers.h"
 #include "cli/command.h"
+#include "cli/portarguments.h"
 #include "link/portmap.h"
 #include "link/serialport.h"
 
@@ -47,36 +48,6 @@ std::string ReadList(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw UsageError("cannot read the list '" + path + "'");
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// The COM port a row's port opens: its own number, or the one the map gives a device path or
-// a network address.
-int PortNumberOf(const std::string& port, const std::string& where) {
-    if (const std::optional<int> number = ParseComPortName(port)) return *number;
-    if (LooksLikeNetworkAddress(port)) {
-        if (!ParseNetworkAddress(port)) {
-            throw UsageError(where + "'" + port +
-                             "' is no network address: tcp://HOST:PORT or rfc2217://HOST:PORT");
-        }
-    } else if (port.empty() || port[0] != '/') {
-        throw UsageError(where + "the port '" + port +
-                         "' is none of COM1 to COM255, a network address or a device path");
-    }
-    const std::optional<int> number = PortNumberFor(port);
-    if (!number) throw UsageError(where + "no COM port number is left for '" + port + "'");
-    return *number;
-}
-
-std::string CheckedBaud(const std::string& baud, const std::string& where) {
-    if (baud.empty()) return baud;
-    const bool digits = baud.find_first_not_of("0123456789") == std::string::npos;
-    const std::optional<uint32_t> rate =
-        digits ? ParseDecimal<uint32_t>(baud) : std::optional<uint32_t>();
-    if (!rate || !IsStandardBaudRate(*rate)) {
-        throw UsageError(where + "the baud rate '" + baud +
-                         "' is not one the serial line can run at (9600, 115200, ...)");
-    }
-    return std::to_string(*rate);
 }
 
 // Where a file is, to tell two names of one file apart from two files.

@@ -26,6 +26,7 @@
 #include "base/numbers.h"
 #include "cli/jsonreports.h"
 #include "cli/output.h"
+#include "cli/portarguments.h"
 #include "link/checkedsend.h"
 #include "link/operationrunner.h"
 #include "link/portinfo.h"
@@ -113,7 +114,9 @@ private:
     OperationOutcome outcome_;
 };
 
-const CommandOption PortOption{'p', "port", "COMn", "the PC port the logger is on (see 'ports')"};
+const CommandOption PortOption{'p', "port", "PORT",
+                               "the PC port the logger is on: COMn (see 'ports'), or a "
+                               "network address tcp://HOST:PORT or rfc2217://HOST:PORT"};
 const CommandOption BaudOption{'b', "baud", "RATE", "the PC's baud rate (default 115200)"};
 const CommandOption OutputOption{'o', "output", "FILE",
                                  "where to write the setup file ('-' for standard output)"};
@@ -140,22 +143,10 @@ namespace {
 ConfigurationModel NewDocumentFor(const Arguments& args) {
     ConfigurationModel model;
     NewDocumentConfiguration(model);
-    const std::string& port = args.Require("port");
-    const std::optional<int> number = ParseComPortName(port);
-    if (!number) throw UsageError("--port takes a port name COM1 to COM255, not '" + port + "'");
-    model.PcCom.Port = ComPortName(*number);
+    model.PcCom.Port = ComPortName(PortNumberOf(args.Require("port"), "--port: "));
     if (args.Has("baud")) {
         const std::string& baud = args.values.at("baud");
-        const bool digits = baud.find_first_not_of("0123456789") == std::string::npos;
-        const std::optional<uint32_t> rate =
-            digits ? ParseDecimal<uint32_t>(baud) : std::optional<uint32_t>();
-        if (!rate || !IsStandardBaudRate(*rate)) {
-            throw UsageError(
-                "--baud takes a rate the serial line can run at (9600, 115200, ...), "
-                "not '" +
-                baud + "'");
-        }
-        model.PcCom.BaudRate = std::to_string(*rate);
+        model.PcCom.BaudRate = CheckedBaud(baud.empty() ? " " : baud, "--baud: ");
     }
     return model;
 }
@@ -521,7 +512,7 @@ CommandTable LinkCommands() {
          0,
          RunPorts},
         {"retrieve",
-         "--port COMn [--baud RATE] -o OUT [--keep-partial] [--force] [--traffic FILE]",
+         "--port PORT [--baud RATE] -o OUT [--keep-partial] [--force] [--traffic FILE]",
          "read the logger's configuration and save it as a setup file",
          {PortOption,
           BaudOption,
@@ -533,7 +524,7 @@ CommandTable LinkCommands() {
          0,
          LogsTraffic(RunRetrieve)},
         {"send",
-         "FILE --port COMn [--baud RATE] [--set-system-time] [--backup DIR] [--no-verify] "
+         "FILE --port PORT [--baud RATE] [--set-system-time] [--backup DIR] [--no-verify] "
          "[--changed-only] [--force] [--traffic FILE] [--json]",
          "send a setup file to the logger, make the logger store it and read it back",
          {PortOption,
@@ -557,7 +548,7 @@ CommandTable LinkCommands() {
          1,
          LogsTraffic(RunSend)},
         {"reset-defaults",
-         "--port COMn [--baud RATE] [--backup DIR] [-o OUT] [--traffic FILE]",
+         "--port PORT [--baud RATE] [--backup DIR] [-o OUT] [--traffic FILE]",
          "reset the logger to its default configuration (and save what it reports)",
          {PortOption,
           BaudOption,
@@ -570,9 +561,9 @@ CommandTable LinkCommands() {
          0,
          LogsTraffic(RunResetDefaults)},
         {"diff",
-         "FILE OTHER | FILE --port COMn [--baud RATE] [--traffic FILE] [--json]",
+         "FILE OTHER | FILE --port PORT [--baud RATE] [--traffic FILE] [--json]",
          "list the settings that differ between two setup files, or a file and the logger",
-         {{'p', "port", "COMn",
+         {{'p', "port", "PORT",
            "compare FILE (left) with what the logger holds now (right); before or after FILE"},
           BaudOption,
           TrafficOption,

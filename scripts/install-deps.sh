@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build mold pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev xvfb xauth imagemagick
-          dpkg-dev lintian desktop-file-utils appstream groff-base)
+          dpkg-dev lintian desktop-file-utils appstream groff-base
+          ser2net socat)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

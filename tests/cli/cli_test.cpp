@@ -24,6 +24,7 @@
 #include "model/setupfile.h"
 #include "clitestsupport.h"
 #include "tests/support/deniedport.h"
+#include "tests/support/deviceserver.h"
 #include "tests/support/fakesystemtree.h"
 #include "tests/support/ptypeer.h"
 #include "tests/support/scopedvariable.h"
@@ -1020,4 +1021,30 @@ TEST_F(CliTest, ReportReplacesOnlyRegularFilesAndWriteProtectedOnesWithForce) {
               "replaces it\n");
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_NE(ReadFile(In("kept.html")).find(">AIN3</th>"), std::string::npos);
+}
+
+// A logger behind a serial device server: --port takes its address as it takes COMn, and a
+// connection that cannot be made says where it tried.
+TEST_F(CliLinkTest, PortTakesANetworkAddress) {
+    using Server = brevant::test::DeviceServer;
+    const std::string missing = Server::Unavailable(Server::Kind::Ser2netRfc2217);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    const Server server(Server::Kind::Ser2netRfc2217, logger.DevicePath(), logger.LineSpeed());
+
+    const Outcome retrieved = Run({"retrieve", "--port", server.Address(), "-o", "logger.txt"});
+    ASSERT_EQ(retrieved.status, 0) << retrieved.err;
+    EXPECT_EQ(ReadFile(In("logger.txt")), LoggerSetupFile());
+
+    const std::string closed = "127.0.0.1:" + std::to_string(brevant::test::FreeLoopbackPort());
+    const Outcome refused = Run({"retrieve", "--port", "tcp://" + closed, "-o", "x.txt"});
+    EXPECT_EQ(refused.status, 6);
+    EXPECT_EQ(refused.err, "Error Message: COM port not found\nbrevantsetup-cli: Cannot connect to " +
+                               closed + ": connection refused\n");
+
+    const Outcome malformed = Run({"retrieve", "--port", "tcp://10.0.0.5", "-o", "x.txt"});
+    EXPECT_EQ(malformed.status, 2);
+    EXPECT_NE(malformed.err.find("'tcp://10.0.0.5' is no network address: tcp://HOST:PORT or "
+                                 "rfc2217://HOST:PORT"),
+              std::string::npos)
+        << malformed.err;
 }
