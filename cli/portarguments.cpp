@@ -12,14 +12,16 @@ namespace brevant::cli {
 
 int PortNumberOf(const std::string& port, const std::string& where) {
     if (const std::optional<int> number = ParseComPortName(port)) return *number;
-    if (LooksLikeNetworkAddress(port)) {
-        if (!ParseNetworkAddress(port)) {
-            throw UsageError(where + "'" + port +
-                             "' is no network address: tcp://HOST:PORT or rfc2217://HOST:PORT");
-        }
-    } else if (port.empty() || port[0] != '/') {
+    // A device goes through the port map (BREVANTSETUP_PORTMAP), as everywhere else in the
+    // program, so that a port is always named the way setup files name it.
+    if (!LooksLikeNetworkAddress(port)) {
         throw UsageError(where + "the port '" + port +
-                         "' is none of COM1 to COM255, a network address or a device path");
+                         "' is neither COM1 to COM255 nor a network address (tcp://HOST:PORT, "
+                         "rfc2217://HOST:PORT)");
+    }
+    if (!ParseNetworkAddress(port)) {
+        throw UsageError(where + "'" + port +
+                         "' is no network address: tcp://HOST:PORT or rfc2217://HOST:PORT");
     }
     const std::optional<int> number = PortNumberFor(port);
     if (!number) throw UsageError(where + "no COM port number is left for '" + port + "'");

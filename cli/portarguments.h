@@ -7,8 +7,8 @@
 namespace brevant::cli {
 
 // The COM port number that port opens: "COMn" itself, or for a network address
-// ("tcp://HOST:PORT", "rfc2217://HOST:PORT") or a device path the number the port map gives it
-// (see PortNumberFor). Throws UsageError, its text begun with where, for anything else.
+// ("tcp://HOST:PORT", "rfc2217://HOST:PORT") the number the port map gives it (see
+// PortNumberFor). Throws UsageError, its text begun with where, for anything else.
 int PortNumberOf(const std::string& port, const std::string& where);
 
 // The rate as digits, "" for "", or UsageError when the serial line cannot run at it.
