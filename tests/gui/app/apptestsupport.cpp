@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -129,6 +131,24 @@ void AnswerFileDialog(const QString& path, const std::function<void()>& action) 
     poll.start(10);
     action();
     poll.stop();
+}
+
+QStringList ListItems(QWidget* control) {
+    auto* list = qobject_cast<QComboBox*>(control);
+    QStringList items;
+    for (int i = 0; list != nullptr && i < list->count(); ++i) items << list->itemText(i);
+    return items;
+}
+
+QString ItemToolTip(QWidget* control, const QString& item) {
+    auto* list = qobject_cast<QComboBox*>(control);
+    return list->itemData(list->findText(item), Qt::ToolTipRole).toString();
+}
+
+void ClearProgramSettings() {
+    QCoreApplication::setOrganizationName(QString::fromLatin1(CTalmarSetupApp::OrganizationName));
+    QCoreApplication::setApplicationName(QString::fromLatin1(CTalmarSetupApp::ApplicationName));
+    QSettings().clear();
 }
 
 void UseHomeFolder(const QString& home) {

@@ -49,6 +49,9 @@ std::unique_ptr<CTalmarSetupApp> StartProgram(StartOptions options = {});
 // The control with this number on form formNumber; fails the test when there is none.
 QWidget* Control(CMainFrame& frame, int formNumber, int number);
 QString TextOf(QWidget* control);
+// A drop-down list's items, and the tooltip of one of them.
+QStringList ListItems(QWidget* control);
+QString ItemToolTip(QWidget* control, const QString& item);
 // Clicks into the field, selects what it holds and types text over it.
 void TypeInto(QWidget* control, const QString& text);
 void Click(QWidget* control);
@@ -61,6 +64,9 @@ QString ShownTitle(const QWidget& window);
 
 // Runs action, which opens a modal file dialog, and answers the dialog with path.
 void AnswerFileDialog(const QString& path, const std::function<void()>& action);
+
+// The program's names for its settings, and its settings emptied: a test starts as a new user.
+void ClearProgramSettings();
 
 // For the picture tools: the settings and backups of a run go to home, a throwaway folder, where
 // the backups find their default place; and the whole screen saved to path, which is printed.

@@ -121,10 +121,7 @@ private slots:
     }
 
     void init() {
-        QCoreApplication::setOrganizationName(
-            QString::fromLatin1(CTalmarSetupApp::OrganizationName));
-        QCoreApplication::setApplicationName(QString::fromLatin1(CTalmarSetupApp::ApplicationName));
-        QSettings().clear();
+        ClearProgramSettings();
     }
 
     void startShowsAnUntitledWindowWithNineFormButtons() {

@@ -39,17 +39,6 @@ namespace {
 // COM255 is another port of the map: a new entry takes the highest number below it.
 const std::string OtherPort = "/nonexistent/ttyOther";
 
-QStringList Items(QWidget* control) {
-    auto* list = qobject_cast<QComboBox*>(control);
-    QStringList items;
-    for (int i = 0; list != nullptr && i < list->count(); ++i) items << list->itemText(i);
-    return items;
-}
-
-QString ToolTipOf(QWidget* control, const QString& item) {
-    auto* list = qobject_cast<QComboBox*>(control);
-    return list->itemData(list->findText(item), Qt::ToolTipRole).toString();
-}
 
 // A device server's place: a socket listening on the loopback address that tells whether
 // anyone has connected.
@@ -146,10 +135,7 @@ private slots:
     }
 
     void init() {
-        QCoreApplication::setOrganizationName(
-            QString::fromLatin1(CTalmarSetupApp::OrganizationName));
-        QCoreApplication::setApplicationName(QString::fromLatin1(CTalmarSetupApp::ApplicationName));
-        QSettings().clear();
+        ClearProgramSettings();
         setenv("BREVANTSETUP_PORTMAP", ("default=off COM255=" + OtherPort).c_str(), 1);
     }
 
@@ -164,7 +150,7 @@ private slots:
         auto app = StartProgram();
         QVERIFY(app);
         CMainFrame& frame = *app->MainFrame();
-        QCOMPARE(Items(Control(frame, 7, 1103)), QStringList());
+        QCOMPARE(ListItems(Control(frame, 7, 1103)), QStringList());
 
         InNetworkPortsDialog(frame, [](CNetworkPortsDialog& dialog) {
             QCOMPARE(dialog.Table()->rowCount(), 0);
@@ -198,8 +184,8 @@ private slots:
                                            {254, "tcp://10.0.0.5:4001"},
                                        }));
         for (int form = 1; form <= 8; ++form)
-            QCOMPARE(Items(Control(frame, form, 1103)), QStringList({"COM120", "COM254"}));
-        QCOMPARE(ToolTipOf(Control(frame, 7, 1103), QStringLiteral("COM254")),
+            QCOMPARE(ListItems(Control(frame, form, 1103)), QStringList({"COM120", "COM254"}));
+        QCOMPARE(ItemToolTip(Control(frame, 7, 1103), QStringLiteral("COM254")),
                  QStringLiteral("tcp://10.0.0.5:4001\nPump station 3\nNetwork port, raw TCP: the "
                                 "device server sets the line's speed"));
         QCOMPARE(app->Document()->Model().AvailablePorts[254], 1);
@@ -268,7 +254,7 @@ private slots:
         });
         QVERIFY(LoadNetworkPorts().empty());
         QVERIFY(ProgramPortEntries().empty());
-        QCOMPARE(Items(Control(frame, 1, 1103)), QStringList());
+        QCOMPARE(ListItems(Control(frame, 1, 1103)), QStringList());
     }
 
     void theEntriesComeBackAtStartWithoutAConnectionAndRemoveTakesOneAway() {
@@ -286,7 +272,7 @@ private slots:
                                            {200, address.toStdString()},
                                            {201, "rfc2217://10.0.0.7:2217"},
                                        }));
-        QCOMPARE(Items(Control(frame, 1, 1103)), QStringList({"COM200", "COM201"}));
+        QCOMPARE(ListItems(Control(frame, 1, 1103)), QStringList({"COM200", "COM201"}));
         QCOMPARE(TextOf(Control(frame, 1, 1103)), QStringLiteral("COM200"));
         QVERIFY2(!server.Knocked(), "listing the port connected to it");
 
@@ -303,7 +289,7 @@ private slots:
                 std::vector<NetworkPortEntry>({{201, "rfc2217://10.0.0.7:2217", ""}}));
         QCOMPARE(ProgramPortEntries(),
                  (std::map<int, std::string>{{201, "rfc2217://10.0.0.7:2217"}}));
-        QCOMPARE(Items(Control(frame, 1, 1103)), QStringList({"COM201"}));
+        QCOMPARE(ListItems(Control(frame, 1, 1103)), QStringList({"COM201"}));
         QCOMPARE(app->Document()->Model().AvailablePorts[200], 0);
         // The field keeps the port that went, as it keeps an adapter pulled out.
         QCOMPARE(TextOf(Control(frame, 1, 1103)), QStringLiteral("COM200"));

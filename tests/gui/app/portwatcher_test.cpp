@@ -33,17 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr int Timeout = 20000;  // ms; generous for sanitizer builds
 
-QStringList Items(QWidget* control) {
-    auto* list = qobject_cast<QComboBox*>(control);
-    QStringList items;
-    for (int i = 0; list != nullptr && i < list->count(); ++i) items << list->itemText(i);
-    return items;
-}
-
-QString ToolTipOf(QWidget* control, const QString& item) {
-    auto* list = qobject_cast<QComboBox*>(control);
-    return list->itemData(list->findText(item), Qt::ToolTipRole).toString();
-}
 
 // What the text under the port list reads, without the places where it may wrap.
 QString PortDescription(CMainFrame& frame, int formNumber) {
@@ -91,7 +80,7 @@ private slots:
         CMainFrame& frame = *app->MainFrame();
         QSignalSpy changes(app->PortWatcher(), &CPortWatcher::PortsChanged);
         ClickFormButton(frame, 7);
-        QCOMPARE(Items(Control(frame, 7, 1103)), QStringList({"COM250"}));
+        QCOMPARE(ListItems(Control(frame, 7, 1103)), QStringList({"COM250"}));
         // Typed and not saved: a refresh keeps it.
         TypeInto(Control(frame, 7, 1103), QStringLiteral("COM250"));
         QCOMPARE(PortDescription(frame, 7), QString::fromStdString(logger_->DevicePath()));
@@ -99,13 +88,13 @@ private slots:
         PtyPeer adapter;
         PlugIn(adapter);
         for (int form = 1; form <= 8; ++form) {
-            QTRY_COMPARE_WITH_TIMEOUT(Items(Control(frame, form, 1103)),
+            QTRY_COMPARE_WITH_TIMEOUT(ListItems(Control(frame, form, 1103)),
                                       QStringList({"COM250", "COM40"}), Timeout);
         }
         const QString adapterText =
             QString::fromStdString(Node().string()) +
             QStringLiteral("\nFTDI FT232R USB UART\nSerial number A50285BI");
-        QCOMPARE(ToolTipOf(Control(frame, 7, 1103), QStringLiteral("COM40")), adapterText);
+        QCOMPARE(ItemToolTip(Control(frame, 7, 1103), QStringLiteral("COM40")), adapterText);
         QCOMPARE(TextOf(Control(frame, 7, 1103)), QStringLiteral("COM250"));
         QCOMPARE(app->Document()->Model().AvailablePorts[40], 1);
         QVERIFY(changes.count() >= 1);
@@ -122,7 +111,7 @@ private slots:
 
         fs::remove(Node());
         for (int form = 1; form <= 8; ++form) {
-            QTRY_COMPARE_WITH_TIMEOUT(Items(Control(frame, form, 1103)), QStringList({"COM250"}),
+            QTRY_COMPARE_WITH_TIMEOUT(ListItems(Control(frame, form, 1103)), QStringList({"COM250"}),
                                       Timeout);
         }
         // The field keeps the port; what is under the list says it has gone.
@@ -149,7 +138,7 @@ private slots:
 
         PtyPeer adapter;
         PlugIn(adapter);
-        QTRY_COMPARE_WITH_TIMEOUT(Items(Control(frame, 7, 1103)), QStringList({"COM250", "COM40"}),
+        QTRY_COMPARE_WITH_TIMEOUT(ListItems(Control(frame, 7, 1103)), QStringList({"COM250", "COM40"}),
                                   Timeout);
         const std::size_t rows = live->Table().StoredRows();
         QTRY_VERIFY_WITH_TIMEOUT(live->Table().StoredRows() > rows, Timeout);

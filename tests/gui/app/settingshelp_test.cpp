@@ -32,10 +32,7 @@ private slots:
     }
 
     void init() {
-        QCoreApplication::setOrganizationName(
-            QString::fromLatin1(CTalmarSetupApp::OrganizationName));
-        QCoreApplication::setApplicationName(QString::fromLatin1(CTalmarSetupApp::ApplicationName));
-        QSettings().clear();
+        ClearProgramSettings();
     }
 
     // A sample of every form: the field's tooltip names it and gives its meaning, unit, range
