@@ -88,6 +88,10 @@ public:
         finished_ = true;
         changed_.notify_all();
     }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return lines_;
+    }
     std::vector<std::string> WaitForLines(std::size_t count) {
         std::unique_lock<std::mutex> hold(mutex_);
         changed_.wait_for(hold, 20s, [&] { return lines_.size() >= count || finished_; });
@@ -178,12 +182,22 @@ TEST_P(OverNetwork, CheckedSendIsReadBackEqual) {
 TEST_P(OverNetwork, LiveViewShowsTheLoggersLines) {
     LiveLines live;
     ASSERT_TRUE(runner.StartLiveReading(model, live));
-    // A connection that is not yet made would miss the lines: wait until the port is open.
-    for (int i = 0; i < 500 && !LoggerPort.IsOpen(); ++i) std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(100ms);
-    logger.Print("Logger started\r\n05.03.2024 12:00:00 1.5 20.1\r\n");
-    EXPECT_EQ(live.WaitForLines(2),
-              (std::vector<std::string>{"Logger started", "05.03.2024 12:00:00 1.5 20.1"}));
+    // Lines printed before the connection is made may be lost, as on a real line: the logger
+    // says it started until the first of those arrives, then prints a data line.
+    for (int i = 0; i < 100 && live.Lines().empty(); ++i) {
+        logger.Print("Logger started\r\n");
+        std::this_thread::sleep_for(100ms);
+    }
+    logger.Print("05.03.2024 12:00:00 1.5 20.1\r\n");
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i) {
+        lines = live.WaitForLines(lines.size() + 1);
+        if (!lines.empty() && lines.back() != "Logger started") break;
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "05.03.2024 12:00:00 1.5 20.1");
+    lines.pop_back();
+    for (const std::string& line : lines) EXPECT_EQ(line, "Logger started");
     runner.StopLiveReading();
     EXPECT_EQ(live.WaitFinished(), LinkOk);
     runner.Join();
