@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "link/portmap.h"
@@ -160,6 +161,13 @@ LinkFailure DescribeLinkFailure(uint32_t dwError, const std::string& portName,
 
 std::string NoResponseCause(const std::string& portName, const std::string& devicePath,
                             const std::string& baudRate) {
+    // Over raw TCP the device server sets the logger's line: the PC's rate does not reach it.
+    const std::optional<NetworkAddress> address = ParseNetworkAddress(devicePath);
+    if (address && address->kind == NetworkAddress::Kind::RawTcp) {
+        return "No answer on " + PortAndDevice(portName, devicePath) +
+               ". Check the device server's line settings (the logger's rate), the cable and the "
+               "logger's power.";
+    }
     return "No answer on " + PortAndDevice(portName, devicePath) + " at " + baudRate +
            " baud. Check the cable, the logger's power and the PC baud rate.";
 }

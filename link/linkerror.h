@@ -63,6 +63,9 @@ LinkFailure DescribeLinkFailure(uint32_t dwError, const std::string& portName,
 // The line beneath "No Response from Datalogger": where nothing answered, and what to check.
 // "No answer on COM3 (/dev/ttyS2) at 9600 baud. Check the cable, the logger's power and the
 // PC baud rate."
+// For a raw TCP port, whose line speed the device server sets: "No answer on COM40
+// (tcp://10.0.0.5:4001). Check the device server's line settings (the logger's rate), the
+// cable and the logger's power."
 std::string NoResponseCause(const std::string& portName, const std::string& devicePath,
                             const std::string& baudRate);
 

@@ -292,6 +292,14 @@ TEST(NetworkPortFailures, NameTheAddressAndWhatWentWrong) {
     EXPECT_EQ(unknown.linkError, LinkPortNotFound);
     EXPECT_EQ(unknown.cause, "Cannot connect to no-such-host.invalid:4001: host name not known");
 
+    // No answer over raw TCP is no matter of the PC's rate; over Telnet it is, as on a local port.
+    EXPECT_EQ(NoResponseCause(NetworkPortName, "tcp://10.0.0.5:4001", "9600"),
+              "No answer on COM40 (tcp://10.0.0.5:4001). Check the device server's line settings "
+              "(the logger's rate), the cable and the logger's power.");
+    EXPECT_EQ(NoResponseCause(NetworkPortName, "rfc2217://10.0.0.5:2217", "9600"),
+              "No answer on COM40 (rfc2217://10.0.0.5:2217) at 9600 baud. Check the cable, the "
+              "logger's power and the PC baud rate.");
+
     const LinkFailure malformed = FailureOpening("tcp://10.0.0.5");
     EXPECT_EQ(malformed.linkError, LinkPortNotFound);
     EXPECT_EQ(malformed.cause, std::string(NetworkPortName) +
