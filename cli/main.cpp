@@ -41,7 +41,8 @@ void PrintUsage(std::ostream& os, const CommandTable& commands) {
           "3 no response from the logger, 4 no expected response, 5 port used by another\n"
           "application, 6 communication error, 7 commands the logger did not acknowledge,\n"
           "8 the operation could not be started, 9 send read back a setting that\n"
-          "differs from the one sent.\n";
+          "differs from the one sent, 130 stopped by Ctrl+C. fleet exits with the worst\n"
+          "of its loggers' statuses (the order is in the man page, FLEET).\n";
 }
 
 void PrintCommandUsage(std::ostream& os, const Command& c) {
