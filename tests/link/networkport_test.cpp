@@ -307,6 +307,35 @@ TEST(NetworkPortFailures, NameTheAddressAndWhatWentWrong) {
                                    "(tcp://HOST:PORT or rfc2217://HOST:PORT)");
 }
 
+// A listener whose queue of connections nobody accepts is full: the kernel drops further
+// connection requests, as a black-holed address does, and the attempt runs out of time.
+TEST(NetworkPortFailures, AConnectionNotMadeWithinFiveSecondsSaysSo) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 4; ++i) {
+        queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ::connect(queued.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    std::this_thread::sleep_for(200ms);
+    const std::string hostAndPort = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    const auto start = std::chrono::steady_clock::now();
+    const LinkFailure late = FailureOpening("tcp://" + hostAndPort);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(late.linkError, LinkPortNotFound);
+    EXPECT_EQ(late.cause, "Cannot connect to " + hostAndPort + ": no answer within 5 s");
+    EXPECT_GE(waited, 4900ms) << "the attempt gives up only after its time";
+    for (int fd : queued) ::close(fd);
+    ::close(listener);
+}
+
 // A server that takes the connection and then says nothing: no COM-port control is offered,
 // which an rfc2217:// port finds out within the connect time, while a raw one is content.
 TEST(NetworkPortFailures, ATelnetPortNeedsAServerThatOffersComPortControl) {
