@@ -28,8 +28,11 @@
 
 #include "app/networkportsdialog.h"
 #include "apptestsupport.h"
+#include "link/operations.h"
 #include "link/portmap.h"
 #include "tests/qtest/qtestsuites.h"
+#include "tests/support/deviceserver.h"
+#include "tools/loggersim/loggersim.h"
 
 using namespace brevant;
 using namespace brevant::test;
@@ -294,6 +297,57 @@ private slots:
         // The field keeps the port that went, as it keeps an adapter pulled out.
         QCOMPARE(TextOf(Control(frame, 1, 1103)), QStringLiteral("COM200"));
         QVERIFY(!server.Knocked());
+    }
+
+    // A logger behind ser2net's Telnet mode, given a number in the dialog: Retrieve fills the
+    // forms from it, and a server that goes away mid-way is told as a dropped connection.
+    void aLoggerBehindADeviceServerIsRetrievedThroughItsEntry() {
+        using Server = DeviceServer;
+        const std::string missing = Server::Unavailable(Server::Kind::Ser2netRfc2217);
+        if (!missing.empty()) QSKIP(missing.c_str());
+        sim::LoggerSimulator logger;
+        logger.Start();
+        Server server(Server::Kind::Ser2netRfc2217, logger.DevicePath(), logger.LineSpeed());
+
+        MessageBoxes boxes;
+        auto app = StartProgram();
+        QVERIFY(app);
+        CMainFrame& frame = *app->MainFrame();
+        InNetworkPortsDialog(frame, [&](CNetworkPortsDialog& dialog) {
+            QTest::mouseClick(dialog.AddButton(), Qt::LeftButton);
+            QTest::keyClicks(dialog.AddressField(), QString::fromStdString(server.Address()));
+            TypeIntoField(dialog.LabelField(), QStringLiteral("Weir"));
+            ClickOk(dialog);
+        });
+        QVERIFY(boxes.Seen().empty());
+
+        constexpr int SystemForm = 7;
+        ClickFormButton(frame, SystemForm);
+        TypeInto(Control(frame, SystemForm, 1103), QStringLiteral("COM254"));
+        TypeInto(Control(frame, SystemForm, 1105), QString::number(logger.LineSpeed()));
+        Click(Control(frame, SystemForm, 1503));  // Retrieve
+        QTRY_COMPARE_WITH_TIMEOUT(TextOf(Control(frame, SystemForm, 1526)),
+                                  QString::fromStdString(logger.Configuration().System.Name),
+                                  30000);
+        QTRY_COMPARE_WITH_TIMEOUT(BusyFlags.load(), 0u, 10000);
+        QVERIFY(boxes.Seen().empty());
+
+        sim::FaultOptions faults;
+        faults.silentFrom = "Config3?\r";
+        logger.SetFaults(faults);
+        logger.ClearCommandLog();
+        Click(Control(frame, SystemForm, 1503));
+        // The worker needs this thread for its progress: wait with the event loop running.
+        QTRY_VERIFY_WITH_TIMEOUT(logger.WaitForCommand("Config3?\r", std::chrono::milliseconds(0)),
+                                 30000);
+        server.Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.Seen().empty(), 30000);
+        QCOMPARE(boxes.Texts(),
+                 QStringList({QStringLiteral("Communication Error. Check PC baud rate setting, "
+                                             "please.\nCOM254 (%1): the connection was dropped "
+                                             "(closed by the far end)")
+                                  .arg(QString::fromStdString(server.Address()))}));
+        QTRY_COMPARE_WITH_TIMEOUT(BusyFlags.load(), 0u, 10000);
     }
 
 private:
