@@ -688,7 +688,9 @@ std::chrono::milliseconds StopAndCheck(const StopCase& c, OperationRunner& runne
         if (inService) std::this_thread::sleep_for(100ms);
         EXPECT_TRUE(WaitForServiceMode(logger, inService))
             << c.name << ": " << c.stopOn << (inService ? " left" : " kept") << " service mode";
-        if (!inService) EXPECT_EQ(LogTexts(logger).back(), "Exit\r") << c.name << ": " << c.stopOn;
+        if (!inService) {
+            EXPECT_EQ(LogTexts(logger).back(), "Exit\r") << c.name << ": " << c.stopOn;
+        }
     }
     ApplyOperationResult(fe.outcome, model);
     EXPECT_EQ(SetupText(model), before) << c.name << ": " << c.stopOn;
