@@ -152,10 +152,14 @@ TEST_F(TransactTest, SilentLoggerGetsThreeAttemptsWithLongerSettleDelaysAndNoRes
     const auto log = logger.CommandLog();
     ASSERT_EQ(log.size(), 3u);
     for (const auto& command : log) EXPECT_EQ(command.text, "Config1?\r");
-    // Each attempt: its settle delay, then poll limit + 1 silent reads of 100 ms each.
+    // Each attempt: its settle delay, then poll limit + 1 silent reads of 100 ms each. The
+    // simulator stamps a command when its thread gets to read it, which a loaded machine
+    // delays by a few milliseconds; the slack stays well below the 100 ms that tell the
+    // settle delays apart.
     const long silentReads = (pollLimit + 1) * 100;
-    EXPECT_GE(Milliseconds(log[1].time - log[0].time), 50 + silentReads);
-    EXPECT_GE(Milliseconds(log[2].time - log[1].time), 150 + silentReads);
+    constexpr long StampSlack = 25;
+    EXPECT_GE(Milliseconds(log[1].time - log[0].time), 50 + silentReads - StampSlack);
+    EXPECT_GE(Milliseconds(log[2].time - log[1].time), 150 + silentReads - StampSlack);
 }
 
 TEST(LinkTimingTest, FewerPollsCutOnlyTheLongQueriesAndNeverBelowTheShortOnes) {
