@@ -25,6 +25,7 @@
 #include "cli/output.h"
 #include "link/checkedsend.h"
 #include "link/linkerror.h"
+#include "link/operationend.h"
 #include "link/operationrunner.h"
 #include "link/serialport.h"
 #include "model/compare.h"
@@ -44,31 +45,16 @@ public:
 
     void ShowProgress(int) override {}
     void ShowMessageBox(const std::string& caption, const std::string& text) override {
-        std::string shown;
-        for (char c : text) shown += c == '\r' ? std::string("\n  ") : std::string(1, c);
-        while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\n')) shown.pop_back();
         std::lock_guard<std::mutex> hold(mutex_);
-        err_ << caption << (text.find('\r') != std::string::npos ? ":\n  " : ": ") << shown
-             << "\n";
+        err_ << ConsoleBoxText(caption, text);
     }
-    void OperationFinished(const OperationOutcome& outcome) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        outcome_ = outcome;
-        finished_ = true;
-        done_.notify_all();
-    }
-    OperationOutcome WaitFinished() {
-        std::unique_lock<std::mutex> hold(mutex_);
-        done_.wait(hold, [&] { return finished_; });
-        return outcome_;
-    }
+    void OperationFinished(const OperationOutcome& outcome) override { end_.Finish(outcome); }
+    OperationOutcome WaitFinished() { return end_.Wait(); }
 
 private:
     std::ostream& err_;
     std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    OperationOutcome outcome_;
+    OperationEnd end_;
 };
 
 // What became of one row.

@@ -28,6 +28,7 @@
 #include "cli/output.h"
 #include "cli/portarguments.h"
 #include "link/checkedsend.h"
+#include "link/operationend.h"
 #include "link/operationrunner.h"
 #include "link/portinfo.h"
 #include "link/serialport.h"
@@ -66,27 +67,18 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         if (barShown_) err_ << "\n";
         barShown_ = false;
-        // The upload's list holds commands ended by CR: one per line here.
-        const bool list = text.find('\r') != std::string::npos;
-        std::string shown;
-        for (char c : text) shown += c == '\r' ? std::string("\n  ") : std::string(1, c);
-        while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\n')) shown.pop_back();
-        err_ << caption << (list ? ":\n  " : ": ") << shown << "\n" << std::flush;
+        err_ << ConsoleBoxText(caption, text) << std::flush;
     }
 
     void OperationFinished(const OperationOutcome& outcome) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (barShown_) err_ << "\n" << std::flush;
-        outcome_ = outcome;
-        finished_ = true;
-        done_.notify_all();
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (barShown_) err_ << "\n" << std::flush;
+        }
+        end_.Finish(outcome);
     }
 
-    OperationOutcome WaitFinished() {
-        std::unique_lock<std::mutex> hold(mutex_);
-        done_.wait(hold, [&] { return finished_; });
-        return outcome_;
-    }
+    OperationOutcome WaitFinished() { return end_.Wait(); }
 
 private:
     // The bar and the phase on one line, the rest of the line erased; a bar at 0 erases it all.
@@ -109,9 +101,7 @@ private:
     int position_ = 0;
     std::string phase_;
     std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    OperationOutcome outcome_;
+    OperationEnd end_;
 };
 
 const CommandOption PortOption{'p', "port", "PORT",
@@ -122,6 +112,15 @@ const CommandOption OutputOption{'o', "output", "FILE",
                                  "where to write the setup file ('-' for standard output)"};
 
 }  // namespace
+
+std::string ConsoleBoxText(const std::string& caption, const std::string& text) {
+    // The upload's list holds commands ended by CR: one per line here.
+    const bool list = text.find('\r') != std::string::npos;
+    std::string shown;
+    for (char c : text) shown += c == '\r' ? std::string("\n  ") : std::string(1, c);
+    while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\n')) shown.pop_back();
+    return caption + (list ? ":\n  " : ": ") + shown + "\n";
+}
 
 int ExitStatusOf(const OperationOutcome& outcome) {
     if (outcome.stopped) return ExitInterrupted;

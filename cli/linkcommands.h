@@ -38,6 +38,9 @@ CommandTable LinkCommands();
 
 // The exit status that tells a script how an operation ended (ExitSuccess, a LinkExitStatus).
 int ExitStatusOf(const OperationOutcome& outcome);
+// A message box of an operation as standard error shows it: "CAPTION: TEXT", a list of
+// commands (each ended by CR) one a line beneath the caption; ends with a line break.
+std::string ConsoleBoxText(const std::string& caption, const std::string& text);
 
 // Reads the setup file to send into model, listing its findings on context.err: ExitSuccess,
 // or ExitFailure (with the reason) for a file that cannot be read, sets nothing, or has

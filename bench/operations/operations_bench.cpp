@@ -6,15 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 
+#include "link/operationend.h"
 #include "link/operationrunner.h"
 #include "link/serialport.h"
 #include "tools/loggersim/loggersim.h"
@@ -34,23 +33,11 @@ public:
     void ShowMessageBox(const std::string& caption, const std::string& text) override {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     }
-    void OperationFinished(const OperationOutcome& outcome) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        outcome_ = outcome;
-        finished_ = true;
-        done_.notify_all();
-    }
-    OperationOutcome Wait() {
-        std::unique_lock<std::mutex> hold(mutex_);
-        done_.wait(hold, [&] { return finished_; });
-        return outcome_;
-    }
+    void OperationFinished(const OperationOutcome& outcome) override { end_.Finish(outcome); }
+    OperationOutcome Wait() { return end_.Wait(); }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    OperationOutcome outcome_;
+    OperationEnd end_;
 };
 
 bool AwaitsReply(const std::string& command) {

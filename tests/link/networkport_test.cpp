@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "link/linkerror.h"
+#include "link/operationend.h"
 #include "link/operationrunner.h"
 #include "link/portmap.h"
 #include "link/serialport.h"
@@ -46,28 +48,20 @@ std::string ServerName(const ::testing::TestParamInfo<ServerCase>& info) {
     return info.param.name;
 }
 
-class OperationEnd : public OperationFrontEnd {
+// Shows nothing and hands the operation's end over.
+class Ending : public OperationFrontEnd {
 public:
     void ShowProgress(int) override {}
     void ShowMessageBox(const std::string&, const std::string&) override {}
-    void OperationFinished(const OperationOutcome& outcome) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        outcome_ = outcome;
-        finished_ = true;
-        done_.notify_all();
-    }
+    void OperationFinished(const OperationOutcome& outcome) override { end_.Finish(outcome); }
     OperationOutcome Wait() {
-        std::unique_lock<std::mutex> hold(mutex_);
-        done_.wait_for(hold, 60s, [&] { return finished_; });
-        EXPECT_TRUE(finished_) << "the operation did not end";
-        return outcome_;
+        const std::optional<OperationOutcome> outcome = end_.WaitFor(60s);
+        EXPECT_TRUE(outcome) << "the operation did not end";
+        return outcome.value_or(OperationOutcome{});
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    OperationOutcome outcome_;
-    bool finished_ = false;
+    OperationEnd end_;
 };
 
 class LiveLines : public LiveFrontEnd {
@@ -136,7 +130,7 @@ protected:
 
     OperationOutcome Run(StartResult (OperationRunner::*start)(const ConfigurationModel&,
                                                                OperationFrontEnd&)) {
-        OperationEnd end;
+        Ending end;
         EXPECT_TRUE((runner.*start)(model, end));
         const OperationOutcome outcome = end.Wait();
         runner.Join();
@@ -163,7 +157,7 @@ TEST_P(OverNetwork, CheckedSendIsReadBackEqual) {
     model.System.Name = "Over the network";
     model.Outputs[11].Alias = "Wind";
 
-    OperationEnd end;
+    Ending end;
     SendChecks checks;
     checks.verify = true;
     ASSERT_TRUE(runner.StartCheckedUpload(model, checks, end));
@@ -208,7 +202,7 @@ TEST_P(OverNetwork, ADroppedConnectionIsACommunicationErrorThatSaysSo) {
     sim::FaultOptions faults;
     faults.silentFrom = "Config3?\r";
     logger.SetFaults(faults);
-    OperationEnd end;
+    Ending end;
     ASSERT_TRUE(runner.StartRetrieval(model, end));
     ASSERT_TRUE(logger.WaitForCommand("Config3?\r", 20s));
     server->Stop();
