@@ -301,24 +301,49 @@ TEST(NetworkPortFailures, NameTheAddressAndWhatWentWrong) {
                                    "(tcp://HOST:PORT or rfc2217://HOST:PORT)");
 }
 
+// A loopback port that takes connections (into the kernel's queue of backlog + 1) and never
+// accepts one or says a word.
+class SilentListener {
+public:
+    explicit SilentListener(int backlog) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        address_.sin_family = AF_INET;
+        address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address_;
+        if (::bind(fd_, Address(), sizeof address_) != 0 || ::listen(fd_, backlog) != 0 ||
+            ::getsockname(fd_, Address(), &length) != 0)
+            ADD_FAILURE() << "no loopback listener";
+    }
+    ~SilentListener() {
+        for (int fd : queued_) ::close(fd);
+        ::close(fd_);
+    }
+    std::string HostAndPort() const {
+        return "127.0.0.1:" + std::to_string(ntohs(address_.sin_port));
+    }
+    // Connects count times without anyone accepting: a full queue drops later requests.
+    void FillQueue(int count) {
+        for (int i = 0; i < count; ++i) {
+            queued_.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+            ::connect(queued_.back(), Address(), sizeof address_);
+        }
+        std::this_thread::sleep_for(200ms);  // the handshakes complete
+    }
+
+private:
+    sockaddr* Address() { return reinterpret_cast<sockaddr*>(&address_); }
+
+    int fd_ = -1;
+    sockaddr_in address_{};
+    std::vector<int> queued_;
+};
+
 // A listener whose queue of connections nobody accepts is full: the kernel drops further
 // connection requests, as a black-holed address does, and the attempt runs out of time.
 TEST(NetworkPortFailures, AConnectionNotMadeWithinFiveSecondsSaysSo) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    std::vector<int> queued;
-    for (int i = 0; i < 4; ++i) {
-        queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        ::connect(queued.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    }
-    std::this_thread::sleep_for(200ms);
-    const std::string hostAndPort = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    SilentListener listener(0);
+    listener.FillQueue(4);
+    const std::string hostAndPort = listener.HostAndPort();
 
     const auto start = std::chrono::steady_clock::now();
     const LinkFailure late = FailureOpening("tcp://" + hostAndPort);
@@ -326,22 +351,13 @@ TEST(NetworkPortFailures, AConnectionNotMadeWithinFiveSecondsSaysSo) {
     EXPECT_EQ(late.linkError, LinkPortNotFound);
     EXPECT_EQ(late.cause, "Cannot connect to " + hostAndPort + ": no answer within 5 s");
     EXPECT_GE(waited, 4900ms) << "the attempt gives up only after its time";
-    for (int fd : queued) ::close(fd);
-    ::close(listener);
 }
 
 // A server that takes the connection and then says nothing: no COM-port control is offered,
 // which an rfc2217:// port finds out within the connect time, while a raw one is content.
 TEST(NetworkPortFailures, ATelnetPortNeedsAServerThatOffersComPortControl) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string hostAndPort = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const SilentListener listener(4);
+    const std::string hostAndPort = listener.HostAndPort();
 
     const LinkFailure silent = FailureOpening("rfc2217://" + hostAndPort);
     EXPECT_EQ(silent.linkError, LinkCommunicationError);
@@ -353,7 +369,6 @@ TEST(NetworkPortFailures, ATelnetPortNeedsAServerThatOffersComPortControl) {
     EXPECT_NO_THROW(raw.Open(NetworkPortNumber, 9600));
     EXPECT_TRUE(raw.IsOpen());
     raw.Close();
-    ::close(listener);
 }
 
 }  // namespace
