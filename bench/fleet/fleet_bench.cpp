@@ -78,40 +78,33 @@ private:
     mutable int status_ = 0;
 };
 
-void Report(benchmark::State& state, const char* what, double fleetMs, double aloneMs,
-            const char* goal) {
+// Times COM1 alone, then the fleet of 32 with silentCount silent loggers; both must end with
+// status, as a silent COM1 alone and a fleet holding it do.
+void CompareFleetWithAlone(benchmark::State& state, int silentCount, int status,
+                           const char* what) {
+    double fleetMs = 0, aloneMs = 0;
+    for (auto _ : state) {
+        Loggers loggers(32, silentCount);
+        aloneMs = loggers.Run({"retrieve", "--port", "COM1", "-o", "alone.txt"});
+        if (loggers.LastStatus() != status) state.SkipWithError("COM1 alone ended otherwise");
+        fleetMs = loggers.Run({"fleet", "retrieve", "--list", "list.csv"});
+        if (loggers.LastStatus() != status) state.SkipWithError("the fleet ended otherwise");
+    }
     state.counters["fleet_ms"] = fleetMs;
     state.counters["alone_ms"] = aloneMs;
     state.counters["ratio"] = fleetMs / aloneMs;
-    std::printf("%s: fleet %.0f ms, alone %.0f ms, ratio %.3f%s\n", what, fleetMs, aloneMs,
-                fleetMs / aloneMs, goal);
+    std::printf("%s: fleet %.0f ms, alone %.0f ms, ratio %.3f (goal: at most 1.3)\n", what,
+                fleetMs, aloneMs, fleetMs / aloneMs);
 }
 
 void FleetRetrievalOf32BesideOneAlone(benchmark::State& state) {
-    double fleetMs = 0, aloneMs = 0;
-    for (auto _ : state) {
-        Loggers loggers(32, 0);
-        aloneMs = loggers.Run({"retrieve", "--port", "COM1", "-o", "alone.txt"});
-        if (loggers.LastStatus() != 0) state.SkipWithError("the retrieval alone failed");
-        fleetMs = loggers.Run({"fleet", "retrieve", "--list", "list.csv"});
-        if (loggers.LastStatus() != 0) state.SkipWithError("the fleet retrieval failed");
-    }
-    Report(state, "fleet retrieve of 32 loggers beside one alone", fleetMs, aloneMs,
-           " (goal: at most 1.3)");
+    CompareFleetWithAlone(state, 0, 0, "fleet retrieve of 32 loggers beside one alone");
 }
 BENCHMARK(FleetRetrievalOf32BesideOneAlone)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void MixedFleetBesideItsSlowestMemberAlone(benchmark::State& state) {
-    double fleetMs = 0, aloneMs = 0;
-    for (auto _ : state) {
-        Loggers loggers(32, 1);
-        aloneMs = loggers.Run({"retrieve", "--port", "COM1", "-o", "alone.txt"});
-        if (loggers.LastStatus() != 3) state.SkipWithError("the silent logger alone did not exit 3");
-        fleetMs = loggers.Run({"fleet", "retrieve", "--list", "list.csv"});
-        if (loggers.LastStatus() != 3) state.SkipWithError("the mixed fleet did not exit 3");
-    }
-    Report(state, "fleet retrieve of 32 loggers, one silent, beside the silent one alone", fleetMs,
-           aloneMs, " (goal: at most 1.3)");
+    CompareFleetWithAlone(state, 1, 3,
+                          "fleet retrieve of 32 loggers, one silent, beside the silent one alone");
 }
 BENCHMARK(MixedFleetBesideItsSlowestMemberAlone)
     ->Iterations(1)
