@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "link/operationend.h"
 #include "link/operationrunner.h"
 #include "link/serialport.h"
 #include "tests/support/deviceserver.h"
+#include "bench/support/waitingfrontend.h"
 #include "tools/loggersim/loggersim.h"
 
 namespace {
@@ -21,18 +21,7 @@ using namespace brevant;
 using Clock = std::chrono::steady_clock;
 using Kind = test::DeviceServer::Kind;
 
-class WaitingFrontEnd : public OperationFrontEnd {
-public:
-    void ShowProgress(int) override {}
-    void ShowMessageBox(const std::string& caption, const std::string& text) override {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    }
-    void OperationFinished(const OperationOutcome& outcome) override { end_.Finish(outcome); }
-    OperationOutcome Wait() { return end_.Wait(); }
-
-private:
-    OperationEnd end_;
-};
+using bench::WaitingFrontEnd;
 
 // One retrieval's wall time in milliseconds, or a negative value when it failed.
 double TimeRetrieval(const sim::LoggerSimulator& logger, const std::string& device) {

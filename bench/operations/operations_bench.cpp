@@ -13,9 +13,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "link/operationend.h"
 #include "link/operationrunner.h"
 #include "link/serialport.h"
+#include "bench/support/waitingfrontend.h"
 #include "tools/loggersim/loggersim.h"
 
 namespace {
@@ -27,18 +27,7 @@ constexpr int Baud = 115200;
 constexpr int SettleMs = 50;
 constexpr int ReplyWaitMs = 1 + 10;
 
-class WaitingFrontEnd : public OperationFrontEnd {
-public:
-    void ShowProgress(int) override {}
-    void ShowMessageBox(const std::string& caption, const std::string& text) override {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    }
-    void OperationFinished(const OperationOutcome& outcome) override { end_.Finish(outcome); }
-    OperationOutcome Wait() { return end_.Wait(); }
-
-private:
-    OperationEnd end_;
-};
+using bench::WaitingFrontEnd;
 
 bool AwaitsReply(const std::string& command) {
     return command != "\r" && command != "Exit\r" && command.rfind("Serial2 ", 0) != 0;
