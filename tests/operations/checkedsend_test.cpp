@@ -400,7 +400,18 @@ TEST_F(CheckedSend, AStopEndsEachPhaseAtOnce) {
         checks.verify = true;
         RecordingFrontEnd fe;
         ASSERT_TRUE(runner.StartCheckedUpload(sent, checks, fe));
-        ASSERT_TRUE(WaitForNth(logger, c.command, c.occurrence));
+        if (!WaitForNth(logger, c.command, c.occurrence)) {
+            // Once seen under ASan on a loaded machine: say how far the send got.
+            runner.RequestStop();
+            runner.Join();
+            std::string heard;
+            for (const std::string& text : LogTexts(logger))
+                heard += sim::PrintableCommand(text) + " ";
+            FAIL() << c.command << " never came. The logger heard: " << heard
+                   << "; the send ended: finished " << fe.finished << ", link error "
+                   << fe.outcome.linkError << ", stopped " << fe.outcome.stopped << ", boxes "
+                   << fe.boxes.size() << (fe.boxes.empty() ? "" : ": " + fe.boxes[0]);
+        }
         const auto asked = std::chrono::steady_clock::now();
         runner.RequestStop();
         runner.Join();
