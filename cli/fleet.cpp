@@ -152,7 +152,8 @@ int RunOn(OperationRunner& runner, const InterruptStops& interrupt, const StartO
     runner.Join();
     ApplyOperationResult(outcome, model);
     if (outcome.stopped) err << outcome.StoppedText() << "\n";
-    if (!outcome.linkErrorCause.empty()) err << ProgramName << ": " << outcome.linkErrorCause << "\n";
+    if (!outcome.linkErrorCause.empty())
+        err << ProgramName << ": " << outcome.linkErrorCause << "\n";
     return ExitStatusOf(outcome);
 }
 
@@ -337,7 +338,8 @@ void WriteTable(std::ostream& out, const std::vector<FleetRow>& rows,
     }
     std::vector<std::size_t> widths(5, 0);
     for (const auto& line : table) {
-        for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
+        for (std::size_t c = 0; c < line.size(); ++c)
+            widths[c] = std::max(widths[c], line[c].size());
     }
     for (const auto& line : table) {
         std::string text;
@@ -396,13 +398,14 @@ int RunFleet(const Arguments& args, CommandContext& context) {
         throw UsageError("--keep-partial goes with fleet retrieve");
     if (args.Has("baud")) {
         const std::string& baud = args.values.at("baud");
-        const bool digits = !baud.empty() && baud.find_first_not_of("0123456789") == std::string::npos;
+        const bool digits =
+            !baud.empty() && baud.find_first_not_of("0123456789") == std::string::npos;
         const std::optional<uint32_t> rate =
             digits ? ParseDecimal<uint32_t>(baud) : std::optional<uint32_t>();
         if (!rate || !IsStandardBaudRate(*rate)) {
             throw UsageError(
-                "--baud takes a rate the serial line can run at (9600, 115200, ...), not '" +
-                baud + "'");
+                "--baud takes a rate the serial line can run at (9600, 115200, ...), not '" + baud +
+                "'");
         }
         settings.baud = std::to_string(*rate);
     }
@@ -424,9 +427,11 @@ int RunFleet(const Arguments& args, CommandContext& context) {
     std::size_t jobs = rows.size();
     if (args.Has("jobs")) {
         const std::string& text = args.values.at("jobs");
-        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        const bool digits =
+            !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
         const std::optional<uint32_t> n = digits ? ParseDecimal<uint32_t>(text) : std::nullopt;
-        if (!n || *n == 0) throw UsageError("--jobs takes a number of loggers from 1, not '" + text + "'");
+        if (!n || *n == 0)
+            throw UsageError("--jobs takes a number of loggers from 1, not '" + text + "'");
         jobs = std::min<std::size_t>(jobs, *n);
     }
 
@@ -449,17 +454,17 @@ int WorstExitStatus(const std::vector<int>& statuses) {
     // or folder, a worker), then the line (dead, taken, silent, garbled), then a logger that
     // answered but does not hold what it should, then a comparison that found differences.
     static const std::vector<int> order = {
-        ExitInterrupted,    ExitFailure,         ExitNotStarted,
-        ExitCommunicationError, ExitPortInUse,   ExitNoResponse,
-        ExitNoExpectedResponse, ExitCommandsNotAcknowledged, ExitSettingsDiffer,
-        ExitFindings};
+        ExitInterrupted,    ExitFailure,    ExitNotStarted,         ExitCommunicationError,
+        ExitPortInUse,      ExitNoResponse, ExitNoExpectedResponse, ExitCommandsNotAcknowledged,
+        ExitSettingsDiffer, ExitFindings};
     int worst = ExitSuccess;
     std::size_t worstRank = order.size();
     for (const int status : statuses) {
         if (status == ExitSuccess) continue;
         const auto found = std::find(order.begin(), order.end(), status);
         // A status outside the order ranks just below an interrupt.
-        const std::size_t rank = found == order.end() ? 1 : static_cast<std::size_t>(found - order.begin());
+        const std::size_t rank =
+            found == order.end() ? 1 : static_cast<std::size_t>(found - order.begin());
         if (rank < worstRank || (rank == worstRank && worst == ExitSuccess)) {
             worst = status;
             worstRank = rank;
@@ -474,7 +479,8 @@ CommandTable FleetCommands() {
          "retrieve|send|diff --list FILE [--jobs N] [--baud RATE] [--backup DIR] [--no-verify] "
          "[--changed-only] [--set-system-time] [--keep-partial] [--force] [--json]",
          "retrieve, send or diff on every logger of a list at once, with a summary",
-         {{'l', "list", "FILE", "the loggers: CSV rows station,port,file[,baud] (see the man page)"},
+         {{'l', "list", "FILE",
+           "the loggers: CSV rows station,port,file[,baud] (see the man page)"},
           {'j', "jobs", "N", "talk to at most N loggers at once (default: all)"},
           {'b', "baud", "RATE", "the PC's baud rate where a row gives none (default 115200)"},
           {'\0', "backup", "DIR",
@@ -483,8 +489,7 @@ CommandTable FleetCommands() {
           {'\0', "changed-only", "", "send: send only the lines that differ from the logger's"},
           {'\0', "set-system-time", "", "send: also set each logger's clock from this PC's"},
           {'\0', "keep-partial", "", "retrieve: save what was read also when a retrieval failed"},
-          {'f', "force", "",
-           "send files that have findings, and replace write-protected outputs"},
+          {'f', "force", "", "send files that have findings, and replace write-protected outputs"},
           JsonOption},
          1,
          1,

@@ -84,7 +84,8 @@ std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& name
                 const int opened = line;
                 ++at;
                 for (;;) {
-                    if (at >= text.size()) throw UsageError(where(opened) + "a quote is never closed");
+                    if (at >= text.size())
+                        throw UsageError(where(opened) + "a quote is never closed");
                     if (text[at] == '"') {
                         if (at + 1 < text.size() && text[at + 1] == '"') {
                             field += '"';
@@ -153,9 +154,8 @@ std::vector<FleetRow> ReadFleetList(const std::string& path, bool filesAreOutput
 
         const auto [port, newPort] = lineOfPort.emplace(row.portNumber, row.line);
         const std::string device = PortDevicePath(row.portNumber);
-        const auto [dev, newDevice] =
-            device.empty() ? std::make_pair(lineOfDevice.end(), true)
-                           : lineOfDevice.emplace(device, row.line);
+        const auto [dev, newDevice] = device.empty() ? std::make_pair(lineOfDevice.end(), true)
+                                                     : lineOfDevice.emplace(device, row.line);
         if (!newPort || !newDevice) {
             const int first = !newPort ? port->second : dev->second;
             throw UsageError(where + "the port '" + row.port + "' is also on line " +

@@ -34,8 +34,8 @@ LinkError LinkErrorFromSerialError(uint32_t dwError) {
     // No such file, or a node with no device behind it.
     if (code == ENOENT || code == ENODEV || code == ENXIO) return LinkPortNotFound;
     // Nothing listens at a network port's address, or nothing is there: as an unplugged device.
-    if (code == ECONNREFUSED || code == EHOSTUNREACH || code == ENETUNREACH ||
-        code == EHOSTDOWN || dwError == HostNotFoundError)
+    if (code == ECONNREFUSED || code == EHOSTUNREACH || code == ENETUNREACH || code == EHOSTDOWN ||
+        dwError == HostNotFoundError)
         return LinkPortNotFound;
     return LinkCommunicationError;
 }
@@ -99,20 +99,16 @@ LinkFailure DescribeNetworkFailure(uint32_t dwError, const std::string& portName
         case EIO:
         case ECONNRESET:
         case EPIPE:
-            failure.cause = where + "the connection was dropped (" +
-                            (code == EIO ? std::string("closed by the far end")
-                                         : LowerCaseErrorText(dwError)) +
-                            ")";
+            failure.cause =
+                where + "the connection was dropped (" +
+                (code == EIO ? std::string("closed by the far end") : LowerCaseErrorText(dwError)) +
+                ")";
             break;
         case EOPNOTSUPP:
             failure.cause = where + "the server does not offer COM-port control; use tcp:// for it";
             break;
-        case EPROTO:
-            failure.cause = where + "the server did not confirm the line settings";
-            break;
-        case EINVAL:
-            failure.cause = where + "the server did not take the line settings";
-            break;
+        case EPROTO: failure.cause = where + "the server did not confirm the line settings"; break;
+        case EINVAL: failure.cause = where + "the server did not take the line settings"; break;
         default:
             if (dwError == HostNotFoundError) {
                 failure.cause = "Cannot connect to " + address.HostAndPort() + ": " +
@@ -138,7 +134,8 @@ LinkFailure DescribeLinkFailure(uint32_t dwError, const std::string& portName,
     } else if (devicePath.empty()) {
         // The port map holds no device for this number: the open was refused before any device.
         failure.linkError = LinkPortNotFound;
-        failure.cause = portName + " is not a serial port of this PC (no device is assigned to it).";
+        failure.cause =
+            portName + " is not a serial port of this PC (no device is assigned to it).";
     } else if (const std::optional<NetworkAddress> address = ParseNetworkAddress(devicePath)) {
         return DescribeNetworkFailure(dwError, portName, devicePath, *address);
     } else if (LooksLikeNetworkAddress(devicePath)) {
@@ -146,8 +143,8 @@ LinkFailure DescribeLinkFailure(uint32_t dwError, const std::string& portName,
         failure.cause = PortAndDevice(portName, devicePath) +
                         ": not a network address (tcp://HOST:PORT or rfc2217://HOST:PORT)";
     } else if (failure.linkError == LinkPortNotFound) {
-        failure.cause = (portName.empty() ? "" : portName + ": ") + devicePath +
-                        " is not there (unplugged?)";
+        failure.cause =
+            (portName.empty() ? "" : portName + ": ") + devicePath + " is not there (unplugged?)";
     } else if (code == EACCES || code == EPERM) {
         failure.cause = "Permission denied on " + devicePath + ": add your user to the " +
                         DeviceGroup(devicePath) + " group, then log in again";

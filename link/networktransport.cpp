@@ -190,8 +190,8 @@ private:
     // Sends what the queue holds as far as the socket takes it.
     long SendPending() {
         while (!output_.empty()) {
-            const long put = SendRaw(reinterpret_cast<const unsigned char*>(output_.data()),
-                                     output_.size());
+            const long put =
+                SendRaw(reinterpret_cast<const unsigned char*>(output_.data()), output_.size());
             if (put < 0) return put;
             if (put == 0) return 0;
             output_.erase(0, static_cast<std::size_t>(put));
@@ -312,8 +312,8 @@ void NetworkTransport::Decode(const unsigned char* bytes, std::size_t count) {
 void NetworkTransport::Negotiate(unsigned char verb, unsigned char option) {
     // Each side's state changes only on a request that changes it, and only a change is
     // answered, so that two ends never answer each other in a loop.
-    const bool weDo = option == OptionBinary || option == OptionSuppressGoAhead ||
-                      option == OptionComPort;
+    const bool weDo =
+        option == OptionBinary || option == OptionSuppressGoAhead || option == OptionComPort;
     const bool theyMay = option == OptionBinary || option == OptionSuppressGoAhead;
     switch (verb) {
         case WILL:
@@ -392,16 +392,16 @@ void NetworkTransport::SetState(const CSerialPort::SerialSettings& settings) {
 
     const Deadline end = Clock::now() + ConnectTimeout;
     // The server says whether it takes the COM-port control option before anything is set.
-    if (!PumpUntil(end, [this] { return comPortAgreed_ || comPortRefused_; }) ||
-        comPortRefused_) {
+    if (!PumpUntil(end, [this] { return comPortAgreed_ || comPortRefused_; }) || comPortRefused_) {
         Fail(trace, EOPNOTSUPP);
     }
 
     static constexpr unsigned char ParityCodes[] = {1, 2, 3, 4, 5};  // none, odd, even, mark, space
-    static constexpr unsigned char StopCodes[] = {1, 3, 2};           // one, one and a half, two
+    static constexpr unsigned char StopCodes[] = {1, 3, 2};          // one, one and a half, two
     std::string baud(4, '\0');
     for (int i = 0; i < 4; ++i)
-        baud[static_cast<std::size_t>(i)] = static_cast<char>((settings.BaudRate >> (24 - 8 * i)) & 0xFF);
+        baud[static_cast<std::size_t>(i)] =
+            static_cast<char>((settings.BaudRate >> (24 - 8 * i)) & 0xFF);
     const std::string wanted[SetStopSize + 1] = {
         "", baud, std::string(1, static_cast<char>(settings.ByteSize)),
         std::string(1, static_cast<char>(ParityCodes[settings.ParityMode])),
@@ -413,8 +413,8 @@ void NetworkTransport::SetState(const CSerialPort::SerialSettings& settings) {
     // Flow control: none, XON/XOFF or hardware. Its answer is not waited for: servers on
     // lines without handshake wires may never give one.
     SendComPort(SetControl, std::string(1, static_cast<char>(settings.HardwareFlow ? 3
-                                                             : settings.OutX     ? 2
-                                                                                 : 1)));
+                                                             : settings.OutX       ? 2
+                                                                                   : 1)));
     FlushOutputNow();
 
     const bool answered = PumpUntil(end, [this] {
@@ -449,9 +449,9 @@ int Connect(const NetworkAddress& address, int stopFd) {
     int error = ETIMEDOUT;
     int fd = -1;
     for (addrinfo* entry = found; entry != nullptr && fd < 0; entry = entry->ai_next) {
-        const int candidate = ::socket(entry->ai_family,
-                                       entry->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                       entry->ai_protocol);
+        const int candidate =
+            ::socket(entry->ai_family, entry->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                     entry->ai_protocol);
         if (candidate < 0) {
             error = errno;
             continue;

@@ -77,7 +77,8 @@ void SetProgramPortEntries(const std::map<int, std::string>& entries) {
     std::lock_guard<std::mutex> hold(ProgramEntriesLock);
     ProgramEntries.clear();
     for (const auto& [port, path] : entries) {
-        if (port >= FirstComPort && port <= LastComPort && !path.empty()) ProgramEntries[port] = path;
+        if (port >= FirstComPort && port <= LastComPort && !path.empty())
+            ProgramEntries[port] = path;
     }
 }
 

@@ -34,11 +34,11 @@ const char WriteTrace[] = "CSerialPort::Write, Failed in call to write, Error:%d
 const char ReadTrace[] = "CSerialPort::Read, Failed in call to read, Error:%d\n";
 
 using transport::Fail;
-using transport::OpenTrace;
-using transport::GetStateTrace;
-using transport::SetStateTrace;
-using transport::PurgeTrace;
 using transport::FlushTrace;
+using transport::GetStateTrace;
+using transport::OpenTrace;
+using transport::PurgeTrace;
+using transport::SetStateTrace;
 
 Deadline AfterMilliseconds(Clock::time_point start, uint64_t milliseconds) {
     // Beyond a few years (a huge multiplier times the count) the clock would overflow; such a

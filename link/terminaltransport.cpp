@@ -146,8 +146,8 @@ void TerminalTransport::GetState(CSerialPort::SerialSettings& settings) {
     if (!(current.c_cflag & CSTOPB))
         settings.StopBitsMode = CSerialPort::OneStopBit;
     else
-        settings.StopBitsMode = settings.ByteSize == 5 ? CSerialPort::OnePointFiveStopBits
-                                                       : CSerialPort::TwoStopBits;
+        settings.StopBitsMode =
+            settings.ByteSize == 5 ? CSerialPort::OnePointFiveStopBits : CSerialPort::TwoStopBits;
     settings.HardwareFlow = (current.c_cflag & CRTSCTS) != 0;
     settings.OutX = (current.c_iflag & IXON) != 0;
     settings.InX = (current.c_iflag & IXOFF) != 0;

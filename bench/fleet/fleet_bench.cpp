@@ -80,8 +80,7 @@ private:
 
 // Times COM1 alone, then the fleet of 32 with silentCount silent loggers; both must end with
 // status, as a silent COM1 alone and a fleet holding it do.
-void CompareFleetWithAlone(benchmark::State& state, int silentCount, int status,
-                           const char* what) {
+void CompareFleetWithAlone(benchmark::State& state, int silentCount, int status, const char* what) {
     double fleetMs = 0, aloneMs = 0;
     for (auto _ : state) {
         Loggers loggers(32, silentCount);
@@ -93,14 +92,17 @@ void CompareFleetWithAlone(benchmark::State& state, int silentCount, int status,
     state.counters["fleet_ms"] = fleetMs;
     state.counters["alone_ms"] = aloneMs;
     state.counters["ratio"] = fleetMs / aloneMs;
-    std::printf("%s: fleet %.0f ms, alone %.0f ms, ratio %.3f (goal: at most 1.3)\n", what,
-                fleetMs, aloneMs, fleetMs / aloneMs);
+    std::printf("%s: fleet %.0f ms, alone %.0f ms, ratio %.3f (goal: at most 1.3)\n", what, fleetMs,
+                aloneMs, fleetMs / aloneMs);
 }
 
 void FleetRetrievalOf32BesideOneAlone(benchmark::State& state) {
     CompareFleetWithAlone(state, 0, 0, "fleet retrieve of 32 loggers beside one alone");
 }
-BENCHMARK(FleetRetrievalOf32BesideOneAlone)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FleetRetrievalOf32BesideOneAlone)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void MixedFleetBesideItsSlowestMemberAlone(benchmark::State& state) {
     CompareFleetWithAlone(state, 1, 3,

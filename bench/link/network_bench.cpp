@@ -69,9 +69,10 @@ void Compare(benchmark::State& state, Kind kind, const char* name) {
     state.counters["direct_ms"] = direct;
     state.counters["network_ms"] = networked;
     state.counters["ratio"] = networked / direct;
-    std::printf("Full retrieval over %s: %.1f ms, on the pseudo-terminal: %.1f ms, ratio %.3f "
-                "(goal at most 1.05)\n",
-                name, networked, direct, networked / direct);
+    std::printf(
+        "Full retrieval over %s: %.1f ms, on the pseudo-terminal: %.1f ms, ratio %.3f "
+        "(goal at most 1.05)\n",
+        name, networked, direct, networked / direct);
 }
 
 void RetrievalOverRawTcp(benchmark::State& state) {

@@ -210,9 +210,9 @@ TEST_P(OverNetwork, ADroppedConnectionIsACommunicationErrorThatSaysSo) {
     runner.Join();
 
     EXPECT_EQ(outcome.linkError, LinkCommunicationError);
-    EXPECT_EQ(outcome.linkErrorCause,
-              std::string(NetworkPortName) + " (" + PortDevicePath(NetworkPortNumber) +
-                  "): the connection was dropped (closed by the far end)");
+    EXPECT_EQ(outcome.linkErrorCause, std::string(NetworkPortName) + " (" +
+                                          PortDevicePath(NetworkPortNumber) +
+                                          "): the connection was dropped (closed by the far end)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OverNetwork, ::testing::ValuesIn(Servers), ServerName);
@@ -223,8 +223,8 @@ protected:
     void SetUp() override {
         const std::string missing = test::DeviceServer::Unavailable(Kind::Ser2netRfc2217);
         if (!missing.empty()) GTEST_SKIP() << missing;
-        server = std::make_unique<test::DeviceServer>(Kind::Ser2netRfc2217, peer.DevicePath(),
-                                                      9600);
+        server =
+            std::make_unique<test::DeviceServer>(Kind::Ser2netRfc2217, peer.DevicePath(), 9600);
         test::MapPorts(std::string(NetworkPortName) + "=" + server->Address());
     }
     void TearDown() override { LoggerPort.Close(); }
