@@ -125,8 +125,9 @@ private slots:
         const ConfigurationModel logger = logger_->Configuration();
         QCOMPARE(logger.System.Name, std::string("Sent From Form"));
         QCOMPARE(logger.System.MeasInterval, 120);
-        // The send's verdict is the one box.
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), QStringList{SuccessVerdict}, Timeout);
+        // The send's verdict is the one box; any other says what went wrong.
+        QTRY_VERIFY2_WITH_TIMEOUT(boxes.Texts() == QStringList{SuccessVerdict},
+                                  qPrintable(boxes.Texts().join(QStringLiteral(" | "))), Timeout);
     }
 
     void setDefaultConfigAsksThenResetsTheLoggerAndShowsWhatItReports() {
