@@ -71,17 +71,17 @@ void CLoggerCommands::CreateLoggerMenu(QMenuBar* bar) {
             if (CFormView* form = host_.ShownConfigurationForm()) (form->*command)();
         };
     };
-    QAction* send = AddMenuCommand(this, logger, LoggerSendCommand, "&Send",
-                                   "Send this configuration to the logger, with the checks below",
-                                   {"Ctrl+U"});
+    QAction* send =
+        AddMenuCommand(this, logger, LoggerSendCommand, "&Send",
+                       "Send this configuration to the logger, with the checks below", {"F9"});
     connect(send, &QAction::triggered, this, onShownForm(&CFormView::OnSend));
     QAction* quickSend =
         AddMenuCommand(this, logger, LoggerQuickSendCommand, "&Quick Send",
                        "Send only the settings that differ from what the logger holds");
     connect(quickSend, &QAction::triggered, this, onShownForm(&CFormView::OnQuickSend));
-    QAction* retrieve = AddMenuCommand(this, logger, LoggerRetrieveCommand, "&Retrieve",
-                                       "Read the logger's configuration into this document",
-                                       {"Ctrl+R"});
+    QAction* retrieve =
+        AddMenuCommand(this, logger, LoggerRetrieveCommand, "&Retrieve",
+                       "Read the logger's configuration into this document", {"Ctrl+R"});
     connect(retrieve, &QAction::triggered, this, onShownForm(&CFormView::OnRetrieve));
     logger->addSeparator();
     connect(AddMenuCommand(this, logger, CompareWithLoggerCommand, "&Compare with Logger...",
@@ -159,8 +159,11 @@ void CLoggerCommands::AddFileCommands(QMenu* file) {
 bool CLoggerCommands::ShowEndInStatusBar(const OperationOutcome& outcome) {
     if (outcome.stopped) {
         host_.ShowStatus(QString::fromStdString(outcome.StoppedText()));
+        if (outcome.kind == OperationKind::Upload) ReportStoppedUpload(outcome);
         return false;
     }
+    // Every operation that ends without a failure has taken the logger out of service mode.
+    if (outcome.linkError == LinkOk) host_.ShowLoggerOutOfService(QString());
     // The message box has said what failed; the status bar adds what the user can do about it.
     if (!outcome.linkErrorCause.empty())
         host_.ShowStatus(QString::fromStdString(outcome.linkErrorCause));
@@ -227,8 +230,9 @@ void CLoggerCommands::ReportDefaultReset(const OperationOutcome& outcome) {
         return;
     }
     if (outcome.linkError != LinkOk) {
-        QString text = QStringLiteral("The reset did not finish; the logger's previous "
-                                      "configuration is in %1")
+        QString text = QStringLiteral(
+                           "The reset did not finish; the logger's previous "
+                           "configuration is in %1")
                            .arg(StatusBarPath(backup.backupPath));
         if (!outcome.linkErrorCause.empty())
             text = QString::fromStdString(outcome.linkErrorCause) + QStringLiteral(" ") + text;
@@ -337,6 +341,58 @@ void CLoggerCommands::ShowComparison(const ConfigurationModel& other, const QStr
     dialog->show();
 }
 
+void CLoggerCommands::ReportStoppedUpload(const OperationOutcome& outcome) {
+    // Before the first line nothing changed; the status line says so, and that is all.
+    if (outcome.uploadStage == UploadStage::NothingSent) return;
+    const QString phase = host_.LastOperationPhase();
+    const QString where = phase.isEmpty()
+                              ? QStringLiteral("The send was stopped.")
+                              : QStringLiteral("The send was stopped at \"%1\".").arg(phase);
+    if (outcome.uploadStage != UploadStage::LinesSent) {
+        // Stored: the stop has taken the logger out of service mode, and it measures.
+        ShowMessageBox(
+            host_.Window(), QMessageBox::Information, QString::fromLatin1(ApplicationTitle),
+            where + QStringLiteral("\n\n") + QString::fromStdString(outcome.StoppedText()));
+        return;
+    }
+    const QString port = QString::fromStdString(document_.Model().PcCom.Port);
+    host_.ShowLoggerOutOfService(
+        QStringLiteral("The logger on %1 is in service mode and not measuring").arg(port));
+    const QString state = QStringLiteral(
+        "The logger is still in service mode: it is not measuring, and it holds part of the new "
+        "configuration, which it has not saved.");
+    const std::string backup = outcome.checks ? outcome.checks->backupPath : std::string();
+    if (backup.empty()) {
+        ShowMessageBox(host_.Window(), QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                       where + QStringLiteral(" ") + state +
+                           QStringLiteral("\n\nNo backup was taken before this send. Send a "
+                                          "configuration to the logger to have it store one and "
+                                          "measure again."));
+        return;
+    }
+    const QString path = QString::fromStdString(backup);
+    MessageBoxExtras extras;
+    extras.buttonTexts = {{QMessageBox::Yes, QStringLiteral("Restore Backup")},
+                          {QMessageBox::No, QStringLiteral("Leave As It Is")}};
+    const int answer = ShowMessageBox(
+        host_.Window(), QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+        where + QStringLiteral(" ") + state +
+            QStringLiteral("\n\nRestore Backup sends the backup taken before this send (%1): the "
+                           "logger gets back the configuration it had, stores it and measures "
+                           "again. Leave As It Is keeps the logger in service mode until a "
+                           "configuration is sent to it.")
+                .arg(StatusBarPath(backup)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, extras);
+    if (answer == QMessageBox::Yes) RestoreBackup(path);
+}
+
+void CLoggerCommands::RestoreBackup(const QString& path) {
+    if (!host_.RestoreDocument(path)) return;
+    // Choosing the backup was the user's word to send it.
+    document_.SetSendConfirmed(true);
+    if (CFormView* form = host_.ShownConfigurationForm()) form->OnSend();
+}
+
 void CLoggerCommands::OnRestoreFromBackup() {
     if (RefuseWhileLoggerInUse(QStringLiteral("Restore from a backup"))) return;
     if (host_.ShownConfigurationForm() == nullptr) return;
@@ -370,8 +426,7 @@ void CLoggerCommands::OnRestoreFromBackup() {
     CBackupDialog dialog(std::move(backups), note, host_.Window());
     if (dialog.exec() != QDialog::Accepted) return;
     const QString path = dialog.ChosenPath();
-    if (path.isEmpty() || !host_.RestoreDocument(path)) return;
-    if (CFormView* form = host_.ShownConfigurationForm()) form->OnSend();
+    if (!path.isEmpty()) RestoreBackup(path);
 }
 
 void CLoggerCommands::OnNetworkPorts() {

@@ -1,9 +1,9 @@
 // The desktop's commands on the logger beyond a form's own buttons: the Logger menu (Send,
 // Quick Send and Retrieve on the shown form, Compare with Logger, Restore from Backup, the two
-// send settings and Network Ports), Compare with File, and how each of them ends: a send's verdict, the
-// comparison's table, the status bar's note. The main window owns it and keeps the shell,
-// the switching between forms and the document's questions; each reaches the other through a
-// narrow interface.
+// send settings and Network Ports), Compare with File, and how each of them ends: a send's verdict,
+// the comparison's table, the status bar's note. The main window owns it and keeps the shell, the
+// switching between forms and the document's questions; each reaches the other through a narrow
+// interface.
 #pragma once
 
 #include <QElapsedTimer>
@@ -55,6 +55,10 @@ public:
     virtual void GoToSetting(int formNumber, int control) = 0;
     // A logger operation has started (true) or ended (false): what starts one waits for it.
     virtual void ShowOperationRunning(bool running) = 0;
+    // The phase the running or last operation showed ("Sending 45 of 167").
+    virtual QString LastOperationPhase() = 0;
+    // A lasting warning in the status bar that the logger is not measuring; "" takes it away.
+    virtual void ShowLoggerOutOfService(const QString& text) = 0;
 
 protected:
     ~LoggerCommandsHost() = default;
@@ -123,6 +127,12 @@ private:
     // The status bar at an operation's end: that it was stopped (then false), or what the
     // user can do about a failure that its message box has told.
     bool ShowEndInStatusBar(const OperationOutcome& outcome);
+    // A stopped upload or send: a box that says how far it got and what the logger holds, with
+    // the choice to restore the backup taken before it when the logger holds part of the new
+    // configuration unsaved.
+    void ReportStoppedUpload(const OperationOutcome& outcome);
+    // The backup at path sent back to the logger, as Restore from Backup does once one is chosen.
+    void RestoreBackup(const QString& path);
     // The comparison's read of the logger has ended: its model is compared, never applied.
     void OnCompareRetrieved(const OperationOutcome& outcome);
     void ShowComparison(const ConfigurationModel& other, const QString& otherTitle,

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextDocument>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -37,6 +39,7 @@
 #include <vector>
 
 #include "app/comparedialog.h"
+#include "app/elidingstatusbar.h"
 #include "app/keyindicators.h"
 #include "app/menucommand.h"
 #include "app/qtfrontend.h"
@@ -104,6 +107,8 @@ CMainFrame::CMainFrame(CTalmarSetupDoc& document, CRecentFileList& recentFiles, 
           this, *this, [this](const OperationOutcome& outcome) { OnOperationFinished(outcome); })),
       loggerCommands_(new CLoggerCommands(document, *this, *this, this)) {
     resize(InitialWidth, InitialHeight);
+    // Before the menus, which connect to it.
+    setStatusBar(new CElidingStatusBar(this));
     stack_ = new QStackedWidget(this);
     setCentralWidget(stack_);
     CreateToolBar();
@@ -112,6 +117,12 @@ CMainFrame::CMainFrame(CTalmarSetupDoc& document, CRecentFileList& recentFiles, 
     CreateMenus();
     CreateStatusBar();
 
+    // Lists written before backups were kept out of them.
+    for (const QString& path : QStringList(recentFiles_.Files())) {
+        if (IsBackupFile(path)) recentFiles_.Remove(path);
+    }
+    UpdateRecentFileMenu();
+    qApp->installEventFilter(this);
     document_.SetFrame(this);
     CFormView* analog = CreateConfigurationForm(1, document_, *frontEnd_, stack_);
     AddForm(1, analog, analog);
@@ -123,7 +134,9 @@ CMainFrame::CMainFrame(CTalmarSetupDoc& document, CRecentFileList& recentFiles, 
 void CMainFrame::RestoreWindowState() {
     QSettings settings;
     settings.beginGroup(QStringLiteral("Window"));
-    if (!restoreGeometry(settings.value(QStringLiteral("Geometry")).toByteArray())) {
+    if (restoreGeometry(settings.value(QStringLiteral("Geometry")).toByteArray())) {
+        FitToScreen();
+    } else {
         // The first start: 1024x600, or most of a larger screen.
         QSize size(InitialWidth, InitialHeight);
         if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -135,6 +148,24 @@ void CMainFrame::RestoreWindowState() {
     restoreState(settings.value(QStringLiteral("State")).toByteArray());
     trafficPanel_->hide();
     statusBar()->setVisible(settings.value(QStringLiteral("StatusBar"), true).toBool());
+}
+
+void CMainFrame::FitToScreen() {
+    // A window remembered on a larger screen, or beyond one that is gone, would open with its
+    // edges and buttons out of reach.
+    const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr || isMaximized() || isFullScreen()) return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize decoration = frame.size() - size();
+    const QSize fitted = size().boundedTo(room.size() - decoration);
+    if (fitted != size()) resize(fitted);
+    QPoint topLeft = frameGeometry().topLeft();
+    const QSize outer = fitted + decoration;
+    topLeft.setX(qBound(room.left(), topLeft.x(), room.right() + 1 - outer.width()));
+    topLeft.setY(qBound(room.top(), topLeft.y(), room.bottom() + 1 - outer.height()));
+    move(topLeft);
 }
 
 void CMainFrame::SaveWindowState() {
@@ -265,12 +296,12 @@ void CMainFrame::CreateMenus() {
     QAction* undo = AddMenuCommand(this, edit, EditUndo, "&Undo", "Undo the last action",
                                    {"Ctrl+Z", "Alt+Backspace"});
     edit->addSeparator();
-    QAction* cut = AddMenuCommand(this, edit, EditCut, "Cu&t",
-                                  "Cut the selection and put it on the Clipboard",
-                                  {"Ctrl+X", "Shift+Del"});
-    QAction* copy = AddMenuCommand(this, edit, EditCopy, "&Copy",
-                                   "Copy the selection and put it on the Clipboard",
-                                   {"Ctrl+C", "Ctrl+Ins"});
+    QAction* cut =
+        AddMenuCommand(this, edit, EditCut, "Cu&t", "Cut the selection and put it on the Clipboard",
+                       {"Ctrl+X", "Shift+Del"});
+    QAction* copy =
+        AddMenuCommand(this, edit, EditCopy, "&Copy",
+                       "Copy the selection and put it on the Clipboard", {"Ctrl+C", "Ctrl+Ins"});
     QAction* paste = AddMenuCommand(this, edit, EditPaste, "&Paste", "Insert Clipboard contents",
                                     {"Ctrl+V", "Shift+Ins"});
     const auto onField = [this](auto command) {
@@ -295,10 +326,20 @@ void CMainFrame::CreateMenus() {
         paste->setEnabled(editable);
     };
     connect(edit, &QMenu::aboutToShow, this, [enableEdits] { enableEdits(true); });
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, enableEdits] {
-        enableEdits(false);
-        ShowFocusedSettingPrompt();
-    });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                          [this, enableEdits](QWidget*, QWidget* now) {
+                              // Remembered so that Alt+E, which gives the menu bar the focus, finds
+                              // the field the user was in.
+                              if (now != nullptr && now->window() == this &&
+                                  qobject_cast<QMenuBar*>(now) == nullptr) {
+                                  QLineEdit* field = qobject_cast<QLineEdit*>(now);
+                                  if (auto* list = qobject_cast<QComboBox*>(now))
+                                      field = list->lineEdit();
+                                  lastField_ = field;
+                              }
+                              enableEdits(false);
+                              ShowFocusedSettingPrompt();
+                          });
     edit->addSeparator();
     connect(AddMenuCommand(this, edit, EditFindSettingCommand, "&Find Setting...",
                            "Find a setting by its name or by what it does", {"Ctrl+F"}),
@@ -376,6 +417,14 @@ void CMainFrame::CreateStatusBar() {
     changesPane_->setObjectName(QStringLiteral("ChangedSettings"));
     changesPane_->hide();
     bar->addPermanentWidget(changesPane_);
+    // Until the logger is known to have left service mode again: it may not stay unnoticed.
+    serviceModePane_ = new QLabel(bar);
+    serviceModePane_->setObjectName(QStringLiteral("LoggerOutOfService"));
+    serviceModePane_->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: #b00020; "
+                       "padding: 0 4px; font-weight: bold; }"));
+    serviceModePane_->hide();
+    bar->addPermanentWidget(serviceModePane_);
     livePane_ = new QLabel(bar);
     livePane_->setObjectName(QStringLiteral("LiveStatus"));
     livePane_->hide();
@@ -396,7 +445,22 @@ void CMainFrame::AddForm(int formNumber, QWidget* form, DocumentView* view) {
         connect(configuration, &CFormView::StatusText, this,
                 [this](const QString& text) { statusBar()->showMessage(text); });
         // A typed edit is an unsaved change before it reaches the model.
-        connect(configuration, &CFormView::Edited, this, [this] { setWindowModified(true); });
+        // The PC COM settings are not in the setup file: changing them changes no document.
+        connect(configuration, &CFormView::Edited, this, [this, configuration] {
+            const CFormView::PcComNumbers& pcCom = configuration->PcCom();
+            QWidget* focused = QApplication::focusWidget();
+            for (int number : {pcCom.port, pcCom.baudRate, pcCom.setSystemTime, pcCom.device}) {
+                QWidget* control = configuration->FindControl(number);
+                if (control != nullptr && focused != nullptr &&
+                    (control == focused || control->isAncestorOf(focused)))
+                    return;
+            }
+            setWindowModified(true);
+        });
+        configuration->SetStartGuard([this](const QString& what) {
+            return what == QLatin1String("Send") ? ConfirmSendToLogger()
+                                                 : AskBeforeLoggerReplaces(what);
+        });
         connect(configuration, &CFormView::OperationStarted, this,
                 [this] { ShowOperationRunning(true); });
         configuration->SetOperationRunning(loggerCommands_->OperationRunning());
@@ -455,12 +519,13 @@ void CMainFrame::SwitchToForm(int formNumber) {
 }
 
 QString CMainFrame::ChangesSince() const {
-    const QDateTime at = QDateTime::fromSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::seconds>(
-            document_.BaselineTime().time_since_epoch())
-            .count());
+    const QDateTime at =
+        QDateTime::fromSecsSinceEpoch(std::chrono::duration_cast<std::chrono::seconds>(
+                                          document_.BaselineTime().time_since_epoch())
+                                          .count());
     return QStringLiteral("%1 at %2")
-        .arg(QString::fromStdString(document_.BaselineEvent()), at.toString(QStringLiteral("HH:mm")));
+        .arg(QString::fromStdString(document_.BaselineEvent()),
+             at.toString(QStringLiteral("HH:mm")));
 }
 
 void CMainFrame::UpdateChangeMarks() {
@@ -478,12 +543,12 @@ void CMainFrame::UpdateChangeMarks() {
     const auto count = static_cast<qulonglong>(differences.size());
     // Short, so that the messages beside it keep their room; the tooltip says it whole.
     changesPane_->setText(QStringLiteral("%1 changed since %2").arg(count).arg(since));
-    changesPane_->setToolTip(QStringLiteral("%1 %2 changed since %3: View > Changed Settings "
-                                            "lists them")
-                                 .arg(count)
-                                 .arg(count == 1 ? QStringLiteral("setting")
-                                                 : QStringLiteral("settings"))
-                                 .arg(since));
+    changesPane_->setToolTip(
+        QStringLiteral("%1 %2 changed since %3: View > Changed Settings "
+                       "lists them")
+            .arg(count)
+            .arg(count == 1 ? QStringLiteral("setting") : QStringLiteral("settings"))
+            .arg(since));
     changesPane_->setVisible(count != 0);
 }
 
@@ -496,18 +561,101 @@ void CMainFrame::ShowOperationRunning(bool running) {
 }
 
 void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
+    // A question about stopping this operation is moot now that it has ended.
+    CloseMessageBoxes(QStringLiteral("StopForExit"), QMessageBox::Ignore);
     ShowOperationRunning(false);
     document_.OnOperationFinished(outcome);
     // The port that was just used is the one to offer next time.
     if (!outcome.stopped && outcome.linkError == LinkOk) RememberPort();
     loggerCommands_->OperationFinished(outcome);
-    // An upload leaves the model as it was; a stopped operation has not changed it.
-    if (outcome.stopped || outcome.kind == OperationKind::Upload) return;
+    // An upload leaves the model as it was; a stopped operation has not changed it. A verified
+    // send may have moved the baseline the marks count from.
+    if (outcome.stopped || outcome.kind == OperationKind::Upload) {
+        UpdateChangeMarks();
+        return;
+    }
+    // The configuration is the logger's now, not the file's: Save asks where it goes, so that
+    // it never lands on the file that was open without the user saying so.
+    const bool replaced = outcome.linkError == LinkOk && outcome.model &&
+                          (outcome.kind == OperationKind::Retrieval ||
+                           (outcome.kind == OperationKind::DefaultReset && outcome.replyReceived));
+    if (replaced) {
+        const QString serial = QString::fromStdString(document_.Model().System.SN);
+        const QString logger = serial.isEmpty() ? QStringLiteral("the logger")
+                                                : QStringLiteral("logger %1").arg(serial);
+        const QString at = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+        document_.DetachFromFile((outcome.kind == OperationKind::Retrieval
+                                      ? QStringLiteral("Retrieved from %1 at %2")
+                                      : QStringLiteral("Default configuration of %1 at %2"))
+                                     .arg(logger, at)
+                                     .toStdString());
+    }
     // Load before the update hooks: what the shown form ends with is what its hook leaves.
     if (DocumentView* active = ActiveView()) active->Load();
     document_.UpdateAllViews();
+    if (replaced) UpdateTitle();
     UpdateModifiedMark();
     UpdateChangeMarks();
+}
+
+QString CMainFrame::LastOperationPhase() {
+    return frontEnd_->LastPhase();
+}
+
+void CMainFrame::ShowLoggerOutOfService(const QString& text) {
+    serviceModePane_->setText(text);
+    serviceModePane_->setToolTip(
+        text.isEmpty()
+            ? QString()
+            : text + QStringLiteral(": a send was stopped before the logger stored "
+                                    "its configuration. Send a configuration to it "
+                                    "(or restore its backup) to have it measure again."));
+    serviceModePane_->setVisible(!text.isEmpty());
+}
+
+bool CMainFrame::ConfirmSendToLogger() {
+    // Busy: the start is refused anyway, and says why.
+    if (document_.SendConfirmed() || BusyFlags.load() != 0) return true;
+    QSettings settings;
+    if (!settings.value(AskBeforeSendKey, true).toBool()) return true;
+    bool dontAsk = false;
+    MessageBoxExtras extras;
+    extras.checkBoxText = QStringLiteral("Don't ask again");
+    extras.checked = &dontAsk;
+    extras.buttonTexts = {{QMessageBox::Yes, QStringLiteral("Send")}};
+    const QString port = QString::fromStdString(document_.Model().PcCom.Port);
+    const int answer = ShowMessageBox(
+        this, QMessageBox::Question, QString::fromLatin1(ApplicationTitle),
+        QStringLiteral("Send %1 to the logger on %2? The logger's configuration is replaced by "
+                       "the one on the forms.")
+            .arg(Title(document_), port.isEmpty() ? QStringLiteral("(no port chosen)") : port),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes, extras);
+    if (answer != QMessageBox::Yes) return false;
+    if (dontAsk) settings.setValue(AskBeforeSendKey, false);
+    // Once for each document: a second Send of the same configuration is no surprise.
+    document_.SetSendConfirmed(true);
+    return true;
+}
+
+bool CMainFrame::AskBeforeLoggerReplaces(const QString& what) {
+    // A start that is refused replaces nothing; the refusal says why.
+    if (BusyFlags.load() != 0) return true;
+    DocumentView* active = ActiveView();
+    const bool formSaved = active == nullptr || active->SaveQuietly();
+    // What the user typed since the configuration was last made new, opened, saved or read
+    // from the logger: a configuration the logger sent and nobody edited is the logger's still.
+    const bool edited =
+        !formSaved || (document_.IsModified() &&
+                       !CompareConfigurations(document_.Baseline(), document_.Model()).empty());
+    if (!edited) return true;
+    const int answer = ShowMessageBox(
+        this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+        QStringLiteral("%1 replaces this configuration with the logger's. Save changes to %2 "
+                       "first?")
+            .arg(what, Title(document_)),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save) return OnFileSave();
+    return answer == QMessageBox::Discard;
 }
 
 bool CMainFrame::NewDocument() {
@@ -538,8 +686,14 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
                        FailureText(CTalmarSetupDoc::OpenFailedMessage, opened));
         return false;
     }
-    recentFiles_.Add(path);
-    UpdateRecentFileMenu();
+    // A backup stays as it was taken: it opens as an untitled copy and is no recent file.
+    if (IsBackupFile(path)) {
+        document_.DetachFromFile(
+            QStringLiteral("Copy of backup %1").arg(QFileInfo(path).fileName()).toStdString());
+    } else {
+        recentFiles_.Add(path);
+        UpdateRecentFileMenu();
+    }
     document_.SendInitialUpdate();
     UpdateTitle();
     // Once, so that the user knows what of the file the forms do not show.
@@ -641,8 +795,7 @@ bool CMainFrame::ConfirmReplace(const QString& path, bool askIfExists) {
     if (question.isEmpty()) return true;
     return ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
                           question.arg(QDir::toNativeSeparators(path)),
-                          QMessageBox::Yes | QMessageBox::No,
-                          QMessageBox::No) == QMessageBox::Yes;
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool CMainFrame::SaveDocument(const QString& path) {
@@ -652,14 +805,19 @@ bool CMainFrame::SaveDocument(const QString& path) {
                        FailureText(CTalmarSetupDoc::SaveFailedMessage, saved));
         return false;
     }
-    recentFiles_.Add(path);
-    UpdateRecentFileMenu();
+    if (!IsBackupFile(path)) {
+        recentFiles_.Add(path);
+        UpdateRecentFileMenu();
+    }
     UpdateTitle();
     return true;
 }
 
 QLineEdit* CMainFrame::FocusedField() const {
     QWidget* focused = QApplication::focusWidget();
+    // The menu bar or an open menu has the focus only on its way to a command for the field.
+    if (qobject_cast<QMenuBar*>(focused) != nullptr || qobject_cast<QMenu*>(focused) != nullptr)
+        return lastField_.data();
     if (focused == nullptr || focused->window() != this) return nullptr;
     if (auto* field = qobject_cast<QLineEdit*>(focused)) return field;
     if (auto* list = qobject_cast<QComboBox*>(focused)) return list->lineEdit();
@@ -694,10 +852,11 @@ void CMainFrame::OnKeyboardShortcuts() {
             add(title + QStringLiteral(" \u203A "), action);
     }
     row(QStringLiteral("Tab, Shift+Tab"), QStringLiteral("Next and previous field"));
-    row(QStringLiteral("Alt+letter"), QStringLiteral("The menu or field with that letter underlined"));
-    ShowMessageBox(this, QMessageBox::Information, QStringLiteral("Keyboard Shortcuts"),
-                   QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">%1</table>")
-                       .arg(rows));
+    row(QStringLiteral("Alt+letter"),
+        QStringLiteral("The menu or field with that letter underlined"));
+    ShowMessageBox(
+        this, QMessageBox::Information, QStringLiteral("Keyboard Shortcuts"),
+        QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">%1</table>").arg(rows));
 }
 
 void CMainFrame::OnSettingsReference() {
@@ -720,7 +879,8 @@ void CMainFrame::ShowFocusedSettingPrompt() {
         return;
     QWidget* focused = QApplication::focusWidget();
     // A drop-down list's field, or the list itself.
-    for (int level = 0; focused != nullptr && level < 2; ++level, focused = focused->parentWidget()) {
+    for (int level = 0; focused != nullptr && level < 2;
+         ++level, focused = focused->parentWidget()) {
         if (!focused->statusTip().isEmpty() && isAncestorOf(focused) &&
             qobject_cast<QToolBar*>(focused->parentWidget()) == nullptr) {
             lastPrompt_ = focused->statusTip();
@@ -870,11 +1030,14 @@ bool CMainFrame::StopOperationForExit() {
     }
     // With no bit set the worker is only returning from its last call: nothing to ask.
     if (!question.isEmpty()) {
+        MessageBoxExtras extras;
+        extras.tag = QStringLiteral("StopForExit");
         const int answer =
             ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
-                           question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes) return false;
-        runner.RequestStop();
+                           question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, extras);
+        // Ignore: the operation ended while the question was open, and nothing is left to stop.
+        if (answer != QMessageBox::Yes && answer != QMessageBox::Ignore) return false;
+        if (answer == QMessageBox::Yes) runner.RequestStop();
     }
     // The worker's calls to the GUI thread (progress, its end) must be carried out while it
     // winds down; the user's input waits.
@@ -908,7 +1071,8 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!StopOperationForExit() || !SaveModified()) {
+    // A stopped send's box may have started the restore of its backup: that runs to its end.
+    if (!StopOperationForExit() || document_.Runner().Running() || !SaveModified()) {
         event->ignore();
         return;
     }
@@ -920,7 +1084,30 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && qobject_cast<QToolButton*>(watched) != nullptr) {
         return true;
     }
+    // A field may claim a key for itself (on Linux a text field deletes its line at Ctrl+U);
+    // the program's own keys are the program's whichever field has the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (widget != nullptr && widget->window() == this &&
+            IsProgramKey(QKeySequence(key->keyCombination()))) {
+            event->ignore();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::IsProgramKey(const QKeySequence& key) const {
+    // Read from the actions at each key, so that a command given a key later counts too. The
+    // edit commands act on the field: their keys are the field's own.
+    const QSet<QString> fieldCommands = {QString::number(EditUndo), QString::number(EditCut),
+                                         QString::number(EditCopy), QString::number(EditPaste)};
+    for (const QAction* action : findChildren<QAction*>()) {
+        if (!fieldCommands.contains(action->objectName()) && action->shortcuts().contains(key))
+            return true;
+    }
+    return false;
 }
 
 void CMainFrame::UpdateTitle() {

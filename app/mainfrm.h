@@ -6,6 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QKeySequence>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -68,6 +71,8 @@ public:
     static constexpr int InitialHeight = 600;
     // How long a line the program shows in the status bar holds against field prompts.
     static constexpr int StatusLineHoldMs = 4000;
+    // Where the user turns off Send's question before it writes to the logger.
+    static inline const QString AskBeforeSendKey = QStringLiteral("Logger/AskBeforeSend");
 
     // Creates the toolbar, the menus, the status bar and the first form (Analog), registered
     // with the document; forms 2 to 9 follow when the document is first made new.
@@ -145,6 +150,16 @@ private:
     bool RestoreDocument(const QString& path) override;
     // Every form's buttons and the Logger menu's commands follow whether an operation runs.
     void ShowOperationRunning(bool running) override;
+    QString LastOperationPhase() override;
+    void ShowLoggerOutOfService(const QString& text) override;
+    // Before Retrieve or Set Default Config (what) replaces the model: with unsaved changes the
+    // user saves, discards or cancels, as before New. True to go on.
+    bool AskBeforeLoggerReplaces(const QString& what);
+    // Send replaces the logger's configuration: asked once per document, unless the user said
+    // not to ask again.
+    bool ConfirmSendToLogger();
+    // The window's remembered size and place, kept on the screen it opens on.
+    void FitToScreen();
 
     void CreateToolBar();
     void CreateMenus();
@@ -199,6 +214,8 @@ private:
     // The title's "*" from whether the document differs from its file.
     void UpdateModifiedMark();
     void UpdateRecentFileMenu();
+    // The keys of the program's commands but the edit commands, which are the fields' own.
+    bool IsProgramKey(const QKeySequence& key) const;
 
     CTalmarSetupDoc& document_;
     CRecentFileList& recentFiles_;
@@ -218,6 +235,10 @@ private:
     QLabel* demoPane_ = nullptr;
     QLabel* livePane_ = nullptr;
     QLabel* changesPane_ = nullptr;
+    QLabel* serviceModePane_ = nullptr;  // the logger left not measuring by a stopped send
+    // The field that had the focus last in this window: the Edit menu acts on it also while the
+    // menu bar has the focus (Alt+E).
+    QPointer<QLineEdit> lastField_;
     QMetaObject::Connection focusWatch_;  // the edit commands follow the focus
     QString lastPrompt_;                  // the focused setting's prompt, last shown
     QElapsedTimer messageShown_;          // since the status bar's message last changed

@@ -79,6 +79,7 @@ void CQtFrontEnd::ShowProgress(int position) {
 
 void CQtFrontEnd::ShowPhase(const std::string& phase, int done, int total) {
     gate_.RunAndWait([this, text = QString::fromStdString(PhaseText(phase, done, total))] {
+        lastPhase_ = text;
         if (auto* form = dynamic_cast<CFormView*>(frame_.ActiveView())) form->ShowPhase(text);
     });
 }

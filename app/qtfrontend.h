@@ -53,12 +53,15 @@ public:
     // for the GUI thread is released: the window is going, and the GUI thread may be about to
     // join the worker. Called on the GUI thread.
     void Detach();
+    // The phase last shown ("Sending 45 of 167"), "" before any: where a stopped operation got.
+    const QString& LastPhase() const { return lastPhase_; }
 
 private:
     QObject* context_;
     DocumentFrame& frame_;
     FinishHandler onFinished_;
     CWindowGate gate_;
+    QString lastPhase_;  // GUI thread only
 };
 
 }  // namespace brevant

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 
+#include "model/backups.h"
 #include "model/setupfile.h"
 
 namespace brevant {
@@ -34,6 +36,15 @@ QString StatusBarPath(const std::string& nativePath) {
     const QString home = QDir::homePath() + QLatin1Char('/');
     if (path.startsWith(home)) path = QStringLiteral("~/") + path.mid(home.size());
     return path;
+}
+
+bool IsBackupFile(const QString& path) {
+    const QString folder = QFileInfo(ShownPath(DefaultBackupFolder())).canonicalFilePath();
+    if (folder.isEmpty()) return false;  // no backup taken yet
+    QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty()) file = QFileInfo(path).absoluteFilePath();
+    const QString directory = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+    return directory == folder || directory.startsWith(folder + QLatin1Char('/'));
 }
 
 QString FailureText(const char* headline, const FileResult& result) {

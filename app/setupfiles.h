@@ -22,6 +22,9 @@ std::string NativePath(const QString& path);
 QString ShownPath(const std::string& nativePath);
 // A path short enough to fit beside the status panes: the home folder as "~".
 QString StatusBarPath(const std::string& nativePath);
+// Whether the file lies in the folder where sends and resets keep their backups (symbolic links
+// followed): such a file is opened as an untitled copy, and never listed as a recent file.
+bool IsBackupFile(const QString& path);
 // The headline, and what went wrong where the result says.
 QString FailureText(const char* headline, const FileResult& result);
 

@@ -66,6 +66,7 @@ bool CTalmarSetupDoc::OnNewDocument() {
     openReport_.reset();
     SetModifiedFlag(false);
     SetBaseline("New");
+    sendConfirmed_ = false;
     return true;
 }
 
@@ -77,6 +78,7 @@ FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, ParseObserve
     path_ = path;
     SetModifiedFlag(false);
     SetBaseline("Open");
+    sendConfirmed_ = false;
     return opened;
 }
 
@@ -90,6 +92,7 @@ FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, SetupFileRep
     path_ = path;
     SetModifiedFlag(false);
     SetBaseline("Open");
+    sendConfirmed_ = false;
     return opened;
 }
 
@@ -116,6 +119,7 @@ const SetupFileReport* CTalmarSetupDoc::OpenedFileReport() const {
 
 void CTalmarSetupDoc::DetachFromFile(std::string title) {
     openReport_.reset();
+    sendConfirmed_ = false;
     path_.clear();
     untitledName_ = std::move(title);
 }
@@ -178,10 +182,20 @@ void CTalmarSetupDoc::OnOperationFinished(const OperationOutcome& outcome) {
     if (outcome.kind == OperationKind::Retrieval) SetBaseline("Retrieve");
     if (outcome.kind == OperationKind::DefaultReset && outcome.replyReceived)
         SetBaseline("Set Default Config");
+    // A send read back equal leaves the logger holding exactly what was sent; one that was
+    // not read back, or that the logger did not take whole, proves nothing.
+    const SendCheckResult* checks = outcome.checks.get();
+    if (outcome.kind == OperationKind::Upload && checks != nullptr && checks->verified &&
+        checks->differences.empty() && outcome.noResponseList.empty())
+        SetBaseline("Send", *outcome.model);
 }
 
 void CTalmarSetupDoc::SetBaseline(std::string event) {
-    baseline_ = model_;
+    SetBaseline(std::move(event), model_);
+}
+
+void CTalmarSetupDoc::SetBaseline(std::string event, const ConfigurationModel& from) {
+    baseline_ = from;
     baselineEvent_ = std::move(event);
     baselineAt_ = std::chrono::system_clock::now();
 }

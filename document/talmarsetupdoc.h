@@ -96,14 +96,18 @@ public:
     // written over by a plain Save.
     void DetachFromFile(std::string title);
     // The configuration the changes are counted from: the one last made new, opened, saved,
-    // retrieved (what the logger sent) or reset to the logger's defaults; which of these, and
-    // when.
+    // retrieved (what the logger sent), reset to the logger's defaults or sent and read back
+    // equal; which of these, and when.
     const ConfigurationModel& Baseline() const { return baseline_; }
     const std::string& BaselineEvent() const { return baselineEvent_; }
     std::chrono::system_clock::time_point BaselineTime() const { return baselineAt_; }
     // What reading the open file found, while the document is that file as it was opened
     // (the report overload of OnOpenDocument; unchanged since, and not saved over); else null.
     const SetupFileReport* OpenedFileReport() const;
+    // Whether the user has agreed to send this document to the logger: asked once per
+    // document, so it is forgotten by New, Open, Restore and a retrieval's detaching.
+    bool SendConfirmed() const { return sendConfirmed_; }
+    void SetSendConfirmed(bool confirmed) { sendConfirmed_ = confirmed; }
 
     // Whether New probes the PC's ports (the desktop does; the command line probes only for
     // its ports command, and leaves the port table empty).
@@ -146,7 +150,7 @@ public:
 
 private:
     void SetBaseline(std::string event);
-
+    void SetBaseline(std::string event, const ConfigurationModel& from);
 
     ConfigurationModel model_;
     OperationRunner runner_;
@@ -162,6 +166,7 @@ private:
     std::string cleanText_;
     bool forceModified_ = false;
     bool probesPorts_ = true;
+    bool sendConfirmed_ = false;
 };
 
 }  // namespace brevant
