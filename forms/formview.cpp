@@ -771,13 +771,14 @@ void CFormView::OnQuickSend() {
 }
 
 void CFormView::OnRetrieve() {
-    StartOperation(&CTalmarSetupDoc::StartRetrieval);
+    if (!Save() || !ConfirmStart(QStringLiteral("Retrieve"))) return;
+    ReportStart(document_.StartRetrieval(frontEnd_));
 }
 
 void CFormView::StartSend(bool changedOnly) {
     // A rejected field stops the send: the logger would get a configuration without the edit.
     if (!Save()) return;
-    if (!ConfirmSendOfOpenedFile()) return;
+    if (!ConfirmSendOfOpenedFile() || !ConfirmStart(QStringLiteral("Send"))) return;
     SendChecks checks = sendSettings_ != nullptr ? *sendSettings_ : SendChecks();
     checks.changedOnly = changedOnly;
     if (checks.backup && checks.backupFolder.empty()) checks.backupFolder = DefaultBackupFolder();
@@ -805,6 +806,10 @@ bool CFormView::ConfirmSendOfOpenedFile() {
                            "default value."),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes;
+}
+
+bool CFormView::ConfirmStart(const QString& what) {
+    return !startGuard_ || startGuard_(what);
 }
 
 std::string CFormView::BackupFolder() const {

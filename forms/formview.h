@@ -112,6 +112,12 @@ public:
     // What Send checks around the upload (backup, verify), kept by the main window and read at
     // each send; without them the upload's acknowledgements are the only check.
     void SetSendSettings(const brevant::SendChecks* settings) { sendSettings_ = settings; }
+    // Asked before a button starts an operation that writes to the logger or replaces the
+    // model ("Send", "Retrieve", "Set Default Config"), once the form is saved; false stops it.
+    // The main window asks the user here; a form on its own asks nothing.
+    void SetStartGuard(std::function<bool(const QString& what)> guard) {
+        startGuard_ = std::move(guard);
+    }
 
 signals:
     // A line for the status bar (a number that was limited to its field's range).
@@ -152,6 +158,8 @@ protected:
     // A Send of the file as it was opened, with lines that were not read as written, goes on
     // only when the user says so; a file that sets nothing is never sent.
     bool ConfirmSendOfOpenedFile();
+    // The start guard; true when none is set.
+    bool ConfirmStart(const QString& what);
     // Where Send keeps its backups: the send settings' folder, or the default one.
     std::string BackupFolder() const;
     brevant::OperationFrontEnd& FrontEnd() const { return frontEnd_; }
@@ -205,6 +213,7 @@ private:
     brevant::CPcComGroup* pcComGroup_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     const brevant::SendChecks* sendSettings_ = nullptr;
+    std::function<bool(const QString&)> startGuard_;
 
     std::map<int, QWidget*> controls_;
     std::map<int, brevant::forms::FieldBinding> fields_;

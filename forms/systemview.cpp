@@ -91,6 +91,7 @@ void CSystemView::OnSetDefaultConfig() {
     if (!Save()) return;
     // Busy: the start would be refused without a word, so there is nothing to ask.
     if (BusyFlags.load() != 0) return;
+    if (!ConfirmStart(QStringLiteral("Set Default Config"))) return;
     // A field logger's whole configuration is at stake: the user says so first, and it is
     // kept where Send keeps its backups.
     const QString port = QString::fromStdString(Document().Model().PcCom.Port);

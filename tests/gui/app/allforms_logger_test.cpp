@@ -148,8 +148,9 @@ private slots:
         }
         ClickFormButton(frame, 5);
         QCOMPARE(TextOf(Control(frame, 5, P4A1)), QStringLiteral("2.5"));
+        const QString title = QString::fromStdString(app_->Document()->Title());
         QVERIFY2(boxes.Texts() ==
-                     (QStringList{SentVerdict, QStringLiteral("Save changes to Untitled?")}),
+                     (QStringList{SentVerdict, QStringLiteral("Save changes to %1?").arg(title)}),
                  qPrintable(boxes.Texts().join('\n')));
     }
 

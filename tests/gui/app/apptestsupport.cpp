@@ -26,6 +26,8 @@ namespace brevant::test {
 MessageBoxes::MessageBoxes() {
     SetMessageBoxHook([this](QMessageBox::Icon icon, const QString& caption, const QString& text,
                              QMessageBox::StandardButtons buttons) -> int {
+        if (!seeStartQuestions_ && text.contains(SendQuestionText)) return QMessageBox::Yes;
+        if (!seeStartQuestions_ && text.contains(ReplaceQuestionText)) return QMessageBox::Discard;
         seen_.push_back({icon, caption, text, buttons});
         for (const auto& [part, button] : rules_) {
             if (text.contains(part)) return button;

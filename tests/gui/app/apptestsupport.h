@@ -34,6 +34,10 @@ public:
     ~MessageBoxes();
 
     void Answer(const QString& textPart, QMessageBox::StandardButton button);
+    // The questions before an operation starts are answered and not kept among the boxes seen,
+    // unless a test is about them: Send's before it writes to the logger with Send, and the
+    // one about unsaved edits before Retrieve or Set Default Config with Discard.
+    void SeeStartQuestions() { seeStartQuestions_ = true; }
     const std::vector<SeenBox>& Seen() const { return seen_; }
     QStringList Texts() const;
     void Clear() { seen_.clear(); }
@@ -41,7 +45,13 @@ public:
 private:
     std::vector<SeenBox> seen_;
     std::vector<std::pair<QString, QMessageBox::StandardButton>> rules_;
+    bool seeStartQuestions_ = false;
 };
+
+// Parts of the questions before an operation starts.
+inline const QString SendQuestionText = QStringLiteral("The logger's configuration is replaced by");
+inline const QString ReplaceQuestionText =
+    QStringLiteral("replaces this configuration with the logger's");
 
 // The program as "brevantsetup [options]" starts it, with the logger's waits compressed.
 std::unique_ptr<CTalmarSetupApp> StartProgram(StartOptions options = {});

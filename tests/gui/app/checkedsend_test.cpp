@@ -350,8 +350,10 @@ private slots:
         QCOMPARE(listed.size(), 1);
         QVERIFY(listed[0].contains(QString::fromStdString(original.System.SN)));
         QTRY_VERIFY_WITH_TIMEOUT(boxes.Texts().contains(SuccessVerdict), Timeout);
-        QCOMPARE(boxes.Texts(),
-                 (QStringList{QStringLiteral("Save changes to Untitled?"), SuccessVerdict}));
+        QCOMPARE(boxes.Texts().size(), 2);
+        QVERIFY2(boxes.Texts()[0].startsWith(QStringLiteral("Save changes to Retrieved from logger ")),
+                 qPrintable(boxes.Texts()[0]));
+        QCOMPARE(boxes.Texts()[1], SuccessVerdict);
         QCOMPARE(logger_->Configuration().System.Name, original.System.Name);
         QCOMPARE(TextOf(Control(frame, SystemForm, NameField)),
                  QString::fromStdString(original.System.Name));

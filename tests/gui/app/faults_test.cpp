@@ -558,6 +558,9 @@ private slots:
     void loggerThatAcknowledgesNothingDuringSend() {
         // The boxes as the program really shows them: how long a list looks is the point here.
         ScreenBoxes boxes;
+        // Send's question is not what this test looks at.
+        QSettings(CTalmarSetupApp::OrganizationName, CTalmarSetupApp::ApplicationName)
+            .setValue(CMainFrame::AskBeforeSendKey, false);
         CMainFrame& frame = Start(SilentLoggerTiming);
         PrepareDocument(frame);
         if (QTest::currentTestFailed()) return;

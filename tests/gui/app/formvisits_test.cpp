@@ -124,8 +124,11 @@ private slots:
         QCOMPARE(document.IsModified(), retrieved);
         QCOMPARE(frame.isWindowModified(), retrieved);
         boxes.Answer(QStringLiteral("Save changes"), QMessageBox::Discard);
+        // A retrieved configuration is the logger's, in no file: untitled until saved.
+        const QString title = QString::fromStdString(document.Title());
+        if (retrieved) QVERIFY2(title.startsWith(QStringLiteral("Retrieved from logger ")), qPrintable(title));
         frame.close();
-        QCOMPARE(boxes.Texts(), retrieved ? QStringList{QStringLiteral("Save changes to Untitled?")}
+        QCOMPARE(boxes.Texts(), retrieved ? QStringList{QStringLiteral("Save changes to %1?").arg(title)}
                                           : QStringList());
     }
 

@@ -164,7 +164,11 @@ private slots:
                      .hasMatch(),
                  qPrintable(frame.statusBar()->currentMessage()));
         // The document shows the logger's defaults, which are in no file yet.
-        QCOMPARE(ShownTitle(frame), QStringLiteral("Untitled* - BrevantSetup"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Default configuration of the logger at "
+                                                   "\\d\\d:\\d\\d\\* - BrevantSetup$"))
+                     .match(ShownTitle(frame))
+                     .hasMatch(),
+                 qPrintable(ShownTitle(frame)));
     }
 
     // The settings changed since the logger's configuration was read are marked on their
@@ -312,7 +316,10 @@ private slots:
         CMainFrame& frame = Start();
         ClickFormButton(frame, 7);
         SelectLogger(frame, 7);
-        Click(Control(frame, 7, 1502));
+        {
+            MessageBoxes boxes;  // Send's question
+            Click(Control(frame, 7, 1502));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(logger_->CommandLog().size() >= 8, Timeout);
 
         {
@@ -328,6 +335,7 @@ private slots:
         QVERIFY(!frame.isVisible());
         QVERIFY(!app_->Document()->Runner().Running());
         QCOMPARE(BusyFlags.load(), 0u);
+        // Stopped while the backup was read: nothing was sent, and nothing more is said.
         QCOMPARE(boxes.Seen().size(), std::size_t(1));
         QVERIFY(boxes.Seen()[0].text.contains(
             QStringLiteral("may keep part of the new configuration")));

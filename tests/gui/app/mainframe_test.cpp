@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(TextOf(Control(*frame, 1, 1103)), QStringLiteral("COM42"));
         QCOMPARE(TextOf(Control(*frame, 1, 1105)), QStringLiteral("19200"));
         TypeInto(Control(*frame, 1, 1103), QStringLiteral("COM7"));
-        frame->resize(900, 700);
+        frame->resize(700, 500);
         frame->statusBar()->hide();
         ClickFormButton(*frame, 2);  // the port reaches the configuration
         QVERIFY(frame->close());
@@ -367,7 +367,7 @@ private slots:
         app = StartProgram();
         QVERIFY(app);
         frame = app->MainFrame();
-        QCOMPARE(frame->size(), QSize(900, 700));
+        QCOMPARE(frame->size(), QSize(700, 500));
         QVERIFY(!frame->statusBar()->isVisible());
         QCOMPARE(TextOf(Control(*frame, 1, 1103)), QStringLiteral("COM7"));
         QVERIFY(boxes.Seen().empty());
@@ -404,7 +404,7 @@ private slots:
         for (const char* row :
              {"<td>Ctrl+1</td><td>Show form Analog</td>", "<td>Ctrl+9</td><td>Show form LiveView</td>",
               "<td>Ctrl+R</td><td>Logger \u203A Retrieve</td>",
-              "<td>Ctrl+U</td><td>Logger \u203A Send</td>", "<td>Ctrl+S</td><td>File \u203A Save</td>",
+              "<td>F9</td><td>Logger \u203A Send</td>", "<td>Ctrl+S</td><td>File \u203A Save</td>",
               "<td>Ctrl+C, Ctrl+Ins</td><td>Edit \u203A Copy</td>"}) {
             QVERIFY2(list.contains(QString::fromUtf8(row)), qPrintable(list));
         }

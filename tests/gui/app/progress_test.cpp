@@ -42,6 +42,10 @@ QLabel* PhaseOf(CMainFrame& frame, int formNumber) {
     return frame.Form(formNumber)->findChild<QLabel*>(QStringLiteral("phase"));
 }
 
+QLabel* OutOfServicePane(CMainFrame& frame) {
+    return frame.findChild<QLabel*>(QStringLiteral("LoggerOutOfService"));
+}
+
 QPushButton* StopOf(CMainFrame& frame, int formNumber) {
     return frame.Form(formNumber)->findChild<QPushButton*>(QStringLiteral("stop"));
 }
@@ -158,7 +162,53 @@ private slots:
                  qPrintable(phases.seen.join(QLatin1Char('|'))));
         QCOMPARE(PhaseOf(frame, SystemForm)->text(), QString());
         QVERIFY(!LoggerReceived(*logger_, "SaveConfig\r"));
-        QVERIFY(boxes.Seen().empty());
+        // Not a passing line: a box says how far it got and that the logger does not measure,
+        // and the status bar keeps a warning.
+        QCOMPARE(boxes.Seen().size(), std::size_t(1));
+        const QString box = boxes.Seen()[0].text;
+        QVERIFY2(QRegularExpression(QStringLiteral("^The send was stopped at \"Sending \\d+ of "
+                                                   "\\d{3}\"\\. The logger is still in service "
+                                                   "mode: it is not measuring"))
+                     .match(box)
+                     .hasMatch(),
+                 qPrintable(box));
+        QVERIFY2(box.contains(QStringLiteral("No backup was taken before this send")),
+                 qPrintable(box));
+        QVERIFY(OutOfServicePane(frame)->isVisible());
+        QVERIFY(OutOfServicePane(frame)->text().contains(QStringLiteral("not measuring")));
+    }
+
+    // With a backup taken before it, a stopped send offers to put the logger back as it was.
+    void aStoppedSendRestoresTheBackupWhenAskedAndTheLoggerMeasuresAgain() {
+        MessageBoxes boxes;
+        boxes.Answer(QStringLiteral("Restore Backup sends the backup"), QMessageBox::Yes);
+        boxes.Answer(QStringLiteral("Save changes to"), QMessageBox::Discard);
+        const ConfigurationModel original = logger_->Configuration();
+        CMainFrame& frame = Start();
+        TypeInto(Control(frame, SystemForm, 1526), QStringLiteral("Half Sent"));
+        sim::FaultOptions slow;
+        slow.slowBaud = 2400;
+        Click(Control(frame, SystemForm, SystemSend));
+        // The backup is read at full speed; the lines go slowly.
+        QTRY_VERIFY_WITH_TIMEOUT(LinesSent(frame) >= 1, Timeout);
+        logger_->SetFaults(slow);
+        QTRY_VERIFY_WITH_TIMEOUT(LinesSent(frame) >= 4, Timeout);
+        Click(StopOf(frame, SystemForm));
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.Texts().size() >= 1, Timeout);
+        logger_->SetFaults({});
+        QVERIFY2(boxes.Texts()[0].contains(QStringLiteral("Restore Backup sends the backup taken "
+                                                          "before this send")),
+                 qPrintable(boxes.Texts()[0]));
+        // The restore runs as a send of the backup, to its verdict.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            boxes.Texts().contains(QStringLiteral("The logger holds every setting that was sent.")),
+            Timeout * 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
+        QCOMPARE(logger_->Configuration().System.Name, original.System.Name);
+        QVERIFY(!logger_->InServiceMode());
+        QVERIFY(!OutOfServicePane(frame)->isVisible());
+        QVERIFY(QString::fromStdString(app_->Document()->Title())
+                    .startsWith(QStringLiteral("Restored from ")));
     }
 
 private:
