@@ -157,8 +157,10 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
       frontEnd_(frontEnd),
       formNumber_(formNumber),
       pcCom_(PcComNumbersOf(formNumber)) {
-    // The form's group may be larger than the window: it scrolls, while the PC COM group with
-    // Send and Retrieve stays in view beside it, at the right edge of a narrow window.
+    // The PC COM group is a column of one width at the right edge of the window, so that Send
+    // and Retrieve are at the same place on every form: a click meant for one form's Retrieve
+    // never lands on another's Send. The form's group takes the room to its left and scrolls
+    // where it is larger.
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new CFormScrollArea(this);
@@ -166,7 +168,7 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
     scroll_->setFrameShape(QFrame::NoFrame);
     // Tab moves between the controls only; the area follows the focus on its own.
     scroll_->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(scroll_);
+    outer->addWidget(scroll_, 1);
 
     auto* content = new QWidget;
     auto* contentLayout = new QHBoxLayout(content);
@@ -182,8 +184,6 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
     contentLayout->addWidget(group_, 1);
     scroll_->SetContent(content);
     BuildPcComGroup(outer);
-    // A window wider than the form keeps the room after the PC COM group, which stays beside it.
-    outer->addStretch(1);
 }
 
 CFormView::~CFormView() {
@@ -238,8 +238,9 @@ void CFormView::BuildPcComGroup(QHBoxLayout* contentLayout) {
     // Level with the form's group, which has the scrolled content's margins.
     rightEdge->setContentsMargins(0, style()->pixelMetric(QStyle::PM_LayoutTopMargin),
                                   style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0);
-    // Its own width always: a narrow window narrows the form, which scrolls.
-    pcComGroup_->setSizePolicy(QSizePolicy::Fixed, pcComGroup_->sizePolicy().verticalPolicy());
+    // One width on every form, whatever its contents show: the group's controls are the same
+    // everywhere, so the width they ask for at the start is the same too.
+    pcComGroup_->setFixedWidth(pcComGroup_->sizeHint().width());
     rightEdge->addWidget(pcComGroup_);
     rightEdge->addStretch(1);
     contentLayout->addLayout(rightEdge);
@@ -455,8 +456,8 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
 }
 
 QString CFormView::SettingPrompt(const SettingDescription& setting) {
-    return QString::fromStdString(SettingHelpText(setting)).replace(QLatin1Char('\n'),
-                                                                     QLatin1Char(' '));
+    return QString::fromStdString(SettingHelpText(setting))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 QString CFormView::SettingToolTip(const SettingDescription& setting) {
@@ -464,7 +465,8 @@ QString CFormView::SettingToolTip(const SettingDescription& setting) {
     QStringList lines = text.split(QLatin1Char('\n'));
     lines[0] = QStringLiteral("<b>%1</b>").arg(lines[0]);
     // Rich text, so that a long meaning wraps instead of stretching across the screen.
-    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(lines.join(QStringLiteral("<br>")));
+    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>")
+        .arg(lines.join(QStringLiteral("<br>")));
 }
 
 const SettingDescription* CFormView::DescriptionOf(int number) const {
@@ -563,7 +565,8 @@ bool CFormView::Save() {
             const bool checked = static_cast<QCheckBox*>(binding.control)->isChecked();
             const int32_t stored = Field<int32_t>(field, model);
             // A flag stored as neither 0 nor 1 shows unchecked and is kept until it is ticked.
-            if (checked != (stored == 1)) changes.Store(Field<int32_t>(field, model), checked ? 1 : 0);
+            if (checked != (stored == 1))
+                changes.Store(Field<int32_t>(field, model), checked ? 1 : 0);
             continue;
         }
         const QString text = ControlText(binding.control);
@@ -692,10 +695,10 @@ bool CFormView::SaveNumber(const Binding& binding, const std::string& text,
 void CFormView::RejectField(const Binding& binding, const QString& message) {
     if (quiet_) return;
     // The caption names the field: the message alone ("Enter a number.") does not say which.
-    const QString caption = binding.name.isEmpty()
-                                ? QString::fromLatin1(ApplicationTitle)
-                                : QStringLiteral("%1 - %2").arg(binding.name,
-                                                                QString::fromLatin1(ApplicationTitle));
+    const QString caption =
+        binding.name.isEmpty()
+            ? QString::fromLatin1(ApplicationTitle)
+            : QStringLiteral("%1 - %2").arg(binding.name, QString::fromLatin1(ApplicationTitle));
     ShowMessageBox(this, QMessageBox::Warning, caption, message);
     binding.control->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(binding.control)) edit->selectAll();
@@ -733,9 +736,10 @@ void CFormView::MarkChanges(const std::map<int, QString>& was, const QString& si
                           .arg(since, before->second.isEmpty() ? QStringLiteral("(empty)")
                                                                : before->second)
                     : QString();
-        control->setToolTip(help.isEmpty() || change.isEmpty()
-                                ? help + change
-                                : help + QStringLiteral("<p><b>%1</b></p>").arg(change.toHtmlEscaped()));
+        control->setToolTip(
+            help.isEmpty() || change.isEmpty()
+                ? help + change
+                : help + QStringLiteral("<p><b>%1</b></p>").arg(change.toHtmlEscaped()));
     }
 }
 
