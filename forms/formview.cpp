@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "forms/formlayout.h"
+#include "forms/heldcontrols.h"
 #include "model/backups.h"
 #include "model/configtext.h"
 #include "model/settingsreference.h"
@@ -266,7 +267,7 @@ QWidget* CFormView::CreateControl(const ControlDefinition& definition, QWidget* 
             break;
         }
         case ControlKind::DropDown: {
-            auto* list = new QComboBox(parent);
+            auto* list = new CFormComboBox(parent);
             list->setEditable(true);
             // Enter keeps the typed text as the field's text; it never becomes an item. A typed
             // "ftp" stays as typed: matching an item ignores case unless the completer does not.
@@ -285,7 +286,7 @@ QWidget* CFormView::CreateControl(const ControlDefinition& definition, QWidget* 
             break;
         }
         case ControlKind::Check: {
-            auto* box = new QCheckBox(definition.caption, parent);
+            auto* box = new CFormCheckBox(definition.caption, parent);
             if (definition.caption.isEmpty()) box->setAccessibleName(accessibleName);
             control = box;
             break;
@@ -310,6 +311,13 @@ QWidget* CFormView::CreateControl(const ControlDefinition& definition, QWidget* 
     }
     if (definition.disabled) control->setEnabled(false);
     if (definition.hidden) control->setVisible(false);
+    if (definition.kind == ControlKind::Button) {
+        // Send and Retrieve are the PC COM group's to enable.
+        if (definition.number != pcCom_.send && definition.number != pcCom_.retrieve)
+            formButtons_.push_back({static_cast<QPushButton*>(control), true});
+    } else if (definition.kind != ControlKind::Label) {
+        valueControls_.push_back({control, false});
+    }
     Register(definition.number, control, definition.binding);
     if (definition.number != 0)
         names_[definition.number] = accessibleName.isEmpty() ? definition.caption : accessibleName;
@@ -443,7 +451,10 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
             if (list->lineEdit() != nullptr)
                 connect(list->lineEdit(), &QLineEdit::textEdited, this, &CFormView::Edited);
         } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-            connect(box, &QCheckBox::clicked, this, &CFormView::Edited);
+            // A held box changes nothing, even where a screen reader clicks it.
+            connect(box, &QCheckBox::clicked, this, [this] {
+                if (!operationRunning_) emit Edited();
+            });
         }
     }
 
@@ -725,10 +736,7 @@ void CFormView::MarkChanges(const std::map<int, QString>& was, const QString& si
         QFont font = control->font();
         font.setBold(changed);
         control->setFont(font);
-        QPalette palette = control->palette();
-        palette.setColor(QPalette::Base, changed ? QColor(255, 240, 200)
-                                                 : QApplication::palette(control).color(QPalette::Base));
-        control->setPalette(palette);
+        ShowFieldState(control);
         // The setting's own help stays; the change is told below it.
         const QString help = control->property("settingHelp").toString();
         const QString change =
@@ -824,6 +832,40 @@ void CFormView::StartOperation(StartResult (CTalmarSetupDoc::*start)(OperationFr
 
 void CFormView::SetOperationRunning(bool running) {
     pcComGroup_->SetOperationRunning(running);
+    if (running == operationRunning_) return;
+    operationRunning_ = running;
+    // Only the read-only state and the form's own buttons change: the control-state rules may
+    // hide, show, enable and disable the fields meanwhile, and what they did stays.
+    for (ValueControl& value : valueControls_) {
+        QWidget* control = value.control;
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            if (running) value.wasReadOnly = edit->isReadOnly();
+            edit->setReadOnly(running || value.wasReadOnly);
+        } else if (auto* list = dynamic_cast<CFormComboBox*>(control)) {
+            list->SetHeld(running);
+        } else if (auto* box = dynamic_cast<CFormCheckBox*>(control)) {
+            box->SetHeld(running);
+        }
+        ShowFieldState(control);
+    }
+    for (FormButton& button : formButtons_) {
+        if (running) button.wasEnabled = button.button->isEnabled();
+        button.button->setEnabled(!running && button.wasEnabled);
+    }
+}
+
+void CFormView::ShowFieldState(QWidget* control) const {
+    // Only the field's background is the form's; every other colour comes from the window.
+    QPalette palette;
+    if (control->property("changedSinceBaseline").toBool())
+        palette.setColor(QPalette::Base, QColor(255, 240, 200));
+    if (operationRunning_) {
+        // The look of a field that shows a value and takes no edit.
+        const QPalette window = QApplication::palette(control);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::Base, window.color(group, QPalette::Window));
+    }
+    control->setPalette(palette);
 }
 
 void CFormView::ShowPhase(const QString& text) {
