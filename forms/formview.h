@@ -1,6 +1,6 @@
-// The frame every configuration form shares: the form's group on the left, the PC COM group at
-// the top beside it, the ordered bindings between controls and model, the initial update, and
-// the Send and Retrieve buttons that start the logger operations.
+// The frame every configuration form shares: the form's group on the left, the PC COM group in
+// a column of one width at the right edge, the ordered bindings between controls and model, the
+// initial update, and the Send and Retrieve buttons that start the logger operations.
 #pragma once
 
 #include <functional>

@@ -46,8 +46,9 @@ void CFormComboBox::SetHeld(bool held) {
 }
 
 bool CFormComboBox::eventFilter(QObject* watched, QEvent* event) {
-    // The list watches its field already. Enter there would take the field's text over as an
-    // item, read-only or not; the arrow keys pass on to the list.
+    // The list watches its field already. A held list takes no key that changes its item at
+    // its field either: Enter there would take the field's text over as an item, read-only or
+    // not.
     if (held_ && watched == lineEdit() && event->type() == QEvent::KeyPress &&
         ChangesItem(static_cast<QKeyEvent*>(event)))
         return true;
