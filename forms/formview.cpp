@@ -350,7 +350,7 @@ void CFormView::AddRows(const std::vector<FormRow>& rows) {
             if (column != nullptr) columns_->addSpacing(ColumnGapChars * CharWidth());
             column = new QGridLayout;
             column->setColumnStretch(1, 1);
-            columns_->addLayout(column, 1);
+            columns_->addLayout(column);
             columns_->setAlignment(column, Qt::AlignTop);  // rows keep their height
             line = 0;
             if (row.columnBreak) continue;
@@ -376,6 +376,9 @@ void CFormView::AddRows(const std::vector<FormRow>& rows) {
         column->setRowMinimumHeight(line, rowHeight);
         ++line;
     }
+    // The columns keep their width side by side; a group wider than they need (it takes the
+    // room beside the PC COM group) leaves the rest after them.
+    columns_->addStretch(1);
 }
 
 void CFormView::AddGrid(const FormGrid& grid) {
