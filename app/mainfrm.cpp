@@ -36,6 +36,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/comparedialog.h"
@@ -306,7 +307,10 @@ void CMainFrame::CreateMenus() {
                                     {"Ctrl+V", "Shift+Ins"});
     const auto onField = [this](auto command) {
         return [this, command] {
-            if (QLineEdit* field = FocusedField()) (field->*command)();
+            // A read-only field (a form held while the logger is busy) is only read: copied.
+            constexpr bool reads = std::is_same_v<decltype(command), void (QLineEdit::*)() const>;
+            QLineEdit* field = FocusedField();
+            if (field != nullptr && (reads || !field->isReadOnly())) (field->*command)();
         };
     };
     connect(undo, &QAction::triggered, this, onField(&QLineEdit::undo));

@@ -19,9 +19,9 @@ class QLabel;
 namespace brevant::forms {
 
 // The scrolled area of a form's group. It asks for the whole width of what it shows (with room
-// for its vertical bar), so that in a wide window the PC COM group can sit right beside the form
-// and the spare room is left after it. A field that gets the focus from the keyboard or from the
-// program scrolls into view, clear of the headings held at the top.
+// for its vertical bar), and takes the room the window leaves beside the PC COM group. A field that
+// gets the focus from the keyboard or from the program scrolls into view, clear of the headings
+// held at the top.
 class CFormScrollArea : public QScrollArea {
 public:
     explicit CFormScrollArea(QWidget* parent = nullptr);
@@ -88,11 +88,11 @@ private:
     // Where the copy goes: the headings' band of the panel, held at the top of the area.
     void PlacePinnedHeadings();
 
-    QWidget* area_;  // the scroll area; kept as a widget, see PlacePinnedHeadings
+    QWidget* area_;              // the scroll area; kept as a widget, see PlacePinnedHeadings
     QPointer<QWidget> content_;  // the area's content, whose moves the panel watches
     QGridLayout* grid_;
     std::vector<QLabel*> headings_;  // the title, if any, then the column headings
-    QPointer<QWidget> pinned_;  // a child of the area, which may go first
+    QPointer<QWidget> pinned_;       // a child of the area, which may go first
 };
 
 }  // namespace brevant::forms

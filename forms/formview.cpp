@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "forms/formlayout.h"
+#include "forms/heldcontrols.h"
 #include "model/backups.h"
 #include "model/configtext.h"
 #include "model/settingsreference.h"
@@ -157,8 +158,10 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
       frontEnd_(frontEnd),
       formNumber_(formNumber),
       pcCom_(PcComNumbersOf(formNumber)) {
-    // The form's group may be larger than the window: it scrolls, while the PC COM group with
-    // Send and Retrieve stays in view beside it, at the right edge of a narrow window.
+    // The PC COM group is a column of one width at the right edge of the window, so that Send
+    // and Retrieve are at the same place on every form: a click meant for one form's Retrieve
+    // never lands on another's Send. The form's group takes the room to its left and scrolls
+    // where it is larger.
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new CFormScrollArea(this);
@@ -166,7 +169,7 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
     scroll_->setFrameShape(QFrame::NoFrame);
     // Tab moves between the controls only; the area follows the focus on its own.
     scroll_->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(scroll_);
+    outer->addWidget(scroll_, 1);
 
     auto* content = new QWidget;
     auto* contentLayout = new QHBoxLayout(content);
@@ -182,8 +185,6 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
     contentLayout->addWidget(group_, 1);
     scroll_->SetContent(content);
     BuildPcComGroup(outer);
-    // A window wider than the form keeps the room after the PC COM group, which stays beside it.
-    outer->addStretch(1);
 }
 
 CFormView::~CFormView() {
@@ -238,8 +239,9 @@ void CFormView::BuildPcComGroup(QHBoxLayout* contentLayout) {
     // Level with the form's group, which has the scrolled content's margins.
     rightEdge->setContentsMargins(0, style()->pixelMetric(QStyle::PM_LayoutTopMargin),
                                   style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0);
-    // Its own width always: a narrow window narrows the form, which scrolls.
-    pcComGroup_->setSizePolicy(QSizePolicy::Fixed, pcComGroup_->sizePolicy().verticalPolicy());
+    // One width on every form, whatever its contents show: the group's controls are the same
+    // everywhere, so the width they ask for at the start is the same too.
+    pcComGroup_->setFixedWidth(pcComGroup_->sizeHint().width());
     rightEdge->addWidget(pcComGroup_);
     rightEdge->addStretch(1);
     contentLayout->addLayout(rightEdge);
@@ -265,7 +267,7 @@ QWidget* CFormView::CreateControl(const ControlDefinition& definition, QWidget* 
             break;
         }
         case ControlKind::DropDown: {
-            auto* list = new QComboBox(parent);
+            auto* list = new CFormComboBox(parent);
             list->setEditable(true);
             // Enter keeps the typed text as the field's text; it never becomes an item. A typed
             // "ftp" stays as typed: matching an item ignores case unless the completer does not.
@@ -284,7 +286,7 @@ QWidget* CFormView::CreateControl(const ControlDefinition& definition, QWidget* 
             break;
         }
         case ControlKind::Check: {
-            auto* box = new QCheckBox(definition.caption, parent);
+            auto* box = new CFormCheckBox(definition.caption, parent);
             if (definition.caption.isEmpty()) box->setAccessibleName(accessibleName);
             control = box;
             break;
@@ -309,6 +311,13 @@ QWidget* CFormView::CreateControl(const ControlDefinition& definition, QWidget* 
     }
     if (definition.disabled) control->setEnabled(false);
     if (definition.hidden) control->setVisible(false);
+    if (definition.kind == ControlKind::Button) {
+        // Send and Retrieve are the PC COM group's to enable.
+        if (definition.number != pcCom_.send && definition.number != pcCom_.retrieve)
+            formButtons_.push_back({static_cast<QPushButton*>(control), true});
+    } else if (definition.kind != ControlKind::Label) {
+        valueControls_.push_back({control, false});
+    }
     Register(definition.number, control, definition.binding);
     if (definition.number != 0)
         names_[definition.number] = accessibleName.isEmpty() ? definition.caption : accessibleName;
@@ -341,7 +350,7 @@ void CFormView::AddRows(const std::vector<FormRow>& rows) {
             if (column != nullptr) columns_->addSpacing(ColumnGapChars * CharWidth());
             column = new QGridLayout;
             column->setColumnStretch(1, 1);
-            columns_->addLayout(column, 1);
+            columns_->addLayout(column);
             columns_->setAlignment(column, Qt::AlignTop);  // rows keep their height
             line = 0;
             if (row.columnBreak) continue;
@@ -367,6 +376,9 @@ void CFormView::AddRows(const std::vector<FormRow>& rows) {
         column->setRowMinimumHeight(line, rowHeight);
         ++line;
     }
+    // The columns keep their width side by side; a group wider than they need (it takes the
+    // room beside the PC COM group) leaves the rest after them.
+    columns_->addStretch(1);
 }
 
 void CFormView::AddGrid(const FormGrid& grid) {
@@ -442,7 +454,10 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
             if (list->lineEdit() != nullptr)
                 connect(list->lineEdit(), &QLineEdit::textEdited, this, &CFormView::Edited);
         } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-            connect(box, &QCheckBox::clicked, this, &CFormView::Edited);
+            // A held box changes nothing, even where a screen reader clicks it.
+            connect(box, &QCheckBox::clicked, this, [this] {
+                if (!operationRunning_) emit Edited();
+            });
         }
     }
 
@@ -455,8 +470,8 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
 }
 
 QString CFormView::SettingPrompt(const SettingDescription& setting) {
-    return QString::fromStdString(SettingHelpText(setting)).replace(QLatin1Char('\n'),
-                                                                     QLatin1Char(' '));
+    return QString::fromStdString(SettingHelpText(setting))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 QString CFormView::SettingToolTip(const SettingDescription& setting) {
@@ -464,7 +479,8 @@ QString CFormView::SettingToolTip(const SettingDescription& setting) {
     QStringList lines = text.split(QLatin1Char('\n'));
     lines[0] = QStringLiteral("<b>%1</b>").arg(lines[0]);
     // Rich text, so that a long meaning wraps instead of stretching across the screen.
-    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(lines.join(QStringLiteral("<br>")));
+    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>")
+        .arg(lines.join(QStringLiteral("<br>")));
 }
 
 const SettingDescription* CFormView::DescriptionOf(int number) const {
@@ -563,7 +579,8 @@ bool CFormView::Save() {
             const bool checked = static_cast<QCheckBox*>(binding.control)->isChecked();
             const int32_t stored = Field<int32_t>(field, model);
             // A flag stored as neither 0 nor 1 shows unchecked and is kept until it is ticked.
-            if (checked != (stored == 1)) changes.Store(Field<int32_t>(field, model), checked ? 1 : 0);
+            if (checked != (stored == 1))
+                changes.Store(Field<int32_t>(field, model), checked ? 1 : 0);
             continue;
         }
         const QString text = ControlText(binding.control);
@@ -692,10 +709,10 @@ bool CFormView::SaveNumber(const Binding& binding, const std::string& text,
 void CFormView::RejectField(const Binding& binding, const QString& message) {
     if (quiet_) return;
     // The caption names the field: the message alone ("Enter a number.") does not say which.
-    const QString caption = binding.name.isEmpty()
-                                ? QString::fromLatin1(ApplicationTitle)
-                                : QStringLiteral("%1 - %2").arg(binding.name,
-                                                                QString::fromLatin1(ApplicationTitle));
+    const QString caption =
+        binding.name.isEmpty()
+            ? QString::fromLatin1(ApplicationTitle)
+            : QStringLiteral("%1 - %2").arg(binding.name, QString::fromLatin1(ApplicationTitle));
     ShowMessageBox(this, QMessageBox::Warning, caption, message);
     binding.control->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(binding.control)) edit->selectAll();
@@ -722,10 +739,7 @@ void CFormView::MarkChanges(const std::map<int, QString>& was, const QString& si
         QFont font = control->font();
         font.setBold(changed);
         control->setFont(font);
-        QPalette palette = control->palette();
-        palette.setColor(QPalette::Base, changed ? QColor(255, 240, 200)
-                                                 : QApplication::palette(control).color(QPalette::Base));
-        control->setPalette(palette);
+        ShowFieldState(control);
         // The setting's own help stays; the change is told below it.
         const QString help = control->property("settingHelp").toString();
         const QString change =
@@ -733,9 +747,10 @@ void CFormView::MarkChanges(const std::map<int, QString>& was, const QString& si
                           .arg(since, before->second.isEmpty() ? QStringLiteral("(empty)")
                                                                : before->second)
                     : QString();
-        control->setToolTip(help.isEmpty() || change.isEmpty()
-                                ? help + change
-                                : help + QStringLiteral("<p><b>%1</b></p>").arg(change.toHtmlEscaped()));
+        control->setToolTip(
+            help.isEmpty() || change.isEmpty()
+                ? help + change
+                : help + QStringLiteral("<p><b>%1</b></p>").arg(change.toHtmlEscaped()));
     }
 }
 
@@ -825,6 +840,40 @@ void CFormView::StartOperation(StartResult (CTalmarSetupDoc::*start)(OperationFr
 
 void CFormView::SetOperationRunning(bool running) {
     pcComGroup_->SetOperationRunning(running);
+    if (running == operationRunning_) return;
+    operationRunning_ = running;
+    // Only the read-only state and the form's own buttons change: the control-state rules may
+    // hide, show, enable and disable the fields meanwhile, and what they did stays.
+    for (ValueControl& value : valueControls_) {
+        QWidget* control = value.control;
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            if (running) value.wasReadOnly = edit->isReadOnly();
+            edit->setReadOnly(running || value.wasReadOnly);
+        } else if (auto* list = dynamic_cast<CFormComboBox*>(control)) {
+            list->SetHeld(running);
+        } else if (auto* box = dynamic_cast<CFormCheckBox*>(control)) {
+            box->SetHeld(running);
+        }
+        ShowFieldState(control);
+    }
+    for (FormButton& button : formButtons_) {
+        if (running) button.wasEnabled = button.button->isEnabled();
+        button.button->setEnabled(!running && button.wasEnabled);
+    }
+}
+
+void CFormView::ShowFieldState(QWidget* control) const {
+    // Only the field's background is the form's; every other colour comes from the window.
+    QPalette palette;
+    if (control->property("changedSinceBaseline").toBool())
+        palette.setColor(QPalette::Base, QColor(255, 240, 200));
+    if (operationRunning_) {
+        // The look of a field that shows a value and takes no edit.
+        const QPalette window = QApplication::palette(control);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::Base, window.color(group, QPalette::Window));
+    }
+    control->setPalette(palette);
 }
 
 void CFormView::ShowPhase(const QString& text) {

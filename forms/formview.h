@@ -1,6 +1,6 @@
-// The frame every configuration form shares: the form's group on the left, the PC COM group at
-// the top beside it, the ordered bindings between controls and model, the initial update, and
-// the Send and Retrieve buttons that start the logger operations.
+// The frame every configuration form shares: the form's group on the left, the PC COM group in
+// a column of one width at the right edge, the ordered bindings between controls and model, the
+// initial update, and the Send and Retrieve buttons that start the logger operations.
 #pragma once
 
 #include <functional>
@@ -28,11 +28,11 @@ class QVBoxLayout;
 namespace brevant {
 class CPcComGroup;
 struct SettingDescription;
-}
+}  // namespace brevant
 namespace brevant::forms {
 class CFormScrollArea;
 class CWrapLayout;
-}
+}  // namespace brevant::forms
 
 class CFormView : public QWidget, public brevant::DocumentView {
     Q_OBJECT
@@ -105,8 +105,11 @@ public:
     // Send with only the lines the logger does not hold already (the logger read first).
     void OnQuickSend();
     // While a logger operation (not the live view) runs: the buttons that start one disabled,
-    // Stop enabled; at its end the other way round.
-    virtual void SetOperationRunning(bool running);
+    // Stop enabled, and the form held still: every field read-only (its text can still be
+    // selected and copied, and the focus passes through it), no list opens or changes its item,
+    // no box changes, and the form's own buttons are disabled. At its end every control is as
+    // it was, with what the control-state rules did meanwhile.
+    void SetOperationRunning(bool running);
     // What the running operation is doing, beside the progress bar.
     void ShowPhase(const QString& text);
     // What Send checks around the upload (backup, verify), kept by the main window and read at
@@ -192,12 +195,14 @@ private:
     QString ShownText(const Binding& binding, brevant::ConfigurationModel& model) const;
     // Stores a changed text unless a line of the logger becomes too long by it.
     bool SaveText(const Binding& binding, std::string text, brevant::ConfigurationModel& model,
-                  FieldChanges& changes,
-                  std::optional<std::vector<std::string>>& tooLongBefore);
+                  FieldChanges& changes, std::optional<std::vector<std::string>>& tooLongBefore);
     // Stores a numeric text; false when it is not a number of the field's kind.
     bool SaveNumber(const Binding& binding, const std::string& text,
                     brevant::ConfigurationModel& model, FieldChanges& changes);
     void RejectField(const Binding& binding, const QString& message);
+    // The field's background: tinted where it changed since the baseline, the read-only look
+    // while an operation runs.
+    void ShowFieldState(QWidget* control) const;
 
     brevant::CTalmarSetupDoc& document_;
     brevant::OperationFrontEnd& frontEnd_;
@@ -221,6 +226,18 @@ private:
     std::vector<Binding> bindings_;
     std::vector<QWidget*> formTabChain_;   // the form's own controls, in layout order
     std::vector<QWidget*> pcComTabChain_;  // then the PC COM group's
+    // What an operation holds still, and how each was before it.
+    struct ValueControl {
+        QWidget* control;  // edit box, drop-down list or check box
+        bool wasReadOnly;
+    };
+    struct FormButton {
+        QPushButton* button;
+        bool wasEnabled;
+    };
+    std::vector<ValueControl> valueControls_;
+    std::vector<FormButton> formButtons_;  // the form's own, which edit the model
+    bool operationRunning_ = false;
     bool finished_ = false;
     bool quiet_ = false;  // a rejected field is not shown (SaveQuietly)
 };

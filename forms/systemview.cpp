@@ -82,11 +82,6 @@ void CSystemView::ApplyControlStateRules() {
     ApplyRules({{1075, ControlAction::EnableAndShow}});
 }
 
-void CSystemView::SetOperationRunning(bool running) {
-    CFormView::SetOperationRunning(running);
-    FindControl(SetDefaultConfigButton)->setEnabled(!running);
-}
-
 void CSystemView::OnSetDefaultConfig() {
     if (!Save()) return;
     // Busy: the start would be refused without a word, so there is nothing to ask.

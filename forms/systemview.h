@@ -16,8 +16,6 @@ public:
     // Load, then the document's control states, so the form follows the model while hidden.
     void OnUpdate() override;
     void ApplyControlStateRules() override;
-    // Set Default Config too waits for the running operation.
-    void SetOperationRunning(bool running) override;
 
     // Save (its result not looked at), then the logger's own defaults; asks nothing first.
     void OnSetDefaultConfig();

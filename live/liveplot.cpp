@@ -117,7 +117,11 @@ CLivePlot::CLivePlot(const LiveTableModel& table, QWidget* parent)
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setAccessibleName(QStringLiteral("Plot of the ticked columns"));
     chartView_->setMinimumHeight(120);
-    chartView_->setFocusPolicy(Qt::NoFocus);  // nothing to do on it with keys
+    // The focus lands on the plot, which carries the name and the description a screen reader
+    // reads; its drawing surface inside is nothing to land on. The surface hands its focus on
+    // to the plot, and with it any policy set on it: the plot's own is set last.
+    chartView_->viewport()->setFocusPolicy(Qt::NoFocus);
+    chartView_->setFocusPolicy(Qt::StrongFocus);
 
     auto* columnsLabel = new QLabel(QStringLiteral("&Plot columns:"), this);
     columnList_ = new QListWidget(this);
@@ -156,6 +160,7 @@ CLivePlot::CLivePlot(const LiveTableModel& table, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(chartView_, 1);
     layout->addLayout(side);
+    setTabOrder(chartView_, columnList_);
     setTabOrder(columnList_, spanList_);
 
     connect(&table_, &QAbstractItemModel::modelReset, this, &CLivePlot::Rebuild);
@@ -260,8 +265,8 @@ QValueAxis* CLivePlot::AxisFor(int dataColumn, const QColor& color) {
     axis->setLabelsColor(color);
     axis->setLinePenColor(color);
     // The sides take turns, so two scales sit left and right of the curves.
-    const auto lefts = std::count_if(scales_.begin(), scales_.end(),
-                                     [](const Scale& s) { return s.left; });
+    const auto lefts =
+        std::count_if(scales_.begin(), scales_.end(), [](const Scale& s) { return s.left; });
     const bool left = lefts * 2 <= static_cast<long>(scales_.size());
     chart_->addAxis(axis, left ? Qt::AlignLeft : Qt::AlignRight);
     // One grid, the first scale's: the grids of several would not line up.
@@ -448,9 +453,9 @@ void CLivePlot::UpdateAxes() {
                            QString::number(extents[k].high, 'g', 6));
     }
     const QString description =
-        ranges.isEmpty()
-            ? QStringLiteral("The ticked columns against time; nothing to plot yet")
-            : QStringLiteral("The ticked columns against time: ") + ranges.join(QStringLiteral("; "));
+        ranges.isEmpty() ? QStringLiteral("The ticked columns against time; nothing to plot yet")
+                         : QStringLiteral("The ticked columns against time: ") +
+                               ranges.join(QStringLiteral("; "));
     if (chartView_->accessibleDescription() != description)
         chartView_->setAccessibleDescription(description);
 }

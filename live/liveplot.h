@@ -61,6 +61,8 @@ public:
 
     // What the plot shows, for tests: the curve of a ticked data column, else nullptr.
     QLineSeries* Series(int dataColumn) const;
+    // The plot itself, which takes the focus before the list of columns.
+    QChartView* View() const { return chartView_; }
     QListWidget* ColumnList() const { return columnList_; }
     QChart* Chart() const { return chart_; }
     QDateTimeAxis* TimeAxis() const { return timeAxis_; }
@@ -101,8 +103,8 @@ private:
     QListWidget* columnList_ = nullptr;
     QComboBox* spanList_ = nullptr;
     QStringList names_;
-    QStringList scaleNames_;     // per data column; empty: each column its own scale
-    std::vector<Scale> scales_;  // those of the ticked columns
+    QStringList scaleNames_;         // per data column; empty: each column its own scale
+    std::vector<Scale> scales_;      // those of the ticked columns
     std::vector<Curve> curves_;      // in the order of the data columns
     std::size_t plottedRows_ = 0;    // the table's stored rows 0 .. plottedRows_ - 1 are plotted
     std::optional<int64_t> newest_;  // the newest plotted time

@@ -1,5 +1,6 @@
 #include "live/liveview.h"
 
+#include <QChartView>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -96,8 +97,9 @@ QStringList LivePlotScales(const ConfigurationModel& model) {
 
 QString LiveStatusText(const LiveStatus& status) {
     if (status.reading && status.textDropped) {
-        return QStringLiteral("The logger sends no line breaks: %1 KiB of text without one were "
-                              "dropped. Check the PC baud rate and the logger's DataFormat.")
+        return QStringLiteral(
+                   "The logger sends no line breaks: %1 KiB of text without one were "
+                   "dropped. Check the PC baud rate and the logger's DataFormat.")
             .arg(LivePendingLimit / 1024);
     }
     if (status.reading && status.measIntervalSeconds > 0 &&
@@ -207,9 +209,9 @@ void CLiveView::BuildForm() {
     layout->addLayout(lastLineRow);
     layout->addWidget(splitter_, 1);
 
-    // Along the form: the buttons, the last line, the table, then the plot's controls.
-    QWidget* chain[] = {start_,     measure_,           stop_, pause_, saveCsv_, record_, lastLine_,
-                        tableView_, plot_->ColumnList()};
+    // Along the form: the buttons, the last line, the table, then the plot and its controls.
+    QWidget* chain[] = {start_,  measure_,  stop_,      pause_,        saveCsv_,
+                        record_, lastLine_, tableView_, plot_->View(), plot_->ColumnList()};
     for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
     refreshTimer_ = new QTimer(this);

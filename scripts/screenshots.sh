@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the forms under Xvfb: the program on its demo logger, after a
 # retrieval, with the sample sensor catalogue. Writes docs/*-form.png (and, without form numbers,
-# docs/analog-form-scrolled.png and docs/outputs-form-wide.png), docs/live-view*.png,
-# docs/compare.png, docs/verify.png, and the help pictures (docs/tooltip.png, search.png,
-# reference.png, changed.png, send-phase.png, and each again as *-1920x1080.png),
-# docs/network-ports.png, and docs/configuration-sheet.png (needs ghostscript).
+# docs/analog-form-scrolled.png and docs/outputs-form-wide.png), docs/pccom-*.png,
+# docs/live-view*.png, docs/compare.png, docs/verify.png, and the help pictures
+# (docs/tooltip.png, search.png, reference.png, changed.png, send-phase.png, and each again as
+# *-1920x1080.png), docs/network-ports.png, and docs/configuration-sheet.png (needs ghostscript).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,6 +29,14 @@ if (($# == 0)); then
   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
     "$root/$build/tests/gui/app/brevant_screenshots" "$root/docs" --fill-screen --suffix=-wide 5
 fi
+# The PC COM group at one place on a narrow form, a wide one and a short one, in the window as
+# it starts: docs/pccom-analog.png, pccom-output.png and pccom-modem.png.
+mkdir "$work/pccom"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
+  "$root/$build/tests/gui/app/brevant_screenshots" "$work/pccom" 1 5 8
+cp "$work/pccom/analog-form.png" "$root/docs/pccom-analog.png"
+cp "$work/pccom/outputs-form.png" "$root/docs/pccom-output.png"
+cp "$work/pccom/modem-form.png" "$root/docs/pccom-modem.png"
 # The live view reading from the demo logger, with its plot on two scales (about a minute
 # each: 30 rows), on a small screen and on a large one.
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \

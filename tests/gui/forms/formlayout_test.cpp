@@ -1,6 +1,7 @@
 // How the forms fit a laptop's small screen and a large monitor: a grid's column headings stay in
-// view while its rows scroll, the PC COM group stays beside the form in a wide window, and the
-// outputs form's polynomials are a table of their own, beside the outputs or below them.
+// view while its rows scroll, the PC COM group is a column of one width at the window's right
+// edge, and the outputs form's polynomials are a table of their own, beside the outputs or below
+// them.
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -53,8 +54,8 @@ private slots:
     void headingsStayInViewWhileTheRowsScroll_data();
     void headingsStayInViewWhileTheRowsScroll();
     void aFieldGivenTheFocusShowsBelowTheHeadings();
-    void thePcComGroupStaysBesideTheForm_data();
-    void thePcComGroupStaysBesideTheForm();
+    void thePcComGroupIsAColumnAtTheRightEdge_data();
+    void thePcComGroupIsAColumnAtTheRightEdge();
     void polynomialsAreATableApartFromTheOutputs_data();
     void polynomialsAreATableApartFromTheOutputs();
 
@@ -92,13 +93,16 @@ void FormLayoutTest::headingsStayInViewWhileTheRowsScroll_data() {
     QTest::addColumn<int>("height");
     // A laptop's screen less the menu, the toolbar and the status bar. The digital and serial
     // forms, eight rows each, fit in any window that holds the PC COM group.
-    QTest::newRow("analog") << 1 << "SENSOR" << "AIN20" << 520;
-    QTest::newRow("internal") << 4 << "SENSOR" << "IIN19" << 520;
-    QTest::newRow("outputs") << 5 << "ALIAS" << "OUT32" << 520;
-    QTest::newRow("polynomials below the outputs")
-        << 5 << "A3" << "Pn = A0 + A1*x + A2*x^2 + A3*x^3" << 400;
-    QTest::newRow("early warning, whose SMS numbers follow the rules")
-        << 6 << "ALARM" << "EWS16" << 400;
+    QTest::newRow("analog") << 1 << "SENSOR"
+                            << "AIN20" << 520;
+    QTest::newRow("internal") << 4 << "SENSOR"
+                              << "IIN19" << 520;
+    QTest::newRow("outputs") << 5 << "ALIAS"
+                             << "OUT32" << 520;
+    QTest::newRow("polynomials below the outputs") << 5 << "A3"
+                                                   << "Pn = A0 + A1*x + A2*x^2 + A3*x^3" << 400;
+    QTest::newRow("early warning, whose SMS numbers follow the rules") << 6 << "ALARM"
+                                                                       << "EWS16" << 400;
 }
 
 void FormLayoutTest::headingsStayInViewWhileTheRowsScroll() {
@@ -177,7 +181,7 @@ void FormLayoutTest::aFieldGivenTheFocusShowsBelowTheHeadings() {
     expectInView(form.FindControl(1268));
 }
 
-void FormLayoutTest::thePcComGroupStaysBesideTheForm_data() {
+void FormLayoutTest::thePcComGroupIsAColumnAtTheRightEdge_data() {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("window");
@@ -192,9 +196,11 @@ void FormLayoutTest::thePcComGroupStaysBesideTheForm_data() {
     QTest::newRow("modem, wide") << 8 << "MODEM" << wide;
     QTest::newRow("analog, laptop") << 1 << "ANALOG" << QSize(1024, 520);
     QTest::newRow("outputs, laptop") << 5 << "OUTPUT" << QSize(1024, 520);
+    QTest::newRow("modem, laptop") << 8 << "MODEM" << QSize(1024, 520);
+    QTest::newRow("analog, small") << 1 << "ANALOG" << QSize(640, 400);
 }
 
-void FormLayoutTest::thePcComGroupStaysBesideTheForm() {
+void FormLayoutTest::thePcComGroupIsAColumnAtTheRightEdge() {
     QFETCH(int, number);
     QFETCH(QString, caption);
     QFETCH(QSize, window);
@@ -206,25 +212,25 @@ void FormLayoutTest::thePcComGroupStaysBesideTheForm() {
 
     const QRect formGroup = RectIn(group, &form);
     const QRect pcComGroup = RectIn(pcCom, &form);
-    // Only the area's scroll bar and the margins between them.
-    const int gap = pcComGroup.left() - formGroup.right() - 1;
-    const int allowed = area->verticalScrollBar()->sizeHint().width() +
-                        3 * form.style()->pixelMetric(QStyle::PM_LayoutRightMargin);
-    QVERIFY2(gap >= 0 && gap <= allowed,
-             qPrintable(QStringLiteral("%1 pixels between the form and PC COM").arg(gap)));
-    QVERIFY(form.rect().contains(pcComGroup));
+    const int margin = form.style()->pixelMetric(QStyle::PM_LayoutRightMargin);
+    // At the right edge, level with the form's group, of one width whatever the window.
+    QCOMPARE(form.width() - 1 - pcComGroup.right(), margin);
     QCOMPARE(pcComGroup.top(), formGroup.top());
-
-    if (window.width() >= 1920) {
-        // The whole form shows, and the spare room is after the PC COM group.
-        QVERIFY(!area->horizontalScrollBar()->isVisible());
-        QVERIFY(form.width() - pcComGroup.right() > form.width() / 4);
-    }
-    // Where the window is narrower than the form, the form gives way and scrolls; the PC COM
-    // group keeps its width, at the right edge.
-    QCOMPARE(pcComGroup.width(), pcCom->sizeHint().width());
-    if (area->width() < area->sizeHint().width())
-        QVERIFY(form.width() - pcComGroup.right() <= allowed);
+    QCOMPARE(pcCom->minimumWidth(), pcCom->maximumWidth());
+    QCOMPARE(pcComGroup.width(), pcCom->minimumWidth());
+    QVERIFY(form.rect().contains(pcComGroup));
+    // The form's area takes the room to its left; where the form fits, its group fills the
+    // area, with only the area's scroll bar and the margins between it and PC COM.
+    const int areaGap = pcComGroup.left() - RectIn(area, &form).right() - 1;
+    QVERIFY2(areaGap >= 0 && areaGap <= margin, qPrintable(QString::number(areaGap)));
+    const int gap = pcComGroup.left() - formGroup.right() - 1;
+    const int allowed = area->verticalScrollBar()->sizeHint().width() + 3 * margin;
+    if (!area->horizontalScrollBar()->isVisible())
+        QVERIFY2(gap >= 0 && gap <= allowed,
+                 qPrintable(QStringLiteral("%1 pixels between the form and PC COM").arg(gap)));
+    // Where the room is too narrow for the form, the form scrolls sideways.
+    if (window.width() >= 1920) QVERIFY(!area->horizontalScrollBar()->isVisible());
+    if (window.width() <= 640) QVERIFY(area->horizontalScrollBar()->isVisible());
 }
 
 void FormLayoutTest::polynomialsAreATableApartFromTheOutputs_data() {
@@ -242,12 +248,12 @@ void FormLayoutTest::polynomialsAreATableApartFromTheOutputs() {
     CFormView& form = ShowForm(5, window);
     QLabel* title = LabelWithText(form, "POLYNOMIALS");
     QLabel* formula = LabelWithText(form, "Pn = A0 + A1*x + A2*x^2 + A3*x^3");
-    QWidget* out1 = form.FindControl(1005);    // OUT1 INPUT
-    QWidget* out5 = form.FindControl(1033);    // OUT5 INPUT
-    QWidget* out32 = form.FindControl(1347);   // OUT32 ALIAS
-    QWidget* p1 = form.FindControl(1252);      // P1 A0
-    QWidget* p5 = form.FindControl(1268);      // P5 A0
-    QWidget* p16 = form.FindControl(1315);     // P16 A3
+    QWidget* out1 = form.FindControl(1005);   // OUT1 INPUT
+    QWidget* out5 = form.FindControl(1033);   // OUT5 INPUT
+    QWidget* out32 = form.FindControl(1347);  // OUT32 ALIAS
+    QWidget* p1 = form.FindControl(1252);     // P1 A0
+    QWidget* p5 = form.FindControl(1268);     // P5 A0
+    QWidget* p16 = form.FindControl(1315);    // P16 A3
     QVERIFY(title && formula && out1 && out5 && out32 && p1 && p5 && p16);
     QVERIFY(title->isVisible());
 

@@ -57,9 +57,9 @@ constexpr std::array<InternalNumbers, 19> InternalRows = {{
     {1133, 1134, 1395}, {1135, 1136, 1396}, {1137, 1138, 1397},
 }};
 
-const QStringList QuantityNames = {"V3V",   "VRTC", "VPOWER", "VOUT",  "VMAIN", "PA",  "GSM",
-                                   "RG10M", "RG1H", "RG6H",   "RG24H", "A-B",   "IIN13", "IIN14",
-                                   "TD",    "QNH",  "ACCU",   "SUM1_24H", "SUM2_24H"};
+const QStringList QuantityNames = {
+    "V3V",   "VRTC", "VPOWER", "VOUT",  "VMAIN", "PA",  "GSM",  "RG10M",    "RG1H",    "RG6H",
+    "RG24H", "A-B",  "IIN13",  "IIN14", "TD",    "QNH", "ACCU", "SUM1_24H", "SUM2_24H"};
 
 // A serial-driver report as the retrieval stores it: one "Number,Kind,Name" per entry, from
 // entry 0 on.
@@ -107,6 +107,7 @@ private slots:
     void theInternalListsFollowTheLayoutThenTheRules_data();
     void theInternalListsFollowTheLayoutThenTheRules();
     void theInternalFormFollowsTheModelWhileHiddenAndStoresChosenAndTypedOperands();
+    void rulesAppliedWhileAnOperationHoldsTheFormStandAfterIt();
 
     void tabOrderRunsAlongEachRow_data();
     void tabOrderRunsAlongEachRow();
@@ -155,15 +156,13 @@ void SerialInternalTest::theDriverListsHoldEachReportedDriverOnceInAlphabeticalO
     QTest::addColumn<QStringList>("items");
 
     QTest::newRow("values of a driver are skipped")
-        << QStringList{"0,0,", "1,1,WEATHER_STATION", "2,0,TA", "3,0,RH", "4,1,RADAR_LEVEL",
-                       "5,0,LEVEL"}
+        << QStringList{"0,0,",   "1,1,WEATHER_STATION", "2,0,TA",
+                       "3,0,RH", "4,1,RADAR_LEVEL",     "5,0,LEVEL"}
         << QStringList{"NONE", "RADAR_LEVEL", "WEATHER_STATION"};
     QTest::newRow("a driver reported twice is listed once")
-        << QStringList{"0,0,", "1,1,SDI12", "2,0,V1", "3,1,SDI12"}
-        << QStringList{"NONE", "SDI12"};
+        << QStringList{"0,0,", "1,1,SDI12", "2,0,V1", "3,1,SDI12"} << QStringList{"NONE", "SDI12"};
     QTest::newRow("the beginning of a listed name, case aside, is left out")
-        << QStringList{"0,0,", "1,1,MODBUS_RTU", "2,1,Modbus"}
-        << QStringList{"MODBUS_RTU", "NONE"};
+        << QStringList{"0,0,", "1,1,MODBUS_RTU", "2,1,Modbus"} << QStringList{"MODBUS_RTU", "NONE"};
     QTest::newRow("a name that starts with a listed one is added")
         << QStringList{"0,0,", "1,1,MODBUS", "2,1,MODBUS_RTU"}
         << QStringList{"MODBUS", "MODBUS_RTU", "NONE"};
@@ -180,8 +179,7 @@ void SerialInternalTest::theDriverListsHoldEachReportedDriverOnceInAlphabeticalO
     for (int i = 1; i < SerialDriverCapacity; ++i) full << QString("%1,0,VALUE").arg(i);
     full[254] = "254,1,LAST_READ";
     full[255] = "255,1,NEVER_READ";
-    QTest::newRow("the walk stops before entry 255")
-        << full << QStringList{"LAST_READ", "NONE"};
+    QTest::newRow("the walk stops before entry 255") << full << QStringList{"LAST_READ", "NONE"};
 }
 
 void SerialInternalTest::theDriverListsHoldEachReportedDriverOnceInAlphabeticalOrder() {
@@ -210,9 +208,13 @@ void SerialInternalTest::theSerialFormShowsAndStoresEveryChannelAndKeepsAnUnrepo
     model.SerialDriverList = DriverReport({"0,0,", "1,1,SDI12", "2,1,RADAR_LEVEL"});
     for (int k = 0; k < 8; ++k) {
         const QString c = QString::number(k + 1);
-        model.Serial[k] = {k % 2, ("COM" + c).toStdString(), (c + "200").toStdString(),
-                           (c + "b").toStdString(),     ("Par" + c).toStdString(),
-                           (c + "s").toStdString(),     ("DRIVER_" + c).toStdString(),
+        model.Serial[k] = {k % 2,
+                           ("COM" + c).toStdString(),
+                           (c + "200").toStdString(),
+                           (c + "b").toStdString(),
+                           ("Par" + c).toStdString(),
+                           (c + "s").toStdString(),
+                           ("DRIVER_" + c).toStdString(),
                            ("A" + c).toStdString()};
     }
     model.Serial[1].Driver = "SDI12";
@@ -232,8 +234,8 @@ void SerialInternalTest::theSerialFormShowsAndStoresEveryChannelAndKeepsAnUnrepo
         }
         QCOMPARE(Find<QCheckBox>(*serial_, n.measure)->isChecked(), in.Measure == 1);
         const std::vector<std::pair<int, std::string>> texts = {
-            {n.com, in.Com},       {n.baudRate, in.BaudRate}, {n.bits, in.Bits},
-            {n.parity, in.Parity}, {n.stopBits, in.StopBits}, {n.driver, in.Driver},
+            {n.com, in.Com},        {n.baudRate, in.BaudRate}, {n.bits, in.Bits},
+            {n.parity, in.Parity},  {n.stopBits, in.StopBits}, {n.driver, in.Driver},
             {n.address, in.Address}};
         for (const auto& [number, text] : texts)
             QCOMPARE(ShownText(Find(*serial_, number)), QString::fromStdString(text));
@@ -372,7 +374,8 @@ void SerialInternalTest::theInternalListsFollowTheLayoutThenTheRules() {
     QCOMPARE(input1->currentText(), items1 == 0 ? "" : "0");  // a list that carries nothing
 }
 
-void SerialInternalTest::theInternalFormFollowsTheModelWhileHiddenAndStoresChosenAndTypedOperands() {
+void SerialInternalTest::
+    theInternalFormFollowsTheModelWhileHiddenAndStoresChosenAndTypedOperands() {
     ConfigurationModel& model = document_->Model();
     document_->SendInitialUpdate();
     for (int k = 0; k < 19; ++k) {
@@ -428,6 +431,37 @@ void SerialInternalTest::theInternalFormFollowsTheModelWhileHiddenAndStoresChose
     QCOMPARE(model.Internal[12].Input2, "B13");  // no control carries it
     QCOMPARE(model.Internal[3].Input1, "A4");
     for (int k = 0; k < 19; ++k) QCOMPARE(model.Internal[k].Sensor, "NOT_SHOWN");
+}
+
+void SerialInternalTest::rulesAppliedWhileAnOperationHoldsTheFormStandAfterIt() {
+    document_->SendInitialUpdate();
+    QVERIFY(ShowActive(internal_.get()));
+    auto* opened = Find<QComboBox>(*internal_, InternalRows[11].input1);  // enabled by a rule
+    auto* closed = Find<QComboBox>(*internal_, InternalRows[12].input2);  // disabled and hidden
+    auto* fixed = Find<QComboBox>(*internal_, InternalRows[7].input1);    // disabled by the layout
+    QVERIFY(opened && closed && fixed);
+    QCOMPARE(StateOf(opened), "disabled");
+    QCOMPARE(StateOf(closed), "disabled");
+
+    // The form is first shown while an operation runs: its rules apply, and it stays held.
+    internal_->SetOperationRunning(true);
+    frame_.Activate(*internal_);
+    QCOMPARE(StateOf(opened), "open");
+    QCOMPARE(StateOf(closed), "hidden");
+    QVERIFY(opened->lineEdit()->isReadOnly());
+    const QString operand = opened->currentText();
+    opened->lineEdit()->setFocus();
+    QTest::keyClicks(opened->lineEdit(), "O5");
+    QTest::keyClick(opened->lineEdit(), Qt::Key_Down);
+    QCOMPARE(opened->currentText(), operand);
+
+    // At its end each list is as the rules left it, and the open one takes edits again.
+    internal_->SetOperationRunning(false);
+    QCOMPARE(StateOf(opened), "open");
+    QCOMPARE(StateOf(closed), "hidden");
+    QCOMPARE(StateOf(fixed), "disabled");
+    QVERIFY(!opened->lineEdit()->isReadOnly());
+    Type(opened, "O5");
 }
 
 void SerialInternalTest::tabOrderRunsAlongEachRow_data() {

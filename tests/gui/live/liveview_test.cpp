@@ -2,6 +2,8 @@
 // and rows as they arrive, leaving the form while it reads, columns that follow the outputs,
 // pause, the CSV export and the record of every line, a port another program holds, the plot,
 // the status bar and the end of the program while it reads.
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -283,8 +285,8 @@ private slots:
         std::string burst;
         for (int n = 0; n < Lines; ++n) {
             char line[64];
-            std::snprintf(line, sizeof line, "05.03.2024 12:%02d:%02d %d 20.%d\r\n", n / 60,
-                          n % 60, n, n % 10);
+            std::snprintf(line, sizeof line, "05.03.2024 12:%02d:%02d %d 20.%d\r\n", n / 60, n % 60,
+                          n, n % 10);
             burst += line;
         }
         Click(Button(CLiveView::StartButton));
@@ -518,8 +520,8 @@ private slots:
         QCOMPARE(boxes.Seen()[0].text,
                  QString::fromStdString(
                      "Communication Error. Check PC baud rate setting, please.\nPermission denied "
-                     "on " + device + ": add your user to the " + group +
-                     " group, then log in again"));
+                     "on " +
+                     device + ": add your user to the " + group + " group, then log in again"));
         QTRY_COMPARE_WITH_TIMEOUT(
             frame_->statusBar()->currentMessage(),
             QString::fromStdString("Permission denied on " + device + ": add your user to the " +
@@ -554,15 +556,50 @@ private slots:
             }
             w = w->nextInFocusChain();
         } while (w != start && order.size() < 30);
-        QCOMPARE(order, (QStringList{"1550", "1551", "1552", "PauseResume", "SaveCsv",
-                                     "RecordToFile", "1549", "1548", "PlotColumns", "PlotSpan"}));
+        QCOMPARE(order,
+                 (QStringList{"1550", "1551", "1552", "PauseResume", "SaveCsv", "RecordToFile",
+                              "1549", "1548", "Plot", "PlotColumns", "PlotSpan"}));
         QCOMPARE(Table()->accessibleName(), QStringLiteral("Live table"));
         QCOMPARE(LastLine()->accessibleName(), QStringLiteral("Last line"));
         QCOMPARE(Button(CLiveView::StopButton)->text(), QStringLiteral("Stop"));
         QVERIFY(!view_->Plot()->ColumnList()->accessibleName().isEmpty());
     }
 
+    void theFocusLandsOnTheNamedPlotAndOnNothingUnnamedInsideIt() {
+        QChartView* plot = view_->Plot()->View();
+        QCOMPARE(AccessibleName(plot), QStringLiteral("Plot of the ticked columns"));
+        QVERIFY(plot->focusPolicy() & Qt::TabFocus);
+        // Nothing inside the plot takes the focus: a screen reader would land on a nameless
+        // drawing surface.
+        for (QWidget* inside : plot->findChildren<QWidget*>()) {
+            QVERIFY2(inside->focusPolicy() == Qt::NoFocus,
+                     qPrintable(QStringLiteral("a %1 inside the plot takes the focus")
+                                    .arg(inside->metaObject()->className())));
+        }
+        // Tab from the table lands on the plot itself, and on to the list of columns.
+        QVERIFY(frame_->isActiveWindow() || QTest::qWaitForWindowActive(frame_));
+        Table()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Table(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), plot);
+        QTest::keyClick(plot, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view_->Plot()->ColumnList());
+        // Every control of the plot that takes the focus is named.
+        for (QWidget* control : view_->Plot()->findChildren<QWidget*>()) {
+            if (control->focusPolicy() == Qt::NoFocus || !control->isVisible()) continue;
+            const QString name = qobject_cast<QComboBox*>(control) != nullptr
+                                     ? control->accessibleDescription()
+                                     : AccessibleName(control);
+            QVERIFY2(!name.isEmpty(),
+                     qPrintable(QStringLiteral("an unnamed %1 in the plot takes the focus")
+                                    .arg(control->metaObject()->className())));
+        }
+    }
+
 private:
+    static QString AccessibleName(QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+    }
     QPushButton* Button(int number) {
         auto* button = view_->findChild<QPushButton*>(QString::number(number));
         if (button == nullptr) qFatal("the live view has no button %d", number);
