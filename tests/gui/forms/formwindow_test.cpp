@@ -208,7 +208,7 @@ void FormWindowTest::theFormsTakeNoEditWhileASendRunsAndAreAsBeforeAfterIt() {
     auto* name = qobject_cast<QLineEdit*>(Control(frame, 7, 1526));
     const QString typed = QStringLiteral("Typed Before Send");
     TypeInto(name, typed);
-    QTest::keyClick(name, Qt::Key_U, Qt::ControlModifier);  // Logger > Send
+    QTest::keyClick(name, Qt::Key_F9);  // Logger > Send
     QVERIFY(app_->Document()->Runner().Running());
     QCOMPARE(QApplication::focusWidget(), name);
 
