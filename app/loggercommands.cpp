@@ -356,8 +356,7 @@ void CLoggerCommands::ReportStoppedUpload(const OperationOutcome& outcome) {
         return;
     }
     const QString port = QString::fromStdString(document_.Model().PcCom.Port);
-    host_.ShowLoggerOutOfService(
-        QStringLiteral("The logger on %1 is in service mode and not measuring").arg(port));
+    host_.ShowLoggerOutOfService(port);
     const QString state = QStringLiteral(
         "The logger is still in service mode: it is not measuring, and it holds part of the new "
         "configuration, which it has not saved.");

@@ -57,7 +57,8 @@ public:
     virtual void ShowOperationRunning(bool running) = 0;
     // The phase the running or last operation showed ("Sending 45 of 167").
     virtual QString LastOperationPhase() = 0;
-    // A lasting warning in the status bar that the logger is not measuring; "" takes it away.
+    // A lasting warning in the status bar that the logger on port is in service mode and not
+    // measuring; "" takes it away.
     virtual void ShowLoggerOutOfService(const QString& text) = 0;
 
 protected:

@@ -21,6 +21,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -568,6 +569,13 @@ void CMainFrame::OnOperationFinished(const OperationOutcome& outcome) {
     // A question about stopping this operation is moot now that it has ended.
     CloseMessageBoxes(QStringLiteral("StopForExit"), QMessageBox::Ignore);
     ShowOperationRunning(false);
+    // A stopped operation never reached its own end, which empties the bar.
+    if (outcome.stopped) {
+        for (QWidget* form : forms_) {
+            if (auto* configuration = qobject_cast<CFormView*>(form))
+                configuration->ProgressBar()->setValue(0);
+        }
+    }
     document_.OnOperationFinished(outcome);
     // The port that was just used is the one to offer next time.
     if (!outcome.stopped && outcome.linkError == LinkOk) RememberPort();
@@ -606,15 +614,18 @@ QString CMainFrame::LastOperationPhase() {
     return frontEnd_->LastPhase();
 }
 
-void CMainFrame::ShowLoggerOutOfService(const QString& text) {
-    serviceModePane_->setText(text);
+void CMainFrame::ShowLoggerOutOfService(const QString& port) {
+    // Short, so that the panes beside it keep their room; the tooltip says it whole.
+    serviceModePane_->setText(port.isEmpty() ? QString() : QStringLiteral("Logger not measuring"));
     serviceModePane_->setToolTip(
-        text.isEmpty()
+        port.isEmpty()
             ? QString()
-            : text + QStringLiteral(": a send was stopped before the logger stored "
-                                    "its configuration. Send a configuration to it "
-                                    "(or restore its backup) to have it measure again."));
-    serviceModePane_->setVisible(!text.isEmpty());
+            : QStringLiteral("The logger on %1 is in service mode and not measuring: a send was "
+                             "stopped before the logger stored its configuration. Send a "
+                             "configuration to it (or restore its backup) to have it measure "
+                             "again.")
+                  .arg(port));
+    serviceModePane_->setVisible(!port.isEmpty());
 }
 
 bool CMainFrame::ConfirmSendToLogger() {

@@ -151,7 +151,7 @@ private:
     // Every form's buttons and the Logger menu's commands follow whether an operation runs.
     void ShowOperationRunning(bool running) override;
     QString LastOperationPhase() override;
-    void ShowLoggerOutOfService(const QString& text) override;
+    void ShowLoggerOutOfService(const QString& port) override;
     // Before Retrieve or Set Default Config (what) replaces the model: with unsaved changes the
     // user saves, discards or cancels, as before New. True to go on.
     bool AskBeforeLoggerReplaces(const QString& what);

@@ -1,11 +1,16 @@
 // Takes the README's pictures of trustworthy sending: the program on its demo logger, a few
 // settings changed after a retrieval, the comparison with the logger (compare.png), then a
-// send to a logger that keeps its old name, with the verdict (verify.png). The whole screen is
+// send to a logger that keeps its old name, with the verdict (verify.png), and a send stopped
+// half-way, with its box and the warning it leaves (stopped-send.png, stopped-send-status.png).
+// The whole screen is
 // grabbed, so run it on a display of the window's size.
 // Usage: brevant_checkedsend_screenshot OUTPUT_FOLDER
 //   e.g. xvfb-run -s "-screen 0 1024x600x24" brevant_checkedsend_screenshot docs
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -37,6 +42,8 @@ int main(int argc, char** argv) {
     const QDir output(QString::fromLocal8Bit(argv[1]));
     auto app = StartProgram({QString(), true});
     if (!app) return 1;
+    // The pictures are of the sends, not of the question before them.
+    QSettings().setValue(CMainFrame::AskBeforeSendKey, false);
     CMainFrame& frame = *app->MainFrame();
     const auto idle = [&] {
         return QTest::qWaitFor([&] { return !app->Document()->Runner().Running(); }, 60000);
@@ -80,5 +87,39 @@ int main(int argc, char** argv) {
     Click(Control(frame, 7, 1502));
     if (!idle()) return 1;
     if (!QTest::qWaitFor([&] { return !poll.isActive(); }, 60000)) return 1;
+    if (!grabbed) return 1;
+
+    // A send stopped half-way: the box that offers the backup taken before it (stopped-send.png).
+    // The backup is read at full speed, the lines go slowly enough to stop.
+    app->DemoLogger()->SetFaults({});
+    grabbed = false;
+    QTimer stoppedBox;
+    QObject::connect(&stoppedBox, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        stoppedBox.stop();
+        grabbed = GrabScreen(output.filePath(QStringLiteral("stopped-send.png")));
+        box->done(QMessageBox::No);
+    });
+    Click(Control(frame, 7, 1502));
+    auto* phase = frame.Form(7)->findChild<QLabel*>(QStringLiteral("phase"));
+    if (phase == nullptr ||
+        !QTest::qWaitFor([&] { return phase->text().startsWith(QStringLiteral("Sending")); },
+                         60000))
+        return 1;
+    faults = {};
+    faults.slowBaud = 2400;
+    app->DemoLogger()->SetFaults(faults);
+    if (!QTest::qWaitFor([&] { return phase->text().startsWith(QStringLiteral("Sending 4")); },
+                         60000))
+        return 1;
+    stoppedBox.start(50);
+    Click(frame.Form(7)->findChild<QPushButton*>(QStringLiteral("stop")));
+    if (!idle()) return 1;
+    if (!QTest::qWaitFor([&] { return !stoppedBox.isActive(); }, 60000)) return 1;
+    app->DemoLogger()->SetFaults({});
+    // The warning stays in the status bar: the window as it is left.
+    QTest::qWait(200);
+    if (!GrabScreen(output.filePath(QStringLiteral("stopped-send-status.png")))) return 1;
     return grabbed ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // one runs, and the line in the status bar at its end.
 #include <QAction>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -176,6 +177,8 @@ private slots:
                  qPrintable(box));
         QVERIFY(OutOfServicePane(frame)->isVisible());
         QVERIFY(OutOfServicePane(frame)->text().contains(QStringLiteral("not measuring")));
+        QVERIFY(OutOfServicePane(frame)->toolTip().contains(QStringLiteral("service mode")));
+        QCOMPARE(dynamic_cast<CFormView*>(frame.Form(SystemForm))->ProgressBar()->value(), 0);
     }
 
     // With a backup taken before it, a stopped send offers to put the logger back as it was.
