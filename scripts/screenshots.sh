@@ -2,8 +2,8 @@
 # Takes the README's pictures of the forms under Xvfb: the program on its demo logger, after a
 # retrieval, with the sample sensor catalogue. Writes docs/*-form.png (and, without form numbers,
 # docs/analog-form-scrolled.png and docs/outputs-form-wide.png), docs/pccom-*.png,
-# docs/live-view*.png, docs/compare.png, docs/verify.png, docs/stopped-send*.png, and the help pictures
-# (docs/tooltip.png, search.png, reference.png, changed.png, send-phase.png, and each again as
+# docs/live-view*.png, docs/compare.png, docs/verify.png, docs/stopped-send*.png, and the help
+# pictures (docs/tooltip.png, search.png, reference.png, changed.png, send-phase.png, and each again as
 # *-1920x1080.png), docs/network-ports.png, and docs/configuration-sheet.png (needs ghostscript).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,8 +43,8 @@ QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
   "$root/$build/tests/gui/live/brevant_liveview_screenshot" "$root/docs/live-view.png"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
   "$root/$build/tests/gui/live/brevant_liveview_screenshot" "$root/docs/live-view-1920x1080.png"
-# The comparison with the logger, a send's verdict and a stopped send's box; the whole screen is grabbed, so it is the
-# window's size.
+# The comparison with the logger, a send's verdict and a stopped send's box; the whole screen is
+# grabbed, so it is the window's size.
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" \
   "$root/$build/tests/gui/app/brevant_checkedsend_screenshot" "$root/docs"
 # A field's tooltip, the search box, the settings reference, the changes marked and a send

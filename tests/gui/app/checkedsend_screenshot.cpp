@@ -2,8 +2,7 @@
 // settings changed after a retrieval, the comparison with the logger (compare.png), then a
 // send to a logger that keeps its old name, with the verdict (verify.png), and a send stopped
 // half-way, with its box and the warning it leaves (stopped-send.png, stopped-send-status.png).
-// The whole screen is
-// grabbed, so run it on a display of the window's size.
+// The whole screen is grabbed, so run it on a display of the window's size.
 // Usage: brevant_checkedsend_screenshot OUTPUT_FOLDER
 //   e.g. xvfb-run -s "-screen 0 1024x600x24" brevant_checkedsend_screenshot docs
 #include <QApplication>
