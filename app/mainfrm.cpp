@@ -332,7 +332,16 @@ void CMainFrame::CreateMenus() {
     };
     connect(edit, &QMenu::aboutToShow, this, [enableEdits] { enableEdits(true); });
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
-                          [this, enableEdits](QWidget*, QWidget* now) {
+                          [this, enableEdits](QWidget* old, QWidget* now) {
+                              // A field left: its value counts at once in the marks and the
+                              // count, not only when the form is left.
+                              // The model itself takes the edits when the user goes on (a
+                              // rejected field stops that whole), so they count on a copy.
+                              CFormView* form = ShownConfigurationForm();
+                              if (old != nullptr && form != nullptr && form->isAncestorOf(old)) {
+                                  ConfigurationModel shown = document_.Model();
+                                  if (form->SaveCopy(shown)) UpdateChangeMarks(&shown);
+                              }
                               // Remembered so that Alt+E, which gives the menu bar the focus, finds
                               // the field the user was in.
                               if (now != nullptr && now->window() == this &&
@@ -533,9 +542,9 @@ QString CMainFrame::ChangesSince() const {
              at.toString(QStringLiteral("HH:mm")));
 }
 
-void CMainFrame::UpdateChangeMarks() {
+void CMainFrame::UpdateChangeMarks(const ConfigurationModel* shown) {
     const std::vector<SettingDifference> differences =
-        CompareConfigurations(document_.Baseline(), document_.Model());
+        CompareConfigurations(document_.Baseline(), shown != nullptr ? *shown : document_.Model());
     std::map<int, std::map<int, QString>> byForm;
     for (const SettingDifference& difference : differences)
         byForm[difference.place.form][difference.place.control] =

@@ -207,8 +207,9 @@ private:
     void RememberPort();
     // "Retrieve at 14:02": what the changes are counted from.
     QString ChangesSince() const;
-    // Every form's marks and the status bar's count, from the baseline and the model.
-    void UpdateChangeMarks();
+    // Every form's marks and the status bar's count, from the baseline and the model (or what
+    // the forms show, when it is given).
+    void UpdateChangeMarks(const ConfigurationModel* shown = nullptr);
     // The remembered port and baud rate into a new document's PC COM settings.
     void ApplyRememberedPort();
     // The title's "*" from whether the document differs from its file.

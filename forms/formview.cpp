@@ -568,7 +568,17 @@ private:
 };
 
 bool CFormView::Save() {
-    ConfigurationModel& model = document_.Model();
+    return SaveTo(document_.Model(), true);
+}
+
+bool CFormView::SaveCopy(ConfigurationModel& copy) {
+    quiet_ = true;
+    const bool saved = SaveTo(copy, false);
+    quiet_ = false;
+    return saved;
+}
+
+bool CFormView::SaveTo(ConfigurationModel& model, bool ownModel) {
     FieldChanges changes;
     // Only worked out once a text has changed: most saves change nothing.
     std::optional<std::vector<std::string>> tooLongBefore;
@@ -602,6 +612,7 @@ bool CFormView::Save() {
         if (IsClampedField(field.kind, text.toStdString())) limited.push_back(&binding);
     }
     // A number beyond its field is kept at the field's limit; the user sees what was stored.
+    if (!ownModel) return true;
     for (const Binding* binding : limited) LoadField(*binding, model);
     if (!limited.empty()) {
         const Binding& first = *limited.front();

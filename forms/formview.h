@@ -64,6 +64,9 @@ public:
     // form made of the stored value keeps that value exactly, so a visit changes nothing.
     bool Save() override;
     bool SaveQuietly() override;
+    // The fields as Save would store them, into copy instead of the model, with no message and
+    // no field changed; false (copy unusable) when a field would be rejected.
+    bool SaveCopy(brevant::ConfigurationModel& copy);
     void Load() override;
     // The reaction to a document-wide update; the frame's own is a repaint.
     void OnUpdate() override;
@@ -200,6 +203,8 @@ private:
     bool SaveNumber(const Binding& binding, const std::string& text,
                     brevant::ConfigurationModel& model, FieldChanges& changes);
     void RejectField(const Binding& binding, const QString& message);
+    // Save into model; ownModel: it is the document's, and the fields show what was stored.
+    bool SaveTo(brevant::ConfigurationModel& model, bool ownModel);
     // The field's background: tinted where it changed since the baseline, the read-only look
     // while an operation runs.
     void ShowFieldState(QWidget* control) const;

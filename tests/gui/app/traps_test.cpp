@@ -302,7 +302,17 @@ private slots:
         QFETCH(QString, trap);
         MessageBoxes boxes;
         CMainFrame& frame = Start();
-        if (trap == QLatin1String("edit menu by keyboard")) {
+        if (trap == QLatin1String("marks when a field is left")) {
+            QWidget* apn = Control(frame, ModemForm, ApnField);
+            auto* changes = frame.findChild<QLabel*>(QStringLiteral("ChangedSettings"));
+            TypeInto(apn, QStringLiteral("my.apn"));
+            QVERIFY(!apn->property("changedSinceBaseline").toBool());
+            QTest::keyClick(apn, Qt::Key_Tab);  // on to the next field, the form still shown
+            QVERIFY(apn->property("changedSinceBaseline").toBool());
+            QVERIFY(changes->isVisible());
+            QVERIFY2(changes->text().startsWith(QStringLiteral("1 changed since")),
+                     qPrintable(changes->text()));
+        } else if (trap == QLatin1String("edit menu by keyboard")) {
             QWidget* apn = Control(frame, ModemForm, ApnField);
             TypeInto(apn, QStringLiteral("my.apn"));
             qobject_cast<QLineEdit*>(apn)->selectAll();
