@@ -306,15 +306,11 @@ int RunSend(const Arguments& args, CommandContext& context) {
     checks.verify = !args.Has("no-verify");
     checks.changedOnly = args.Has("changed-only");
     OperationOutcome outcome;
-    int status = ExitSuccess;
-    if (!checks.backup && !checks.verify && !checks.changedOnly) {
-        status = RunOperation(&OperationRunner::StartUpload, model, context, outcome);
-    } else {
-        const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
-            return runner.StartCheckedUpload(model, checks, frontEnd);
-        };
-        status = RunOperation(start, model, context, outcome);
-    }
+    // Also a send without checks runs as one, so that its verdict can say what it sent.
+    const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
+        return runner.StartCheckedUpload(model, checks, frontEnd);
+    };
+    const int status = RunOperation(start, model, context, outcome);
     // A script gets the verdict of every send that ran, also one without checks or stopped.
     const bool json = args.Has("json");
     if (json && status != ExitNotStarted)
@@ -367,12 +363,24 @@ int RunResetDefaults(const Arguments& args, CommandContext& context) {
 
 }  // namespace
 
-// A setup file opened as the desktop opens one, on top of a new document's configuration.
+// A setup file opened as the desktop opens one, on top of a new document's configuration. A
+// file that sets no setting (prose, binary data, LF-only lines) is no configuration: comparing
+// it would compare the defaults, so it is refused with what it is.
 bool OpenToCompare(const std::string& file, ConfigurationModel& model, CommandContext& context) {
     NewDocumentConfiguration(model);
-    const FileResult opened = OpenSetupFile(model, file);
-    if (!opened) context.err << ProgramName << ": " << opened.message << "\n";
-    return static_cast<bool>(opened);
+    SetupFileReport report;
+    const FileResult opened = ReadSetupFile(model, file, report);
+    if (!opened) {
+        context.err << ProgramName << ": " << opened.message << "\n";
+        return false;
+    }
+    if (!report.SetsNothing()) return true;
+    for (const SetupFileFinding& finding : report.findings) {
+        if (finding.line == 0) context.err << FindingText(file, finding) << "\n";
+    }
+    context.err << ProgramName << ": nothing to compare: '" << file
+                << "' sets no setting, so it is no setup file\n";
+    return false;
 }
 
 namespace {

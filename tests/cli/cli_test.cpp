@@ -89,9 +89,10 @@ struct ForeignFile {
 };
 
 const std::string Utf16Text("\xFF\xFEN\0a\0m\0e\0 \0A\0\r\0\n\0", 18);
-const std::string BinaryData("\x7f"
-                             "ELF\x02\x01\x01\0\0\0\n\x03\0>\0",
-                             16);
+const std::string BinaryData(
+    "\x7f"
+    "ELF\x02\x01\x01\0\0\0\n\x03\0>\0",
+    16);
 
 TEST_F(CliTest, CheckNamesEveryLineTheReaderSkipsCutsOrChanges) {
     const std::vector<ForeignFile> cases = {
@@ -99,8 +100,7 @@ TEST_F(CliTest, CheckNamesEveryLineTheReaderSkipsCutsOrChanges) {
          "e\r\n",
          "x.txt:1: 4 bytes the logger cannot store dropped, from column 8 (characters outside "
          "ASCII)\n"},
-        {"Name A\r\nModemPIN 1234\nPassword secret\r\n",
-         "x.txt:2: no CR at the end of the line\n"},
+        {"Name A\r\nModemPIN 1234\nPassword secret\r\n", "x.txt:2: no CR at the end of the line\n"},
         {"MeasInterval\t60\r\n",
          "x.txt:1: 1 byte the logger cannot store dropped, from column 13 (tab)\n"
          "x.txt:1: matches no key and no channel kind\n"
@@ -108,7 +108,8 @@ TEST_F(CliTest, CheckNamesEveryLineTheReaderSkipsCutsOrChanges) {
         {"Name " + std::string(130, 'x') + "\r\n",
          "x.txt:1: line of 136 bytes with its CR; the logger takes 127 at most and would cut "
          "it\n"},
-        {"Name A\rMeasInterval 60\r\n", "x.txt:1: CR at column 7 inside the line; read as two lines\n"},
+        {"Name A\rMeasInterval 60\r\n",
+         "x.txt:1: CR at column 7 inside the line; read as two lines\n"},
         {std::string("MeasInterval 60\r\nName A\0B\r\nLogInterval 300\r\n", 44),
          "x.txt:2: zero byte at column 7; the rest of the line is not read\n"
          "x.txt:2: no CR at the end of the line\n"},
@@ -117,6 +118,9 @@ TEST_F(CliTest, CheckNamesEveryLineTheReaderSkipsCutsOrChanges) {
          "x.txt:1: empty line; skipped\nx.txt:2: empty line; skipped\n"
          "x.txt: sets no setting at all\n"},
         {"SaveConfig\r\n", "x.txt: sets no setting at all\n"},
+        {"MeasInterval 6O\r\nLogInterval 6 0\r\n",
+         "x.txt:1: MeasInterval: \"6O\" is not a whole number; read as 6\n"
+         "x.txt:2: LogInterval: \"6 0\" is not a whole number; read as 6\n"},
         // Read as written, but values that no list of the forms offers and the logger does not
         // take: a polynomial "PP3" and speeds its ports do not have.
         {"Serial2 4800\r\na 12, M=1, U=0, G=2, R=0, P=P3, O=1\r\n"
@@ -148,10 +152,12 @@ TEST_F(CliTest, InputsThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
     WriteFile(In("a.txt"), "Name A\r\n");
     WriteFile(In("big.txt"), "Name A\r\n");
     fs::resize_file(In("big.txt"), 16 * 1024 * 1024 + 1);  // sparse: no disk taken
-    const std::string fifo = "brevantsetup-cli: cannot read 'fifo': it is a FIFO, not a regular "
-                             "file; a setup file is read only from one\n";
-    const std::string big = "brevantsetup-cli: cannot read 'big.txt': it is 16777217 bytes, "
-                            "more than the 16 MiB a setup file could ever be\n";
+    const std::string fifo =
+        "brevantsetup-cli: cannot read 'fifo': it is a FIFO, not a regular "
+        "file; a setup file is read only from one\n";
+    const std::string big =
+        "brevantsetup-cli: cannot read 'big.txt': it is 16777217 bytes, "
+        "more than the 16 MiB a setup file could ever be\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"check", "fifo"}, fifo},
         {{"load", "a.txt", "fifo", "-o", "x.txt"}, fifo},
@@ -279,13 +285,12 @@ TEST_F(CliTest, NewVerboseNamesTheSensorCatalogueItRead) {
     WriteFile(configHome / "BrevantSetup" / "sensor.ini", "Mine;digital;count;0;1;0;0;1\n");
     run = Run({"new", "-v", "-o", "x.txt"});
     EXPECT_EQ(run.err, "brevantsetup-cli: sensor catalogue " +
-                           (configHome / "BrevantSetup" / "sensor.ini").string() +
-                           " (1 sensor)\n");
+                           (configHome / "BrevantSetup" / "sensor.ini").string() + " (1 sensor)\n");
 
     WriteFile(In("sensor.ini"), "Here;digital;count;0;1;0;0;1\nThere;digital;freq;0;1;0;0;2\n");
     run = Run({"new", "-v", "-o", "x.txt"});
-    EXPECT_EQ(run.err, "brevantsetup-cli: sensor catalogue " + In("sensor.ini").string() +
-                           " (2 sensors)\n");
+    EXPECT_EQ(run.err,
+              "brevantsetup-cli: sensor catalogue " + In("sensor.ini").string() + " (2 sensors)\n");
 
     // Without any, it says where it looked; without --verbose it says nothing. (The build
     // folder has the sample beside its programs, as an installation does.)
@@ -487,8 +492,8 @@ TEST_F(CliLinkTest, APortTheUserMayNotOpenNamesTheDeviceAndTheCure) {
     EXPECT_EQ(run.status, 6);
     EXPECT_EQ(run.err,
               "Error Message: Communication Error. Check PC baud rate setting, please.\n"
-              "brevantsetup-cli: Permission denied on " + device + ": add your user to the " +
-                  group + " group, then log in again\n");
+              "brevantsetup-cli: Permission denied on " +
+                  device + ": add your user to the " + group + " group, then log in again\n");
     EXPECT_TRUE(logger.CommandLog().empty());
 }
 
@@ -728,8 +733,9 @@ TEST_F(CliLinkTest, SendRefusesAFileTheProgramWouldNotHaveWrittenAndSendsNothing
         {"binary", BinaryData},
         {"prose", "Dear team,\r\nplease find attached.\r\n"},
         {"a line without its CR", lostCr},
-        {"letters the logger cannot store", "Name Gr\xC3\xBC\xC3\x9F"
-                                            "e\r\n"},
+        {"letters the logger cannot store",
+         "Name Gr\xC3\xBC\xC3\x9F"
+         "e\r\n"},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
@@ -750,9 +756,85 @@ TEST_F(CliLinkTest, SendRefusesAFileTheProgramWouldNotHaveWrittenAndSendsNothing
     WriteFile(In("x.txt"), lostCr);
     const Outcome forced = Run({"send", "x.txt", "--port", "COM250", "--force", "--no-verify"});
     EXPECT_EQ(forced.status, 0) << forced.err;
-    EXPECT_NE(forced.err.find(": no CR at the end of the line\n"), std::string::npos)
-        << forced.err;
+    EXPECT_NE(forced.err.find(": no CR at the end of the line\n"), std::string::npos) << forced.err;
     EXPECT_EQ(logger.Configuration().Modem.ModemPIN, "");
+}
+
+// Each was sent as 6 (or 12, 1, 0) with the verdict that the logger holds what was sent.
+TEST_F(CliLinkTest, AMistypedNumberIsAFindingThatSendAndLoadRefuse) {
+    const int before = logger.Configuration().System.MeasInterval;
+    for (const char* typed : {"6O", "12.5", "1,5", "0x3C", "6e1", "6 0"}) {
+        SCOPED_TRACE(typed);
+        const std::string file = Replaced(LoggerSetupFile(), "MeasInterval 60\r\n",
+                                          std::string("MeasInterval ") + typed + "\r\n");
+        WriteFile(In("x.txt"), file);
+        const std::size_t line = static_cast<std::size_t>(std::count(
+                                     file.begin(), file.begin() + file.find(typed), '\n')) +
+                                 1;
+        const std::string finding = "x.txt:" + std::to_string(line) + ": MeasInterval: \"" + typed +
+                                    "\" is not a whole number";
+
+        const Outcome check = Run({"check", "x.txt"});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out.rfind(finding, 0), 0u) << check.out;
+
+        logger.ClearCommandLog();
+        const Outcome send = Run({"send", "x.txt", "--port", "COM250"});
+        EXPECT_EQ(send.status, 2);
+        EXPECT_EQ(send.out, "");
+        EXPECT_EQ(send.err.rfind(finding, 0), 0u) << send.err;
+        EXPECT_TRUE(logger.CommandLog().empty());
+
+        const Outcome load = Run({"load", "x.txt", "-o", "out.txt"});
+        EXPECT_EQ(load.status, 2);
+        EXPECT_EQ(load.err.rfind(finding, 0), 0u) << load.err;
+        EXPECT_FALSE(fs::exists(In("out.txt")));
+    }
+    EXPECT_EQ(logger.Configuration().System.MeasInterval, before);
+    // --force takes the file as the logger would read it.
+    EXPECT_EQ(Run({"load", "x.txt", "-o", "out.txt", "--force"}).status, 0);
+    EXPECT_NE(ReadFile(In("out.txt")).find("MeasInterval 6\r\n"), std::string::npos);
+}
+
+// load wrote a clean-looking file of defaults (PIN and passwords blank) for each of these, and
+// diff of two of them printed nothing with exit 0.
+TEST_F(CliTest, LoadAndDiffRefuseAFileThatIsNoSetupFile) {
+    WriteFile(In("good.txt"), "Name Good\r\n");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"LF-only lines", "Name A\nModemPIN 1234\n"},
+        {"prose", "Dear team,\r\nplease find attached.\r\n"},
+        {"binary", BinaryData},
+        {"UTF-16", Utf16Text},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        WriteFile(In("x.txt"), bytes);
+        const Outcome load = Run({"load", "good.txt", "x.txt", "-o", "out.txt"});
+        EXPECT_EQ(load.status, 2);
+        EXPECT_NE(load.err.find("x.txt: sets no setting at all\n"), std::string::npos) << load.err;
+        EXPECT_NE(load.err.find("--force loads it anyway"), std::string::npos) << load.err;
+        EXPECT_FALSE(fs::exists(In("out.txt")));
+
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"diff", "good.txt", "x.txt"},
+              std::vector<std::string>{"diff", "x.txt", "good.txt"}}) {
+            const Outcome diff = Run(args);
+            EXPECT_EQ(diff.status, 2);
+            EXPECT_EQ(diff.out, "");
+            EXPECT_NE(diff.err.find("brevantsetup-cli: nothing to compare: 'x.txt' sets no "
+                                    "setting, so it is no setup file\n"),
+                      std::string::npos)
+                << diff.err;
+        }
+    }
+    WriteFile(In("binary.bin"), BinaryData);
+    WriteFile(In("prose.txt"), "Dear team,\r\nplease find attached.\r\n");
+    const Outcome both = Run({"diff", "binary.bin", "prose.txt"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err,
+              "binary.bin: binary data, not the text of a setup file; its lines are not read as "
+              "written\nbinary.bin: sets no setting at all\nbrevantsetup-cli: nothing to "
+              "compare: 'binary.bin' sets no setting, so it is no setup file\n");
 }
 
 TEST_F(CliLinkTest, SendReadsBackAndComparesUnlessToldNotTo) {
@@ -764,13 +846,21 @@ TEST_F(CliLinkTest, SendReadsBackAndComparesUnlessToldNotTo) {
 
     const Outcome verified = Run({"send", "change.txt", "--port", "COM250", "--changed-only"});
     EXPECT_EQ(verified.status, 9) << verified.err;
-    EXPECT_EQ(verified.out,
-              "These settings differ from what was sent:\nMeasInterval: 120 -> 60\n");
+    EXPECT_EQ(verified.out, "These settings differ from what was sent:\nMeasInterval: 120 -> 60\n");
 
     const Outcome unverified =
         Run({"send", "change.txt", "--port", "COM250", "--changed-only", "--no-verify"});
     EXPECT_EQ(unverified.status, 0) << unverified.err;
-    EXPECT_EQ(unverified.out.find("differ"), std::string::npos) << unverified.out;
+    // It says what it did, never that the logger holds what was sent: nothing checked that.
+    EXPECT_TRUE(std::regex_match(unverified.out,
+                                 std::regex("Sent 1 line \\([0-9]+ unchanged left out\\); not read "
+                                            "back\\.\n")))
+        << unverified.out;
+
+    const Outcome plain = Run({"send", "change.txt", "--port", "COM250", "--no-verify"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(std::regex_match(plain.out, std::regex("Sent [0-9]+ lines; not read back\\.\n")))
+        << plain.out;
 }
 
 // ---- send with checks ----------------------------------------------------------------------
@@ -1038,8 +1128,9 @@ TEST_F(CliLinkTest, PortTakesANetworkAddress) {
     const std::string closed = "127.0.0.1:" + std::to_string(brevant::test::FreeLoopbackPort());
     const Outcome refused = Run({"retrieve", "--port", "tcp://" + closed, "-o", "x.txt"});
     EXPECT_EQ(refused.status, 6);
-    EXPECT_EQ(refused.err, "Error Message: COM port not found\nbrevantsetup-cli: Cannot connect to " +
-                               closed + ": connection refused\n");
+    EXPECT_EQ(refused.err,
+              "Error Message: COM port not found\nbrevantsetup-cli: Cannot connect to " + closed +
+                  ": connection refused\n");
 
     const Outcome malformed = Run({"retrieve", "--port", "tcp://10.0.0.5", "-o", "x.txt"});
     EXPECT_EQ(malformed.status, 2);
