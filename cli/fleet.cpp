@@ -114,7 +114,10 @@ const char* ResultWord(int status) {
         case ExitCommandsNotAcknowledged: return "not acknowledged";
         case ExitNotStarted: return "not started";
         case ExitSettingsDiffer: return "settings differ";
-        case ExitInterrupted: return "stopped";
+        case ExitStoppedInServiceMode: return "stopped in service mode";
+        case ExitHangUp:
+        case ExitInterrupted:
+        case ExitTerminated: return "stopped";
         default: return "failed";
     }
 }
@@ -151,9 +154,11 @@ int RunOn(OperationRunner& runner, const InterruptStops& interrupt, const StartO
     outcome = frontEnd.WaitFinished();
     runner.Join();
     ApplyOperationResult(outcome, model);
-    if (outcome.stopped) err << outcome.StoppedText() << "\n";
-    if (!outcome.linkErrorCause.empty())
+    if (outcome.stopped) {
+        err << outcome.StoppedText() << "\n";
+    } else if (!outcome.linkErrorCause.empty()) {
         err << ProgramName << ": " << outcome.linkErrorCause << "\n";
+    }
     return ExitStatusOf(outcome);
 }
 
@@ -204,6 +209,11 @@ int SendRow(const FleetRow& row, const FleetSettings& settings, OperationRunner&
     report.extraKey = "send";
     report.extra = SendJson(row.file, port, outcome);
     report.verdict = SendVerdict(outcome);
+    if (outcome.LeftInServiceMode()) {
+        const std::string advice = ServiceModeAdvice(outcome, row.file, row.port);
+        context.err << advice;
+        report.verdict += "\n" + advice.substr(0, advice.size() - 1);
+    }
     if (outcome.stopped || !outcome.checks) return status;
     const SendCheckResult& result = *outcome.checks;
     if (!result.backupPath.empty()) context.err << "Backup: " << result.backupPath << "\n";
@@ -453,10 +463,19 @@ int WorstExitStatus(const std::vector<int>& statuses) {
     // Worst first: a run cut short, then what kept a logger from being worked on at all (a file
     // or folder, a worker), then the line (dead, taken, silent, garbled), then a logger that
     // answered but does not hold what it should, then a comparison that found differences.
-    static const std::vector<int> order = {
-        ExitInterrupted,    ExitFailure,    ExitNotStarted,         ExitCommunicationError,
-        ExitPortInUse,      ExitNoResponse, ExitNoExpectedResponse, ExitCommandsNotAcknowledged,
-        ExitSettingsDiffer, ExitFindings};
+    static const std::vector<int> order = {ExitStoppedInServiceMode,
+                                           ExitHangUp,
+                                           ExitTerminated,
+                                           ExitInterrupted,
+                                           ExitFailure,
+                                           ExitNotStarted,
+                                           ExitCommunicationError,
+                                           ExitPortInUse,
+                                           ExitNoResponse,
+                                           ExitNoExpectedResponse,
+                                           ExitCommandsNotAcknowledged,
+                                           ExitSettingsDiffer,
+                                           ExitFindings};
     int worst = ExitSuccess;
     std::size_t worstRank = order.size();
     for (const int status : statuses) {

@@ -122,8 +122,17 @@ std::string ConsoleBoxText(const std::string& caption, const std::string& text) 
     return caption + (list ? ":\n  " : ": ") + shown + "\n";
 }
 
+namespace {
+// The signal that asked for the stop, 0 when none did.
+std::atomic<int> InterruptSignal{0};
+}  // namespace
+
 int ExitStatusOf(const OperationOutcome& outcome) {
-    if (outcome.stopped) return ExitInterrupted;
+    if (outcome.LeftInServiceMode()) return ExitStoppedInServiceMode;
+    if (outcome.stopped) {
+        const int signal = InterruptSignal.load();
+        return signal != 0 ? 128 + signal : static_cast<int>(ExitInterrupted);
+    }
     switch (outcome.linkError) {
         case LinkOk:
             if (!outcome.noResponseList.empty()) return ExitCommandsNotAcknowledged;
@@ -133,6 +142,47 @@ int ExitStatusOf(const OperationOutcome& outcome) {
         case LinkPortInUse: return ExitPortInUse;
         default: return ExitCommunicationError;
     }
+}
+
+namespace {
+
+// A word as a POSIX shell reads it back: as it stands when it holds nothing the shell
+// interprets, else in single quotes.
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789_./:=@%+,-") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string ServiceModeAdvice(const OperationOutcome& outcome, const std::string& file,
+                              const std::string& port) {
+    const SendCheckResult* checks = outcome.checks.get();
+    std::string text;
+    if (checks != nullptr) {
+        text += std::to_string(checks->linesSent) +
+                (checks->linesSent == 1 ? " configuration line was" : " configuration lines were") +
+                " sent before the stop.\n";
+    }
+    text += std::string(StillInServiceModeMessage) + "\n";
+    const std::string portWords = " --port " + ShellWord(port) + " ";
+    if (checks != nullptr && !checks->backupPath.empty()) {
+        text +=
+            "To restore the configuration it had before (stored, the logger measuring "
+            "again), send the backup:\n  " +
+            std::string(ProgramName) + " send" + portWords + ShellWord(checks->backupPath) + "\n";
+    } else {
+        text +=
+            "No backup was taken (--backup DIR takes one). To finish the send, send the "
+            "file again:\n  " +
+            std::string(ProgramName) + " send" + portWords + ShellWord(file) + "\n";
+    }
+    return text;
 }
 
 namespace {
@@ -156,7 +206,8 @@ std::atomic<OperationRunner* const*> InterruptTargets{nullptr};
 std::atomic<std::size_t> InterruptTargetCount{0};
 std::atomic<bool> InterruptReceived{false};
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signal) {
+    InterruptSignal.store(signal);
     InterruptReceived.store(true);
     OperationRunner* const* targets = InterruptTargets.load();
     const std::size_t count = targets != nullptr ? InterruptTargetCount.load() : 0;
@@ -168,6 +219,7 @@ extern "C" void OnInterrupt(int) {
 InterruptStops::InterruptStops(std::vector<OperationRunner*> runners)
     : runners_(std::move(runners)) {
     InterruptReceived.store(false);
+    InterruptSignal.store(0);
     InterruptTargetCount.store(runners_.size());
     InterruptTargets.store(runners_.data());
     struct sigaction action {};
@@ -175,11 +227,13 @@ InterruptStops::InterruptStops(std::vector<OperationRunner*> runners)
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previousInt_);
     sigaction(SIGTERM, &action, &previousTerm_);
+    sigaction(SIGHUP, &action, &previousHup_);
 }
 
 InterruptStops::~InterruptStops() {
     sigaction(SIGINT, &previousInt_, nullptr);
     sigaction(SIGTERM, &previousTerm_, nullptr);
+    sigaction(SIGHUP, &previousHup_, nullptr);
     InterruptTargets.store(nullptr);
     InterruptTargetCount.store(0);
 }
@@ -209,9 +263,11 @@ int RunOperation(const StartOn& start, ConfigurationModel& model, CommandContext
     outcome = frontEnd.WaitFinished();
     runner.Join();
     ApplyOperationResult(outcome, model);
-    if (outcome.stopped) context.err << outcome.StoppedText() << "\n";
-    if (!outcome.linkErrorCause.empty())
+    if (outcome.stopped) {
+        context.err << outcome.StoppedText() << "\n";
+    } else if (!outcome.linkErrorCause.empty()) {
         context.err << ProgramName << ": " << outcome.linkErrorCause << "\n";
+    }
     return ExitStatusOf(outcome);
 }
 
@@ -315,6 +371,8 @@ int RunSend(const Arguments& args, CommandContext& context) {
     const bool json = args.Has("json");
     if (json && status != ExitNotStarted)
         WriteJsonDocument(context.out, SendJson(args.positional[0], model.PcCom.Port, outcome));
+    if (outcome.LeftInServiceMode())
+        context.err << ServiceModeAdvice(outcome, args.positional[0], args.values.at("port"));
     if (outcome.stopped || !outcome.checks) return status;
     const SendCheckResult& result = *outcome.checks;
     if (!result.backupFailure.empty()) {

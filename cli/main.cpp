@@ -41,8 +41,11 @@ void PrintUsage(std::ostream& os, const CommandTable& commands) {
           "3 no response from the logger, 4 no expected response, 5 port used by another\n"
           "application, 6 communication error, 7 commands the logger did not acknowledge,\n"
           "8 the operation could not be started, 9 send read back a setting that\n"
-          "differs from the one sent, 130 stopped by Ctrl+C. fleet exits with the worst\n"
-          "of its loggers' statuses (the order is in the man page, FLEET).\n";
+          "differs from the one sent, 10 send was stopped while its lines went out (the\n"
+          "logger is in service mode and not measuring; the command to restore it is\n"
+          "printed), 129, 130, 143 stopped by a closed terminal, Ctrl+C or kill (the\n"
+          "logger left service mode). fleet exits with the worst of its loggers'\n"
+          "statuses (the order is in the man page, FLEET).\n";
 }
 
 void PrintCommandUsage(std::ostream& os, const Command& c) {

@@ -573,6 +573,96 @@ TEST_F(CliLinkTest, InterruptStopsTheOperationClosesThePortAndExitsWith130) {
     EXPECT_EQ(Run({"retrieve", "--port", "COM250", "-o", "x.txt"}).status, 0);
 }
 
+// Each signal that ends a command takes the logger out of service mode first, so that it
+// measures again; a closed terminal (SIGHUP) ended the program at once with the logger in it.
+TEST_F(CliLinkTest, EverySignalThatEndsARetrievalLeavesServiceModeWithItsOwnStatus) {
+    brevant::sim::FaultOptions faults;
+    faults.slowBaud = 2400;  // a retrieval of many seconds
+    logger.SetFaults(faults);
+    for (const auto& [signal, status] :
+         {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+        SCOPED_TRACE(signal);
+        logger.ClearCommandLog();
+        const pid_t child = Spawn({"retrieve", "--port", "COM250", "-o", "x.txt"});
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(logger.WaitForCommand("Config1?\r", std::chrono::seconds(30)));
+        ASSERT_TRUE(logger.InServiceMode());
+        ::kill(child, signal);
+        const Outcome run = WaitSpawned(child);
+        EXPECT_EQ(run.status, status);
+        EXPECT_EQ(run.err, "Stopped.\n");
+        EXPECT_FALSE(fs::exists(In("x.txt")));
+        // The logger hears the Exit once the reply it is slowly sending is out.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (logger.InServiceMode() && std::chrono::steady_clock::now() < deadline)
+            ::usleep(20000);
+        EXPECT_FALSE(logger.InServiceMode());
+        EXPECT_EQ(logger.CommandLog().back().text, "Exit\r");
+    }
+}
+
+// A send stopped while its lines go out keeps the logger in service mode on purpose (an Exit
+// would have it measure with half a configuration): it says so, with the command that puts it
+// right, and exits with a status of its own instead of passing for a plain Ctrl+C.
+TEST_F(CliLinkTest, ASendStoppedMidwaySaysTheLoggerIsInServiceModeAndHowToRestoreIt) {
+    const brevant::ConfigurationModel before = logger.Configuration();
+    WriteFile(In("change.txt"),
+              Replaced(LoggerSetupFile(), "MeasInterval 60\r\n", "MeasInterval 120\r\n"));
+    for (const bool withBackup : {true, false}) {
+        SCOPED_TRACE(withBackup);
+        logger.ClearCommandLog();
+        std::vector<std::string> args = {"send", "change.txt", "--port", "COM250"};
+        if (withBackup) args.insert(args.end(), {"--backup", "my backups"});
+        const pid_t child = Spawn(args);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(logger.WaitForCommand("MeasInterval 120\r", std::chrono::seconds(60)));
+        ::kill(child, SIGINT);
+        const Outcome run = WaitSpawned(child);
+        EXPECT_EQ(run.status, 10);
+        EXPECT_TRUE(logger.InServiceMode());
+        const std::regex said(
+            "Stopped\\. The logger may hold part of the new configuration, which it has not "
+            "saved\\.\n[0-9]+ configuration lines were sent before the stop\\.\n"
+            "The logger is still in service mode and is not measuring\\.\n.*:\n  "
+            "brevantsetup-cli send --port COM250 (.*)\n");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(run.err, match, said)) << run.err;
+        std::string file = match[1];
+        if (withBackup) {
+            ASSERT_EQ(file.rfind("'my backups/", 0), 0u) << file;
+            file = file.substr(1, file.size() - 2);
+            EXPECT_EQ(ReadFile(In(file)), [&] {
+                brevant::StringSink sink;
+                brevant::WriteConfigurationText(before, sink);
+                return sink.bytes;
+            }());
+        } else {
+            EXPECT_EQ(file, "change.txt");
+        }
+        // The command it names runs as printed and leaves the logger measuring.
+        const Outcome restored = Run({"send", "--port", "COM250", file});
+        EXPECT_EQ(restored.status, 0) << restored.err;
+        EXPECT_FALSE(logger.InServiceMode());
+        EXPECT_EQ(logger.Configuration().System.MeasInterval, withBackup ? 60 : 120);
+    }
+}
+
+// A logger that answered a query with OK alone gave exit 0 and a saved file of defaults.
+TEST_F(CliLinkTest, ARetrievalFailsNamingTheBlockAnsweredWithNoConfigurationLine) {
+    brevant::sim::FaultOptions faults;
+    faults.okOnly = true;
+    logger.SetFaults(faults);
+    const Outcome run = Run({"retrieve", "--port", "COM250", "-o", "x.txt"});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err,
+              "Error Message: No Expected  Response from Datalogger\nbrevantsetup-cli: The logger "
+              "answered \"Config1?\" (the analog inputs) with no configuration line.\n");
+    EXPECT_FALSE(fs::exists(In("x.txt")));
+    // Given up after service mode, it left service mode all the same.
+    EXPECT_EQ(logger.CommandLog().back().text, "Exit\r");
+    EXPECT_FALSE(logger.InServiceMode());
+}
+
 TEST_F(CliLinkTest, UnacknowledgedCommandsAreListedMaskedWithTheirOwnStatus) {
     brevant::sim::FaultOptions faults;
     faults.neverAcknowledge = {"ModemPIN "};
