@@ -196,6 +196,11 @@ int SendRow(const FleetRow& row, const FleetSettings& settings, OperationRunner&
             const InterruptStops& interrupt, CommandContext& context, RowReport& report) {
     ConfigurationModel model = ModelFor(row, settings);
     if (ReadFileToSend(row.file, model, context) != ExitSuccess) return ExitFailure;
+    if (const std::string refusal = RawTcpRateChangeRefusal(model);
+        !refusal.empty() && !settings.force) {
+        context.err << ProgramName << ": nothing was sent: " << refusal << "\n";
+        return ExitFailure;
+    }
     model.PcCom.SetSystemTime = settings.setSystemTime ? 1 : 0;
     const std::string port = model.PcCom.Port;
     OperationOutcome outcome;

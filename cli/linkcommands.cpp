@@ -31,6 +31,7 @@
 #include "link/operationend.h"
 #include "link/operationrunner.h"
 #include "link/portinfo.h"
+#include "link/portmap.h"
 #include "link/serialport.h"
 #include "link/trafficlog.h"
 #include "link/transact.h"
@@ -346,6 +347,26 @@ int ReadFileToSend(const std::string& file, ConfigurationModel& model, CommandCo
     return ExitSuccess;
 }
 
+std::string RawTcpRateChangeRefusal(const ConfigurationModel& model) {
+    const std::optional<int> number = ParseComPortName(model.PcCom.Port);
+    if (!number) return "";
+    const std::optional<NetworkAddress> address = ParseNetworkAddress(PortDevicePath(*number));
+    if (!address || address->kind != NetworkAddress::Kind::RawTcp) return "";
+    const std::string& serial2 = model.System.Serial2;
+    const std::string& line = model.PcCom.BaudRate;
+    const std::optional<uint32_t> to = ParseDecimal<uint32_t>(serial2);
+    const std::optional<uint32_t> at = ParseDecimal<uint32_t>(line);
+    if (to && at ? *to == *at : serial2 == line) return "";
+    return "the file sets Serial2, the logger's line to this PC, to " + serial2 +
+           " bps, but the logger is reached over raw TCP (" + address->Text() + ") at " + line +
+           " bps, where the PC cannot follow it to a new rate: the rest of the send would arrive "
+           "garbled and the logger would be out of reach. Keep Serial2 at " +
+           line + " in the file, reach the logger as rfc2217://" + address->HostAndPort() +
+           " (the device server then follows the change), or send with --force and set the "
+           "device server's line to " +
+           serial2 + " bps as soon as the send has switched";
+}
+
 namespace {
 
 int RunSend(const Arguments& args, CommandContext& context) {
@@ -354,6 +375,11 @@ int RunSend(const Arguments& args, CommandContext& context) {
     ConfigurationModel model = NewDocumentFor(args);
     if (const int read = ReadFileToSend(args.positional[0], model, context); read != ExitSuccess)
         return read;
+    if (const std::string refusal = RawTcpRateChangeRefusal(model);
+        !refusal.empty() && !context.force) {
+        context.err << ProgramName << ": nothing was sent: " << refusal << "\n";
+        return ExitFailure;
+    }
     model.PcCom.SetSystemTime = args.Has("set-system-time") ? 1 : 0;
     SendChecks checks;
     checks.backup = args.Has("backup");

@@ -59,6 +59,11 @@ std::string ConsoleBoxText(const std::string& caption, const std::string& text);
 // findings without --force.
 int ReadFileToSend(const std::string& file, ConfigurationModel& model, CommandContext& context);
 
+// Why a send of model must not go out as it stands, "" when it may: over raw TCP (tcp://) the
+// device server, not the PC, sets the line's rate, so a Serial2 other than the line's rate
+// would switch the logger to a rate the PC cannot follow. --force sends it all the same.
+std::string RawTcpRateChangeRefusal(const ConfigurationModel& model);
+
 // Opens a setup file as the desktop does, on top of a new document's configuration; false,
 // with the reason on context.err, when it cannot be read.
 bool OpenToCompare(const std::string& file, ConfigurationModel& model, CommandContext& context);

@@ -1205,6 +1205,43 @@ TEST_F(CliTest, ReportReplacesOnlyRegularFilesAndWriteProtectedOnesWithForce) {
 
 // A logger behind a serial device server: --port takes its address as it takes COMn, and a
 // connection that cannot be made says where it tried.
+// Over raw TCP the device server sets the line's rate: a Serial2 switch cut the logger off
+// (SaveConfig, the EWS line and Exit garbled, the logger out of reach). Such a send is refused
+// before a byte goes out, saying what to do; the same rate goes through.
+TEST_F(CliLinkTest, ARateChangeOverRawTcpIsRefusedWithWhatToDo) {
+    using Server = brevant::test::DeviceServer;
+    const std::string missing = Server::Unavailable(Server::Kind::Ser2netRaw);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    const Server server(Server::Kind::Ser2netRaw, logger.DevicePath(), logger.LineSpeed());
+    const std::string address = server.Address();
+    const std::string hostAndPort = address.substr(std::string("tcp://").size());
+    const std::string held = LoggerSetupFile();
+    WriteFile(In("slower.txt"), Replaced(held, "Serial2 115200\r\n", "Serial2 9600\r\n"));
+    WriteFile(In("same.txt"), Replaced(held, "Name ", "Name Weir "));
+
+    const Outcome refused = Run({"send", "slower.txt", "--port", address});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(
+        refused.err,
+        "brevantsetup-cli: nothing was sent: the file sets Serial2, the logger's line to this "
+        "PC, to 9600 bps, but the logger is reached over raw TCP (" +
+            address +
+            ") at 115200 bps, where the PC cannot follow it to a new rate: the rest of the "
+            "send would arrive garbled and the logger would be out of reach. Keep Serial2 "
+            "at 115200 in the file, reach the logger as rfc2217://" +
+            hostAndPort +
+            " (the device server then follows the change), or send with --force and set "
+            "the device server's line to 9600 bps as soon as the send has switched\n");
+    EXPECT_TRUE(logger.CommandLog().empty());
+    EXPECT_FALSE(logger.InServiceMode());
+
+    const Outcome sent = Run({"send", "same.txt", "--port", address});
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(logger.Configuration().System.Name.rfind("Weir ", 0), 0u);
+    EXPECT_EQ(logger.LineSpeed(), 115200);
+}
+
 TEST_F(CliLinkTest, PortTakesANetworkAddress) {
     using Server = brevant::test::DeviceServer;
     const std::string missing = Server::Unavailable(Server::Kind::Ser2netRfc2217);
