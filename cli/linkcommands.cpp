@@ -118,7 +118,11 @@ std::string ConsoleBoxText(const std::string& caption, const std::string& text) 
     // The upload's list holds commands ended by CR: one per line here.
     const bool list = text.find('\r') != std::string::npos;
     std::string shown;
-    for (char c : text) shown += c == '\r' ? std::string("\n  ") : std::string(1, c);
+    for (char c : text) {
+        // A command sent with CR LF ("EWS 1") would leave a blank item behind its CR.
+        if (list && c == '\n') continue;
+        shown += c == '\r' ? std::string("\n  ") : std::string(1, c);
+    }
     while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\n')) shown.pop_back();
     return caption + (list ? ":\n  " : ": ") + shown + "\n";
 }
@@ -544,15 +548,19 @@ bool SameFile(const std::string& a, const std::string& b) {
     if (firstExists && secondExists)
         return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     if (firstExists != secondExists) return false;
+    // Neither is there yet: "X" and "./X" are one place once both are absolute.
+    namespace fs = std::filesystem;
     std::error_code ignored;
-    return std::filesystem::weakly_canonical(a, ignored) ==
-           std::filesystem::weakly_canonical(b, ignored);
+    return fs::weakly_canonical(fs::absolute(a, ignored), ignored).lexically_normal() ==
+           fs::weakly_canonical(fs::absolute(b, ignored), ignored).lexically_normal();
 }
 
 // Why the traffic log may not be written at path for this command, "" when it may: it would
 // empty a file the command reads or writes, or replace a write-protected file.
 std::string TrafficLogRefusal(const std::string& path, const Arguments& args,
                               const CommandContext& context) {
+    // As for -o, "-" would be standard output, which the command's own output uses.
+    if (path == "-") return "'-' is no file for the traffic log; name a file";
     std::vector<std::string> files = args.positional;
     if (args.values.count("output") != 0 && args.values.at("output") != "-")
         files.push_back(args.values.at("output"));

@@ -1,4 +1,7 @@
 // brevantsetup-cli: the setup-file and logger commands of BrevantSetup without a desktop.
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -117,6 +120,12 @@ int Main(const std::vector<std::string>& args) {
 }  // namespace brevant::cli
 
 int main(int argc, char** argv) {
+    // Nearly every command holds the logger's PIN and passwords (from a setup file or the
+    // logger): as a password manager does, the process makes no core dump and cannot be read
+    // by other processes of the user (ptrace, /proc/PID/mem).
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     try {
         return brevant::cli::Main(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {

@@ -207,6 +207,22 @@ TEST_F(CliTest, OutputsAreOnlyEverRegularFiles) {
             EXPECT_EQ(KindOf(In(target)), kind);
         }
     }
+    // A link to nothing was replaced by a file.
+    fs::create_symlink("nowhere.txt", In("dangling"));
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"new", "-o", "dangling"},
+             {"load", "a.txt", "-o", "dangling"},
+             {"retrieve", "--port", "COM250", "-o", "dangling"},
+         }) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("'dangling': it is a symbolic link to a file that does not exist"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(fs::is_symlink(In("dangling")));
+        EXPECT_FALSE(fs::exists(In("nowhere.txt")));
+    }
 }
 
 TEST_F(CliTest, AWriteProtectedOutputIsReplacedOnlyWithForceKeepingOwnerAndGroup) {
@@ -647,6 +663,29 @@ TEST_F(CliLinkTest, ASendStoppedMidwaySaysTheLoggerIsInServiceModeAndHowToRestor
     }
 }
 
+// A core dump of a running send held the PIN and passwords.
+TEST_F(CliLinkTest, ARunningSendMakesNoCoreDumpAndCannotBeReadByOtherProcesses) {
+    brevant::sim::FaultOptions faults;
+    faults.slowBaud = 2400;
+    logger.SetFaults(faults);
+    WriteFile(In("pin.txt"), Replaced(LoggerSetupFile(), "ModemPIN ", "ModemPIN 4711"));
+    const pid_t child = Spawn({"send", "pin.txt", "--port", "COM250", "--no-verify"});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(logger.WaitForCommand("Service\r", std::chrono::seconds(30)));
+    const std::string proc = "/proc/" + std::to_string(child);
+    const std::string limits = ReadFile(proc + "/limits");
+    const std::regex noCore("Max core file size +0 +0 ");
+    EXPECT_TRUE(std::regex_search(limits, noCore)) << limits;
+    // A process that may not be dumped has its /proc files owned by root, out of the user's
+    // reach; as root the test cannot tell them apart.
+    struct stat status {};
+    ASSERT_EQ(::stat((proc + "/environ").c_str(), &status), 0);
+    if (::geteuid() != 0) EXPECT_EQ(status.st_uid, 0u);
+    ::kill(child, SIGTERM);
+    const Outcome run = WaitSpawned(child);
+    EXPECT_EQ(run.status, 143);
+}
+
 // A logger that answered a query with OK alone gave exit 0 and a saved file of defaults.
 TEST_F(CliLinkTest, ARetrievalFailsNamingTheBlockAnsweredWithNoConfigurationLine) {
     brevant::sim::FaultOptions faults;
@@ -671,6 +710,13 @@ TEST_F(CliLinkTest, UnacknowledgedCommandsAreListedMaskedWithTheirOwnStatus) {
     const Outcome run = Run({"send", "pin.txt", "--port", "COM250"});
     EXPECT_EQ(run.status, 7);
     EXPECT_EQ(run.err, "Commands with no response:\n  ModemPIN ****\n");
+
+    // The EWS lines go out with CR LF: each is an item of its own, with no blank one after it.
+    faults.neverAcknowledge = {"EWS "};
+    logger.SetFaults(faults);
+    const Outcome ews = Run({"send", "pin.txt", "--port", "COM250", "--no-verify"});
+    EXPECT_EQ(ews.status, 7);
+    EXPECT_EQ(ews.err, "Commands with no response:\n  EWS 0\n  EWS 0\n  EWS 0\n");
 }
 
 TEST_F(CliTest, DiffOfSetupFilesWithTheSameSettingsPrintsNothingAndExitsZero) {
@@ -794,6 +840,10 @@ TEST_F(CliLinkTest, ATrafficLogNamingAnotherFileOfTheCommandIsRefused) {
         {"retrieve", "--port", "COM250", "-o", "out.txt", "--traffic", "./out.txt"},
         {"retrieve", "--port", "COM250", "-o", "new.txt", "--traffic", "new.txt"},
         {"reset-defaults", "--port", "COM250", "-o", "out.txt", "--traffic", "out.txt"},
+        // Neither there yet: one file by two spellings (the setup file went over the log,
+        // and reset-defaults still reset the logger).
+        {"retrieve", "--port", "COM250", "-o", "new.txt", "--traffic", "./new.txt"},
+        {"reset-defaults", "--port", "COM250", "-o", "./new.txt", "--traffic", "new.txt"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -801,6 +851,11 @@ TEST_F(CliLinkTest, ATrafficLogNamingAnotherFileOfTheCommandIsRefused) {
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("a file of this command"), std::string::npos) << run.err;
     }
+    // "-" is no file: it made one named "-".
+    const Outcome dash = Run({"retrieve", "--port", "COM250", "-o", "out.txt", "--traffic", "-"});
+    EXPECT_EQ(dash.status, 2);
+    EXPECT_NE(dash.err.find("'-' is no file for the traffic log"), std::string::npos) << dash.err;
+    EXPECT_FALSE(fs::exists(In("-")));
     EXPECT_TRUE(logger.CommandLog().empty());
     EXPECT_EQ(ReadFile(In("a.txt")), "Name A\r\n");
     EXPECT_EQ(ReadFile(In("out.txt")), "earlier bytes");
@@ -1027,6 +1082,19 @@ TEST_F(CliLinkTest, PortsNamesEachUsbAdapterByItsMakerProductAndSerialNumber) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "COM33\t" + node.string() + "\tFTDI FT232R USB UART (serial A50285BI)\n" +
                            "COM250\t" + logger.DevicePath() + "\n");
+
+    // A device that names itself with an escape sequence or a zero byte reaches no terminal.
+    brevant::test::PtyPeer rogue;
+    brevant::test::FakeUsbAdapter named;
+    named.manufacturer = std::string("Ev\x1b[2Jil\0Corp\a", 14);
+    named.product = "UART";
+    system.AddUsbTty(rogue.DevicePath(), named);
+    setenv("BREVANTSETUP_PORTMAP", ("default=off COM34=" + rogue.DevicePath()).c_str(), 1);
+    setenv("BREVANTSETUP_SYSTEM_ROOT", In("system").c_str(), 1);
+    const Outcome shown = Run({"ports"});
+    unsetenv("BREVANTSETUP_SYSTEM_ROOT");
+    EXPECT_EQ(shown.out,
+              "COM34\t" + rogue.DevicePath() + "\tEv?[2Jil?Corp? UART (serial A50285BI)\n");
 }
 
 // ---- reset-defaults --backup, and the line beneath each failure -----------------------------
@@ -1079,7 +1147,9 @@ TEST_F(CliLinkTest, ResetDefaultsWhoseBackupFailsResetsNothingAndSaysWhy) {
 TEST_F(CliLinkTest, AMissingDeviceOrUnmappedPortIsNamedNotBlamedOnTheBaudRate) {
     const std::string missing = In("ttyUSB0").string();  // unplugged: no such device
     setenv("BREVANTSETUP_PORTMAP",
-           ("default=off COM250=" + logger.DevicePath() + " COM33=" + missing).c_str(), 1);
+           ("default=off COM250=" + logger.DevicePath() + " COM33=" + missing + " COM34=/dev/null")
+               .c_str(),
+           1);
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -1090,6 +1160,9 @@ TEST_F(CliLinkTest, AMissingDeviceOrUnmappedPortIsNamedNotBlamedOnTheBaudRate) {
         {{"reset-defaults", "--port", "COM7", "--backup", "backups"},
          "Error Message: COM port not found\nbrevantsetup-cli: COM7 is not a serial port of "
          "this PC (no device is assigned to it).\n"},
+        {{"retrieve", "--port", "COM34", "-o", "x.txt"},
+         "Error Message: COM port not found\nbrevantsetup-cli: COM34 (/dev/null): not a serial "
+         "port\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -1099,6 +1172,25 @@ TEST_F(CliLinkTest, AMissingDeviceOrUnmappedPortIsNamedNotBlamedOnTheBaudRate) {
         EXPECT_EQ(run.err.find("baud"), std::string::npos);
     }
     EXPECT_TRUE(logger.CommandLog().empty());
+}
+
+// An adapter unplugged while the logger answers: the device is gone, not the baud rate wrong.
+TEST_F(CliLinkTest, ADeviceThatGoesAwayMidwayIsNamedNotBlamedOnTheBaudRate) {
+    brevant::sim::FaultOptions faults;
+    faults.slowBaud = 2400;
+    logger.SetFaults(faults);
+    const std::string link = In("ttyUSB0").string();  // the adapter's device node
+    fs::create_symlink(logger.DevicePath(), link);
+    setenv("BREVANTSETUP_PORTMAP", ("default=off COM33=" + link).c_str(), 1);
+    const pid_t child = Spawn({"retrieve", "--port", "COM33", "-o", "x.txt"});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(logger.WaitForCommand("Config1?\r", std::chrono::seconds(30)));
+    fs::remove(link);
+    logger.HangUp();
+    const Outcome run = WaitSpawned(child);
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.err, "Error Message: COM port not found\nbrevantsetup-cli: COM33 (" + link +
+                           "): the device went away during the operation (unplugged?)\n");
 }
 
 // The station's setup file with what a retrieval adds and what must never be printed in clear.

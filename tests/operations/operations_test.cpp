@@ -511,7 +511,9 @@ TEST_F(Operations, UnacknowledgedSecretsAreListedMasked) {
               configlines::MeasInterval(sent.System) + "\rModemPIN ****\rPassword ****\r");
 }
 
-TEST_F(Operations, HangUpDuringAReplyIsACommunicationError) {
+// The simulator's hang-up closes its pseudo-terminal, whose device then goes away, as an
+// unplugged adapter's does: no baud rate is to blame.
+TEST_F(Operations, HangUpDuringAReplyNamesTheDeviceThatWentAway) {
     sim::FaultOptions faults;
     faults.hangUpDuring = "Config2?\r";
     logger.SetFaults(faults);
@@ -520,8 +522,9 @@ TEST_F(Operations, HangUpDuringAReplyIsACommunicationError) {
     RecordingFrontEnd fe;
     Run(Retrieval, fe);
     ASSERT_EQ(fe.boxes.size(), 1u);
-    EXPECT_EQ(fe.boxes[0].text, "Communication Error. Check PC baud rate setting, please.");
-    EXPECT_EQ(fe.outcome.linkErrorCause, "COM250 (" + device + "): Input/output error");
+    EXPECT_EQ(fe.boxes[0].text, "COM port not found");
+    EXPECT_EQ(fe.outcome.linkErrorCause,
+              "COM250 (" + device + "): the device went away during the operation (unplugged?)");
     EXPECT_EQ(fe.busyAtFinish, 0u);
 }
 
