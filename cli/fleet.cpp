@@ -322,8 +322,13 @@ std::vector<RowReport> RunRows(const std::vector<FleetRow>& rows, const FleetSet
                 std::lock_guard<std::mutex> hold(errLock);
                 err << rows[k].station << " (" << rows[k].port << "): " << Result(report) << ", "
                     << Seconds(report.tenths) << " s"
-                    << (report.detail.empty() ? "" : ": " + report.detail) << "\n"
-                    << std::flush;
+                    << (report.detail.empty() ? "" : ": " + report.detail) << "\n";
+                // A logger left not measuring gets the whole story: how to put it right.
+                if (report.status == ExitStoppedInServiceMode) {
+                    const std::vector<std::string> lines = Lines(report.verdict);
+                    for (std::size_t i = 1; i < lines.size(); ++i) err << "  " << lines[i] << "\n";
+                }
+                err << std::flush;
             }
             reports[k] = std::move(report);
         }

@@ -383,6 +383,34 @@ TEST_F(CliFleetTest, AHeadingAfterAByteOrderMarkIsAHeadingAndEachLoggerGetsItsOw
     for (int k = 0; k < 3; ++k) EXPECT_EQ(loggers[k]->Configuration().System.MeasInterval, 90);
 }
 
+// A fleet send stopped while a logger's lines go out leaves that logger in service mode on
+// purpose: its row says so with the command that restores its backup, and the fleet exits 10.
+TEST_F(CliFleetTest, ASendStoppedMidwayNamesTheLoggerLeftInServiceModeAndItsRestore) {
+    StartLoggers(1);
+    WriteFile(In("s.txt"), Replaced(SetupFileOf(0), "MeasInterval 60\r\n", "MeasInterval 90\r\n"));
+    WriteFile(In("l.csv"), "S0,COM1,s.txt\n");
+    const pid_t child = Spawn({"fleet", "send", "--list", "l.csv", "--backup", "backups"});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(loggers[0]->WaitForCommand("MeasInterval 90\r", std::chrono::seconds(60)));
+    ::kill(child, SIGINT);
+    const Outcome run = WaitSpawned(child);
+    EXPECT_EQ(run.status, 10);
+    EXPECT_TRUE(loggers[0]->InServiceMode());
+    const std::vector<TableRow> rows = Table(run.out);
+    ASSERT_EQ(rows.size(), 1u) << run.out;
+    EXPECT_EQ(rows[0].result, "stopped in service mode");
+    EXPECT_EQ(
+        rows[0].verdict,
+        "Stopped. The logger may hold part of the new configuration, which it has not saved.");
+    std::smatch restore;
+    ASSERT_TRUE(std::regex_search(
+        run.err, restore, std::regex("brevantsetup-cli send --port COM1 (backups/[^\n]+)\n")))
+        << run.err;
+    EXPECT_EQ(Run({"send", "--port", "COM1", restore[1]}).status, 0);
+    EXPECT_FALSE(loggers[0]->InServiceMode());
+    EXPECT_EQ(loggers[0]->Configuration().System.MeasInterval, 60);
+}
+
 // Ctrl+C stops the loggers being spoken to, as the single commands do, and starts no more.
 TEST_F(CliFleetTest, InterruptStopsEveryRunningLoggerAndStartsNoOther) {
     StartLoggers(3);
