@@ -215,7 +215,8 @@ int SendRow(const FleetRow& row, const FleetSettings& settings, OperationRunner&
     report.extra = SendJson(row.file, port, outcome);
     report.verdict = SendVerdict(outcome);
     if (outcome.LeftInServiceMode()) {
-        const std::string advice = ServiceModeAdvice(outcome, row.file, row.port);
+        const std::string advice = ServiceModeAdvice(outcome, row.file, row.port,
+                                                     row.baud.empty() ? settings.baud : row.baud);
         context.err << advice;
         report.verdict += "\n" + advice.substr(0, advice.size() - 1);
     }

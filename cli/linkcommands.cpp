@@ -166,7 +166,7 @@ std::string ShellWord(const std::string& word) {
 }  // namespace
 
 std::string ServiceModeAdvice(const OperationOutcome& outcome, const std::string& file,
-                              const std::string& port) {
+                              const std::string& port, const std::string& baud) {
     const SendCheckResult* checks = outcome.checks.get();
     std::string text;
     if (checks != nullptr) {
@@ -175,7 +175,8 @@ std::string ServiceModeAdvice(const OperationOutcome& outcome, const std::string
                 " sent before the stop.\n";
     }
     text += std::string(StillInServiceModeMessage) + "\n";
-    const std::string portWords = " --port " + ShellWord(port) + " ";
+    const std::string portWords =
+        " --port " + ShellWord(port) + (baud.empty() ? "" : " --baud " + ShellWord(baud)) + " ";
     if (checks != nullptr && !checks->backupPath.empty()) {
         text +=
             "To restore the configuration it had before (stored, the logger measuring "
@@ -402,7 +403,8 @@ int RunSend(const Arguments& args, CommandContext& context) {
     if (json && status != ExitNotStarted)
         WriteJsonDocument(context.out, SendJson(args.positional[0], model.PcCom.Port, outcome));
     if (outcome.LeftInServiceMode())
-        context.err << ServiceModeAdvice(outcome, args.positional[0], args.values.at("port"));
+        context.err << ServiceModeAdvice(outcome, args.positional[0], args.values.at("port"),
+                                         args.Has("baud") ? args.values.at("baud") : "");
     if (outcome.stopped || !outcome.checks) return status;
     const SendCheckResult& result = *outcome.checks;
     if (!result.backupFailure.empty()) {

@@ -49,7 +49,7 @@ int ExitStatusOf(const OperationOutcome& outcome);
 // says beneath its stop: how far it got, that the logger does not measure, and the command
 // that puts it right: the backup taken before the send, or else the file again.
 std::string ServiceModeAdvice(const OperationOutcome& outcome, const std::string& file,
-                              const std::string& port);
+                              const std::string& port, const std::string& baud = "");
 // A message box of an operation as standard error shows it: "CAPTION: TEXT", a list of
 // commands (each ended by CR) one a line beneath the caption; ends with a line break.
 std::string ConsoleBoxText(const std::string& caption, const std::string& text);
