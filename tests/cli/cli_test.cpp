@@ -627,7 +627,7 @@ TEST_F(CliLinkTest, ASendStoppedMidwaySaysTheLoggerIsInServiceModeAndHowToRestor
     for (const bool withBackup : {true, false}) {
         SCOPED_TRACE(withBackup);
         logger.ClearCommandLog();
-        std::vector<std::string> args = {"send", "change.txt", "--port", "COM250"};
+        std::vector<std::string> args = {"send", "change.txt", "--port", "COM250", "--json"};
         if (withBackup) args.insert(args.end(), {"--backup", "my backups"});
         const pid_t child = Spawn(args);
         ASSERT_GT(child, 0);
@@ -636,6 +636,7 @@ TEST_F(CliLinkTest, ASendStoppedMidwaySaysTheLoggerIsInServiceModeAndHowToRestor
         const Outcome run = WaitSpawned(child);
         EXPECT_EQ(run.status, 10);
         EXPECT_TRUE(logger.InServiceMode());
+        EXPECT_NE(run.out.find("\"inServiceMode\": true"), std::string::npos) << run.out;
         const std::regex said(
             "Stopped\\. The logger may hold part of the new configuration, which it has not "
             "saved\\.\n[0-9]+ configuration lines were sent before the stop\\.\n"
