@@ -90,6 +90,13 @@ std::string FileReplacement::Begin(const std::string& path, mode_t newFileMode) 
     path_ = path;
     target_ = ResolvedTarget(path);
     error_ = 0;
+    // A link to nothing would be replaced by a file, losing the link the user made.
+    if (struct stat link{}, to{}; ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+                                  ::stat(path.c_str(), &to) != 0 && errno == ENOENT) {
+        return "cannot save '" + path_ +
+               "': it is a symbolic link to a file that does not exist; only a regular file is "
+               "replaced";
+    }
     struct stat existing {};
     const bool replaces = ::stat(target_.c_str(), &existing) == 0;
     if (replaces && S_ISDIR(existing.st_mode)) return Failure(EISDIR);

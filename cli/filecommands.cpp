@@ -55,11 +55,28 @@ int RunLoad(const Arguments& args, CommandContext& context) {
     const std::string& output = args.Require("output");
     CommandLineDocument document;
     // Each file is laid over what the ones before it left, as File Open does in the desktop.
+    // A file with findings would come out as a clean-looking file of defaults or of values
+    // other than its own (a PIN blanked, "6O" as 6), which check then passes and send sends:
+    // like send, load takes such a file only with --force, and lists the findings either way.
+    bool refused = false;
     for (const std::string& file : args.positional) {
-        if (FileResult opened = document.OnOpenDocument(file); !opened) {
+        SetupFileReport report;
+        if (FileResult opened = document.OnOpenDocument(file, report); !opened) {
             context.err << ProgramName << ": " << opened.message << "\n";
             return ExitFailure;
         }
+        for (const SetupFileFinding& finding : report.findings)
+            context.err << FindingText(file, finding) << "\n";
+        if (!report.findings.empty() && !context.force) {
+            context.err << ProgramName << ": '" << file
+                        << "' is not what this program writes; the lines above are not read as "
+                           "written (--force loads it anyway)\n";
+            refused = true;
+        }
+    }
+    if (refused) {
+        context.err << ProgramName << ": nothing was written\n";
+        return ExitFailure;
     }
     return SaveOutput(document.Model(), output, context);
 }
@@ -96,7 +113,8 @@ CommandTable FileCommands() {
                 RunNew},
         Command{"load",
                 "FILE... -o OUT [--force]",
-                "open setup files in turn on top of a new document and save the result",
+                "open setup files in turn on top of a new document and save the result; a "
+                "file with findings (see 'check') only with --force",
                 {OutputOption, ForceOption},
                 1,
                 SIZE_MAX,

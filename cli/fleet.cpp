@@ -114,7 +114,10 @@ const char* ResultWord(int status) {
         case ExitCommandsNotAcknowledged: return "not acknowledged";
         case ExitNotStarted: return "not started";
         case ExitSettingsDiffer: return "settings differ";
-        case ExitInterrupted: return "stopped";
+        case ExitStoppedInServiceMode: return "stopped in service mode";
+        case ExitHangUp:
+        case ExitInterrupted:
+        case ExitTerminated: return "stopped";
         default: return "failed";
     }
 }
@@ -151,9 +154,11 @@ int RunOn(OperationRunner& runner, const InterruptStops& interrupt, const StartO
     outcome = frontEnd.WaitFinished();
     runner.Join();
     ApplyOperationResult(outcome, model);
-    if (outcome.stopped) err << outcome.StoppedText() << "\n";
-    if (!outcome.linkErrorCause.empty())
+    if (outcome.stopped) {
+        err << outcome.StoppedText() << "\n";
+    } else if (!outcome.linkErrorCause.empty()) {
         err << ProgramName << ": " << outcome.linkErrorCause << "\n";
+    }
     return ExitStatusOf(outcome);
 }
 
@@ -191,6 +196,11 @@ int SendRow(const FleetRow& row, const FleetSettings& settings, OperationRunner&
             const InterruptStops& interrupt, CommandContext& context, RowReport& report) {
     ConfigurationModel model = ModelFor(row, settings);
     if (ReadFileToSend(row.file, model, context) != ExitSuccess) return ExitFailure;
+    if (const std::string refusal = RawTcpRateChangeRefusal(model);
+        !refusal.empty() && !settings.force) {
+        context.err << ProgramName << ": nothing was sent: " << refusal << "\n";
+        return ExitFailure;
+    }
     model.PcCom.SetSystemTime = settings.setSystemTime ? 1 : 0;
     const std::string port = model.PcCom.Port;
     OperationOutcome outcome;
@@ -204,6 +214,12 @@ int SendRow(const FleetRow& row, const FleetSettings& settings, OperationRunner&
     report.extraKey = "send";
     report.extra = SendJson(row.file, port, outcome);
     report.verdict = SendVerdict(outcome);
+    if (outcome.LeftInServiceMode()) {
+        const std::string advice = ServiceModeAdvice(outcome, row.file, row.port,
+                                                     row.baud.empty() ? settings.baud : row.baud);
+        context.err << advice;
+        report.verdict += "\n" + advice.substr(0, advice.size() - 1);
+    }
     if (outcome.stopped || !outcome.checks) return status;
     const SendCheckResult& result = *outcome.checks;
     if (!result.backupPath.empty()) context.err << "Backup: " << result.backupPath << "\n";
@@ -307,8 +323,13 @@ std::vector<RowReport> RunRows(const std::vector<FleetRow>& rows, const FleetSet
                 std::lock_guard<std::mutex> hold(errLock);
                 err << rows[k].station << " (" << rows[k].port << "): " << Result(report) << ", "
                     << Seconds(report.tenths) << " s"
-                    << (report.detail.empty() ? "" : ": " + report.detail) << "\n"
-                    << std::flush;
+                    << (report.detail.empty() ? "" : ": " + report.detail) << "\n";
+                // A logger left not measuring gets the whole story: how to put it right.
+                if (report.status == ExitStoppedInServiceMode) {
+                    const std::vector<std::string> lines = Lines(report.verdict);
+                    for (std::size_t i = 1; i < lines.size(); ++i) err << "  " << lines[i] << "\n";
+                }
+                err << std::flush;
             }
             reports[k] = std::move(report);
         }
@@ -453,10 +474,19 @@ int WorstExitStatus(const std::vector<int>& statuses) {
     // Worst first: a run cut short, then what kept a logger from being worked on at all (a file
     // or folder, a worker), then the line (dead, taken, silent, garbled), then a logger that
     // answered but does not hold what it should, then a comparison that found differences.
-    static const std::vector<int> order = {
-        ExitInterrupted,    ExitFailure,    ExitNotStarted,         ExitCommunicationError,
-        ExitPortInUse,      ExitNoResponse, ExitNoExpectedResponse, ExitCommandsNotAcknowledged,
-        ExitSettingsDiffer, ExitFindings};
+    static const std::vector<int> order = {ExitStoppedInServiceMode,
+                                           ExitHangUp,
+                                           ExitTerminated,
+                                           ExitInterrupted,
+                                           ExitFailure,
+                                           ExitNotStarted,
+                                           ExitCommunicationError,
+                                           ExitPortInUse,
+                                           ExitNoResponse,
+                                           ExitNoExpectedResponse,
+                                           ExitCommandsNotAcknowledged,
+                                           ExitSettingsDiffer,
+                                           ExitFindings};
     int worst = ExitSuccess;
     std::size_t worstRank = order.size();
     for (const int status : statuses) {

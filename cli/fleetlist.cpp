@@ -1,11 +1,17 @@
 #include "cli/fleetlist.h"
 
+#include <netdb.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+
 #include <cctype>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "base/comport.h"
@@ -57,6 +63,47 @@ std::string FileKey(const std::string& file) {
     const fs::path absolute = fs::absolute(file, ignored);
     const fs::path canonical = fs::weakly_canonical(absolute, ignored).lexically_normal();
     return canonical.empty() ? absolute.lexically_normal().string() : canonical.string();
+}
+
+// What a row reaches, whatever its spelling: for a network address each address its host
+// resolves to with the port as a number (tcp:// and rfc2217:// of one port reach one line), for
+// a device its real path (port-map aliases and /dev/serial/by-id links of one adapter).
+std::vector<std::string> DeviceKeys(int portNumber) {
+    const std::string device = PortDevicePath(portNumber);
+    if (device.empty()) return {};
+    if (const std::optional<NetworkAddress> address = ParseNetworkAddress(device)) {
+        const std::string port = std::to_string(ParseDecimal<uint32_t>(address->port).value_or(0));
+        std::vector<std::string> keys;
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (::getaddrinfo(address->host.c_str(), nullptr, &hints, &found) == 0) {
+            for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+                char host[NI_MAXHOST];
+                if (::getnameinfo(a->ai_addr, a->ai_addrlen, host, sizeof host, nullptr, 0,
+                                  NI_NUMERICHOST) == 0) {
+                    keys.push_back(std::string("net ") + host + " " + port);
+                }
+            }
+            ::freeaddrinfo(found);
+        }
+        // A name that does not resolve here is compared as written, case aside.
+        if (keys.empty()) keys.push_back("net " + Lower(address->host) + " " + port);
+        return keys;
+    }
+    char real[PATH_MAX];
+    if (::realpath(device.c_str(), real) != nullptr) return {std::string("dev ") + real};
+    return {"dev " + device};
+}
+
+// A station or port with a line end or another control byte would split its row of the
+// summary table and of the lines on standard error.
+bool HasControlByte(const std::string& text) {
+    for (const unsigned char c : text) {
+        if (c < 32 || c == 127) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -125,7 +172,10 @@ std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& name
 }
 
 std::vector<FleetRow> ReadFleetList(const std::string& path, bool filesAreOutputs) {
-    std::vector<CsvRecord> records = ParseCsv(ReadList(path), path);
+    std::string text = ReadList(path);
+    // A spreadsheet's "CSV UTF-8" starts with a byte order mark; the heading after it is one.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    std::vector<CsvRecord> records = ParseCsv(text, path);
     if (!records.empty() && IsHeader(records.front().fields)) records.erase(records.begin());
     if (records.empty()) throw UsageError("the list '" + path + "' names no logger");
 
@@ -133,6 +183,7 @@ std::vector<FleetRow> ReadFleetList(const std::string& path, bool filesAreOutput
     std::map<int, int> lineOfPort;
     std::map<std::string, int> lineOfDevice;
     std::map<std::string, int> lineOfFile;
+    const std::string listKey = FileKey(path);
     for (const CsvRecord& record : records) {
         const std::string where = path + ":" + std::to_string(record.line) + ": ";
         const std::vector<std::string>& f = record.fields;
@@ -146,21 +197,30 @@ std::vector<FleetRow> ReadFleetList(const std::string& path, bool filesAreOutput
         row.port = f[1];
         row.file = f[2];
         if (row.station.empty()) throw UsageError(where + "the station has no name");
+        if (HasControlByte(row.station))
+            throw UsageError(where + "the station's name holds a line end or a control byte");
+        if (HasControlByte(row.port))
+            throw UsageError(where + "the port holds a line end or a control byte");
         if (row.file.empty()) throw UsageError(where + "the row names no file");
         // Standard output would mix every logger's file with the summary.
         if (row.file == "-") throw UsageError(where + "'-' is no file for a fleet");
         row.portNumber = PortNumberOf(row.port, where);
         row.baud = CheckedBaud(f.size() == 4 ? f[3] : "", where);
 
+        // Two rows on one device would talk to it at once, each garbling the other.
         const auto [port, newPort] = lineOfPort.emplace(row.portNumber, row.line);
-        const std::string device = PortDevicePath(row.portNumber);
-        const auto [dev, newDevice] = device.empty() ? std::make_pair(lineOfDevice.end(), true)
-                                                     : lineOfDevice.emplace(device, row.line);
-        if (!newPort || !newDevice) {
-            const int first = !newPort ? port->second : dev->second;
-            throw UsageError(where + "the port '" + row.port + "' is also on line " +
-                             std::to_string(first) + "; a port takes one logger at a time");
+        int first = newPort ? 0 : port->second;
+        for (const std::string& key : DeviceKeys(row.portNumber)) {
+            const auto [dev, newDevice] = lineOfDevice.emplace(key, row.line);
+            if (first == 0 && !newDevice && dev->second != row.line) first = dev->second;
         }
+        if (first != 0) {
+            throw UsageError(where + "the port '" + row.port + "' is also on line " +
+                             std::to_string(first) + (newPort ? " under another name" : "") +
+                             "; a port takes one logger at a time");
+        }
+        if (filesAreOutputs && FileKey(row.file) == listKey)
+            throw UsageError(where + "the file '" + row.file + "' is the list itself");
         if (filesAreOutputs) {
             const auto [file, newFile] = lineOfFile.emplace(FileKey(row.file), row.line);
             if (!newFile) {

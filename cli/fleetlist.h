@@ -28,8 +28,10 @@ std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& name
 
 // Reads the list at path and checks it whole: every row with a station, a port (COMn, a network
 // address "tcp://HOST:PORT" or "rfc2217://HOST:PORT", or a device path), a file and a rate the
-// line can run at, no port twice (by number or by device), and, when filesAreOutputs, no output
-// file twice. A first row that reads "station,port,file[,baud]" is a header. Throws UsageError
+// line can run at, no port twice (by number, by the device's real path, or by the addresses a
+// host resolves to and the port's number), no line end in a station or port, and, when
+// filesAreOutputs, no output file twice or naming the list. A first row that reads
+// "station,port,file[,baud]" is a header, also after a UTF-8 byte order mark. Throws UsageError
 // naming the list and the line; a list that cannot be read is one too.
 std::vector<FleetRow> ReadFleetList(const std::string& path, bool filesAreOutputs);
 

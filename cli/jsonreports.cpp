@@ -88,6 +88,7 @@ JsonValue SendJson(const std::string& file, const std::string& port,
                                : JsonValue())
         .Set("verified", checks != nullptr && checks->verified)
         .Set("stopped", outcome.stopped)
+        .Set("inServiceMode", outcome.LeftInServiceMode())
         .Set("unacknowledged", std::move(unacknowledged))
         .Set("differences", DifferencesJson(checks != nullptr ? checks->differences
                                                               : std::vector<SettingDifference>()));

@@ -31,6 +31,7 @@
 #include "link/operationend.h"
 #include "link/operationrunner.h"
 #include "link/portinfo.h"
+#include "link/portmap.h"
 #include "link/serialport.h"
 #include "link/trafficlog.h"
 #include "link/transact.h"
@@ -117,13 +118,26 @@ std::string ConsoleBoxText(const std::string& caption, const std::string& text) 
     // The upload's list holds commands ended by CR: one per line here.
     const bool list = text.find('\r') != std::string::npos;
     std::string shown;
-    for (char c : text) shown += c == '\r' ? std::string("\n  ") : std::string(1, c);
+    for (char c : text) {
+        // A command sent with CR LF ("EWS 1") would leave a blank item behind its CR.
+        if (list && c == '\n') continue;
+        shown += c == '\r' ? std::string("\n  ") : std::string(1, c);
+    }
     while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\n')) shown.pop_back();
     return caption + (list ? ":\n  " : ": ") + shown + "\n";
 }
 
+namespace {
+// The signal that asked for the stop, 0 when none did.
+std::atomic<int> InterruptSignal{0};
+}  // namespace
+
 int ExitStatusOf(const OperationOutcome& outcome) {
-    if (outcome.stopped) return ExitInterrupted;
+    if (outcome.LeftInServiceMode()) return ExitStoppedInServiceMode;
+    if (outcome.stopped) {
+        const int signal = InterruptSignal.load();
+        return signal != 0 ? 128 + signal : static_cast<int>(ExitInterrupted);
+    }
     switch (outcome.linkError) {
         case LinkOk:
             if (!outcome.noResponseList.empty()) return ExitCommandsNotAcknowledged;
@@ -133,6 +147,48 @@ int ExitStatusOf(const OperationOutcome& outcome) {
         case LinkPortInUse: return ExitPortInUse;
         default: return ExitCommunicationError;
     }
+}
+
+namespace {
+
+// A word as a POSIX shell reads it back: as it stands when it holds nothing the shell
+// interprets, else in single quotes.
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789_./:=@%+,-") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string ServiceModeAdvice(const OperationOutcome& outcome, const std::string& file,
+                              const std::string& port, const std::string& baud) {
+    const SendCheckResult* checks = outcome.checks.get();
+    std::string text;
+    if (checks != nullptr) {
+        text += std::to_string(checks->linesSent) +
+                (checks->linesSent == 1 ? " configuration line was" : " configuration lines were") +
+                " sent before the stop.\n";
+    }
+    text += std::string(StillInServiceModeMessage) + "\n";
+    const std::string portWords =
+        " --port " + ShellWord(port) + (baud.empty() ? "" : " --baud " + ShellWord(baud)) + " ";
+    if (checks != nullptr && !checks->backupPath.empty()) {
+        text +=
+            "To restore the configuration it had before (stored, the logger measuring "
+            "again), send the backup:\n  " +
+            std::string(ProgramName) + " send" + portWords + ShellWord(checks->backupPath) + "\n";
+    } else {
+        text +=
+            "No backup was taken (--backup DIR takes one). To finish the send, send the "
+            "file again:\n  " +
+            std::string(ProgramName) + " send" + portWords + ShellWord(file) + "\n";
+    }
+    return text;
 }
 
 namespace {
@@ -156,7 +212,8 @@ std::atomic<OperationRunner* const*> InterruptTargets{nullptr};
 std::atomic<std::size_t> InterruptTargetCount{0};
 std::atomic<bool> InterruptReceived{false};
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signal) {
+    InterruptSignal.store(signal);
     InterruptReceived.store(true);
     OperationRunner* const* targets = InterruptTargets.load();
     const std::size_t count = targets != nullptr ? InterruptTargetCount.load() : 0;
@@ -168,6 +225,7 @@ extern "C" void OnInterrupt(int) {
 InterruptStops::InterruptStops(std::vector<OperationRunner*> runners)
     : runners_(std::move(runners)) {
     InterruptReceived.store(false);
+    InterruptSignal.store(0);
     InterruptTargetCount.store(runners_.size());
     InterruptTargets.store(runners_.data());
     struct sigaction action {};
@@ -175,11 +233,13 @@ InterruptStops::InterruptStops(std::vector<OperationRunner*> runners)
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previousInt_);
     sigaction(SIGTERM, &action, &previousTerm_);
+    sigaction(SIGHUP, &action, &previousHup_);
 }
 
 InterruptStops::~InterruptStops() {
     sigaction(SIGINT, &previousInt_, nullptr);
     sigaction(SIGTERM, &previousTerm_, nullptr);
+    sigaction(SIGHUP, &previousHup_, nullptr);
     InterruptTargets.store(nullptr);
     InterruptTargetCount.store(0);
 }
@@ -209,9 +269,11 @@ int RunOperation(const StartOn& start, ConfigurationModel& model, CommandContext
     outcome = frontEnd.WaitFinished();
     runner.Join();
     ApplyOperationResult(outcome, model);
-    if (outcome.stopped) context.err << outcome.StoppedText() << "\n";
-    if (!outcome.linkErrorCause.empty())
+    if (outcome.stopped) {
+        context.err << outcome.StoppedText() << "\n";
+    } else if (!outcome.linkErrorCause.empty()) {
         context.err << ProgramName << ": " << outcome.linkErrorCause << "\n";
+    }
     return ExitStatusOf(outcome);
 }
 
@@ -290,6 +352,26 @@ int ReadFileToSend(const std::string& file, ConfigurationModel& model, CommandCo
     return ExitSuccess;
 }
 
+std::string RawTcpRateChangeRefusal(const ConfigurationModel& model) {
+    const std::optional<int> number = ParseComPortName(model.PcCom.Port);
+    if (!number) return "";
+    const std::optional<NetworkAddress> address = ParseNetworkAddress(PortDevicePath(*number));
+    if (!address || address->kind != NetworkAddress::Kind::RawTcp) return "";
+    const std::string& serial2 = model.System.Serial2;
+    const std::string& line = model.PcCom.BaudRate;
+    const std::optional<uint32_t> to = ParseDecimal<uint32_t>(serial2);
+    const std::optional<uint32_t> at = ParseDecimal<uint32_t>(line);
+    if (to && at ? *to == *at : serial2 == line) return "";
+    return "the file sets Serial2, the logger's line to this PC, to " + serial2 +
+           " bps, but the logger is reached over raw TCP (" + address->Text() + ") at " + line +
+           " bps, where the PC cannot follow it to a new rate: the rest of the send would arrive "
+           "garbled and the logger would be out of reach. Keep Serial2 at " +
+           line + " in the file, reach the logger as rfc2217://" + address->HostAndPort() +
+           " (the device server then follows the change), or send with --force and set the "
+           "device server's line to " +
+           serial2 + " bps as soon as the send has switched";
+}
+
 namespace {
 
 int RunSend(const Arguments& args, CommandContext& context) {
@@ -298,6 +380,11 @@ int RunSend(const Arguments& args, CommandContext& context) {
     ConfigurationModel model = NewDocumentFor(args);
     if (const int read = ReadFileToSend(args.positional[0], model, context); read != ExitSuccess)
         return read;
+    if (const std::string refusal = RawTcpRateChangeRefusal(model);
+        !refusal.empty() && !context.force) {
+        context.err << ProgramName << ": nothing was sent: " << refusal << "\n";
+        return ExitFailure;
+    }
     model.PcCom.SetSystemTime = args.Has("set-system-time") ? 1 : 0;
     SendChecks checks;
     checks.backup = args.Has("backup");
@@ -306,19 +393,18 @@ int RunSend(const Arguments& args, CommandContext& context) {
     checks.verify = !args.Has("no-verify");
     checks.changedOnly = args.Has("changed-only");
     OperationOutcome outcome;
-    int status = ExitSuccess;
-    if (!checks.backup && !checks.verify && !checks.changedOnly) {
-        status = RunOperation(&OperationRunner::StartUpload, model, context, outcome);
-    } else {
-        const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
-            return runner.StartCheckedUpload(model, checks, frontEnd);
-        };
-        status = RunOperation(start, model, context, outcome);
-    }
+    // Also a send without checks runs as one, so that its verdict can say what it sent.
+    const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
+        return runner.StartCheckedUpload(model, checks, frontEnd);
+    };
+    const int status = RunOperation(start, model, context, outcome);
     // A script gets the verdict of every send that ran, also one without checks or stopped.
     const bool json = args.Has("json");
     if (json && status != ExitNotStarted)
         WriteJsonDocument(context.out, SendJson(args.positional[0], model.PcCom.Port, outcome));
+    if (outcome.LeftInServiceMode())
+        context.err << ServiceModeAdvice(outcome, args.positional[0], args.values.at("port"),
+                                         args.Has("baud") ? args.values.at("baud") : "");
     if (outcome.stopped || !outcome.checks) return status;
     const SendCheckResult& result = *outcome.checks;
     if (!result.backupFailure.empty()) {
@@ -367,12 +453,24 @@ int RunResetDefaults(const Arguments& args, CommandContext& context) {
 
 }  // namespace
 
-// A setup file opened as the desktop opens one, on top of a new document's configuration.
+// A setup file opened as the desktop opens one, on top of a new document's configuration. A
+// file that sets no setting (prose, binary data, LF-only lines) is no configuration: comparing
+// it would compare the defaults, so it is refused with what it is.
 bool OpenToCompare(const std::string& file, ConfigurationModel& model, CommandContext& context) {
     NewDocumentConfiguration(model);
-    const FileResult opened = OpenSetupFile(model, file);
-    if (!opened) context.err << ProgramName << ": " << opened.message << "\n";
-    return static_cast<bool>(opened);
+    SetupFileReport report;
+    const FileResult opened = ReadSetupFile(model, file, report);
+    if (!opened) {
+        context.err << ProgramName << ": " << opened.message << "\n";
+        return false;
+    }
+    if (!report.SetsNothing()) return true;
+    for (const SetupFileFinding& finding : report.findings) {
+        if (finding.line == 0) context.err << FindingText(file, finding) << "\n";
+    }
+    context.err << ProgramName << ": nothing to compare: '" << file
+                << "' sets no setting, so it is no setup file\n";
+    return false;
 }
 
 namespace {
@@ -452,15 +550,19 @@ bool SameFile(const std::string& a, const std::string& b) {
     if (firstExists && secondExists)
         return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     if (firstExists != secondExists) return false;
+    // Neither is there yet: "X" and "./X" are one place once both are absolute.
+    namespace fs = std::filesystem;
     std::error_code ignored;
-    return std::filesystem::weakly_canonical(a, ignored) ==
-           std::filesystem::weakly_canonical(b, ignored);
+    return fs::weakly_canonical(fs::absolute(a, ignored), ignored).lexically_normal() ==
+           fs::weakly_canonical(fs::absolute(b, ignored), ignored).lexically_normal();
 }
 
 // Why the traffic log may not be written at path for this command, "" when it may: it would
 // empty a file the command reads or writes, or replace a write-protected file.
 std::string TrafficLogRefusal(const std::string& path, const Arguments& args,
                               const CommandContext& context) {
+    // As for -o, "-" would be standard output, which the command's own output uses.
+    if (path == "-") return "'-' is no file for the traffic log; name a file";
     std::vector<std::string> files = args.positional;
     if (args.values.count("output") != 0 && args.values.at("output") != "-")
         files.push_back(args.values.at("output"));

@@ -1,4 +1,7 @@
 // brevantsetup-cli: the setup-file and logger commands of BrevantSetup without a desktop.
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -41,8 +44,11 @@ void PrintUsage(std::ostream& os, const CommandTable& commands) {
           "3 no response from the logger, 4 no expected response, 5 port used by another\n"
           "application, 6 communication error, 7 commands the logger did not acknowledge,\n"
           "8 the operation could not be started, 9 send read back a setting that\n"
-          "differs from the one sent, 130 stopped by Ctrl+C. fleet exits with the worst\n"
-          "of its loggers' statuses (the order is in the man page, FLEET).\n";
+          "differs from the one sent, 10 send was stopped while its lines went out (the\n"
+          "logger is in service mode and not measuring; the command to restore it is\n"
+          "printed), 129, 130, 143 stopped by a closed terminal, Ctrl+C or kill (the\n"
+          "logger left service mode). fleet exits with the worst of its loggers'\n"
+          "statuses (the order is in the man page, FLEET).\n";
 }
 
 void PrintCommandUsage(std::ostream& os, const Command& c) {
@@ -114,6 +120,12 @@ int Main(const std::vector<std::string>& args) {
 }  // namespace brevant::cli
 
 int main(int argc, char** argv) {
+    // Nearly every command holds the logger's PIN and passwords (from a setup file or the
+    // logger): as a password manager does, the process makes no core dump and cannot be read
+    // by other processes of the user (ptrace, /proc/PID/mem).
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     try {
         return brevant::cli::Main(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {

@@ -155,7 +155,10 @@ std::string SendVerdict(const OperationOutcome& outcome) {
         parts.push_back("These settings differ from what was sent:\n" +
                         DifferencesText(checks->differences));
     }
-    if (parts.empty()) return SuccessVerdict;
+    if (parts.empty()) {
+        return checks != nullptr && checks->notReadBack ? NotReadBackVerdict(*checks)
+                                                        : SuccessVerdict;
+    }
     std::string text;
     for (std::string& part : parts) {
         while (!part.empty() && part.back() == '\n') part.pop_back();
@@ -164,9 +167,18 @@ std::string SendVerdict(const OperationOutcome& outcome) {
     return text;
 }
 
+std::string NotReadBackVerdict(const SendCheckResult& result) {
+    std::string text =
+        "Sent " + std::to_string(result.linesSent) + (result.linesSent == 1 ? " line" : " lines");
+    if (result.linesUnchanged > 0)
+        text += " (" + std::to_string(result.linesUnchanged) + " unchanged left out)";
+    return text + "; not read back.";
+}
+
 void UploadWithChecks(const LinkContext& link, ConfigurationModel model, const SendChecks& checks,
                       OperationFrontEnd& frontEnd) {
     SendCheckResult result;
+    result.notReadBack = !checks.verify;
     const bool readFirst = checks.backup || checks.changedOnly;
 
     // The phases share the bar by about how long each takes: a read takes about as long as

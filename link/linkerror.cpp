@@ -145,6 +145,15 @@ LinkFailure DescribeLinkFailure(uint32_t dwError, const std::string& portName,
     } else if (failure.linkError == LinkPortNotFound) {
         failure.cause =
             (portName.empty() ? "" : portName + ": ") + devicePath + " is not there (unplugged?)";
+    } else if (code == ENOTTY) {
+        // A device that takes no line settings (/dev/null, a disk, a file): no baud rate helps.
+        failure.linkError = LinkPortNotFound;
+        failure.cause = PortAndDevice(portName, devicePath) + ": not a serial port";
+    } else if (struct stat node{}; ::stat(devicePath.c_str(), &node) != 0 && errno == ENOENT) {
+        // The device was there when the port opened: an adapter unplugged during the operation.
+        failure.linkError = LinkPortNotFound;
+        failure.cause = PortAndDevice(portName, devicePath) +
+                        ": the device went away during the operation (unplugged?)";
     } else if (code == EACCES || code == EPERM) {
         failure.cause = "Permission denied on " + devicePath + ": add your user to the " +
                         DeviceGroup(devicePath) + " group, then log in again";

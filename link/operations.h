@@ -41,6 +41,11 @@ inline constexpr const char StoppedStoredWithoutEwsMessage[] =
     "Stopped. The logger has stored the new configuration, but with its early-warning system "
     "off (EWS 0): send again to switch it on.";
 
+// Beside StoppedUploadMessage: an upload stopped while its lines went out leaves the logger in
+// service mode on purpose (an "Exit" would make it measure with part of a configuration).
+inline constexpr const char StillInServiceModeMessage[] =
+    "The logger is still in service mode and is not measuring.";
+
 // How far an upload got: what a stop leaves the logger holding.
 enum class UploadStage {
     NothingSent,       // no configuration line yet (a send's first read included)
@@ -79,6 +84,11 @@ struct OperationOutcome {
 
     // What to tell the user about a stop ("" when not stopped).
     std::string StoppedText() const;
+    // An upload (a send's too) stopped while its configuration lines went out: the logger is
+    // still in service mode, not measuring, until a send or its backup puts it right.
+    bool LeftInServiceMode() const {
+        return stopped && kind == OperationKind::Upload && uploadStage == UploadStage::LinesSent;
+    }
 };
 
 // A phase as the user reads it: "Sending 45 of 177", or the phase alone without a count.
@@ -129,14 +139,14 @@ void RetrieveConfiguration(const LinkContext& link, ConfigurationModel model,
 
 // The queries of a retrieval, one bit each, in the order it sends them.
 enum ConfigurationSection : unsigned {
-    SectionAnalog = 1u << 0,         // "Config1?"
+    SectionAnalog = 1u << 0,           // "Config1?"
     SectionDigitalInternal = 1u << 1,  // "Config2?"
-    SectionSerial = 1u << 2,         // "Config3?"
-    SectionOutputs = 1u << 3,        // "Config4?"
-    SectionPolynomials = 1u << 4,    // "Config5?"
-    SectionEarlyWarning = 1u << 5,   // "EarlyWarning?": the rules, EWS and the SMS numbers
-    SectionModem = 1u << 6,          // "Modem?"
-    SectionSystem = 1u << 7,         // "System?"
+    SectionSerial = 1u << 2,           // "Config3?"
+    SectionOutputs = 1u << 3,          // "Config4?"
+    SectionPolynomials = 1u << 4,      // "Config5?"
+    SectionEarlyWarning = 1u << 5,     // "EarlyWarning?": the rules, EWS and the SMS numbers
+    SectionModem = 1u << 6,            // "Modem?"
+    SectionSystem = 1u << 7,           // "System?"
 };
 // A read of only these sections, in service mode like a retrieval, without the logger's
 // identity and serial-driver list: for reading back what was just sent.

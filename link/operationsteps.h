@@ -24,6 +24,20 @@ inline constexpr char SendingPhase[] = "Sending";
 inline constexpr char StoringPhase[] = "Storing the configuration in the logger";
 inline constexpr char ResettingPhase[] = "Resetting the logger to its default configuration";
 
+// Counts the lines of a reply that set a setting.
+class SettingLineCounter : public ParseObserver {
+public:
+    void LineNotUsed(int, const std::string&) override {}
+    void SettingRead(int line) override {
+        if (line != last_) ++lines;
+        last_ = line;
+    }
+    int lines = 0;
+
+private:
+    int last_ = 0;
+};
+
 class OperationSteps {
 public:
     OperationSteps(OperationKind kind, const LinkContext& link, ConfigurationModel& model,
@@ -64,6 +78,17 @@ public:
     // logger holds part of a configuration it has not stored).
     void ExitOnStop(bool exit) { exitOnStop_ = exit; }
 
+    // "Exit" after a step gave up, when service mode was asked for and a stop would send it:
+    // the operation's failure stands whatever becomes of this command.
+    void ExitAfterGiveUp() {
+        if (!serviceRequested_ || !exitOnStop_ || !link_.port.IsOpen()) return;
+        try {
+            Transact(link_, "Exit\r", "", 20);
+        } catch (const CSerialException& exception) {
+            BREVANT_TRACE("Handle Exception, Message %s\n", exception.GetErrorMessage().c_str());
+        }
+    }
+
     // Wakes the logger and takes it out of whatever mode it was in (the first step of the
     // retrieval and of the default reset).
     void WakeUp() {
@@ -74,9 +99,15 @@ public:
         Wait(150);
     }
 
-    // Back to normal operation, and the port closed (the last step of the same two).
+    // Back to normal operation, and the port closed (the last step of the same two). After a
+    // give-up too: a logger left in service mode does not measure, so "Exit" goes out whenever
+    // service mode was asked for, its result not counted.
     void LeaveServiceModeAndClose() {
-        Guarded("Exit\r", "", 20);
+        if (outcome_.linkError == LinkOk) {
+            Command("Exit\r", "", 20);
+        } else {
+            ExitAfterGiveUp();
+        }
         Progress(100);
         Wait(100);
         FlushAndClose();
@@ -84,11 +115,13 @@ public:
     }
 
     // The whole reply of the last command into the operation's model, as one configuration
-    // text.
-    void ParseReply() {
+    // text. Returns how many of its lines set a setting.
+    int ParseReply() {
         const std::size_t length = std::strlen(link_.receiveBuffer);
         if (length > 0) outcome_.replyReceived = true;
-        ParseConfigurationText(model_, link_.receiveBuffer, length);
+        SettingLineCounter counter;
+        ParseConfigurationText(model_, link_.receiveBuffer, length, &counter);
+        return counter.lines;
     }
 
     void EmptyReply() const { std::memset(link_.receiveBuffer, 0, ReceiveBufferSize); }
@@ -117,6 +150,8 @@ public:
             } else {
                 BREVANT_TRACE("Handle Exception, Message %s\n",
                               exception.GetErrorMessage().c_str());
+                // A line that failed once may still carry this (a timeout, not a lost device).
+                ExitAfterGiveUp();
                 const LinkFailure failure =
                     DescribeLinkFailure(exception.m_dwError, portName_, link_.port.DevicePath());
                 outcome_.linkError = failure.linkError;

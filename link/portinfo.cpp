@@ -39,6 +39,12 @@ std::string ReadAttribute(const fs::path& file) {
     std::getline(stream, line);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
         line.pop_back();
+    // A USB device names itself: an escape sequence or a zero byte in its name would reach the
+    // user's terminal or cut the name short. Each such byte shows as '?'.
+    for (char& c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) c = '?';
+    }
     return line;
 }
 

@@ -51,19 +51,21 @@ void Retrieve(const LinkContext& link, ConfigurationModel model, unsigned sectio
         struct Query {
             ConfigurationSection section;
             const char* command;
+            const char* what;  // what the block holds, as the user knows it
             int pollLimit;
             bool settle;
             int progress;
         };
         static const Query queries[] = {
-            {SectionAnalog, "Config1?\r", 350, false, 47},
-            {SectionDigitalInternal, "Config2?\r", 350, false, 54},
-            {SectionSerial, "Config3?\r", 350, false, 59},
-            {SectionOutputs, "Config4?\r", 350, false, 66},
-            {SectionPolynomials, "Config5?\r", 350, false, 70},
-            {SectionEarlyWarning, "EarlyWarning?\r", 350, false, 75},
-            {SectionModem, "Modem?\r", 70, true, 80},
-            {SectionSystem, "System?\r", 70, true, 90},
+            {SectionAnalog, "Config1?\r", "the analog inputs", 350, false, 47},
+            {SectionDigitalInternal, "Config2?\r", "the digital and internal inputs", 350, false,
+             54},
+            {SectionSerial, "Config3?\r", "the serial inputs", 350, false, 59},
+            {SectionOutputs, "Config4?\r", "the outputs", 350, false, 66},
+            {SectionPolynomials, "Config5?\r", "the polynomials", 350, false, 70},
+            {SectionEarlyWarning, "EarlyWarning?\r", "the early warning", 350, false, 75},
+            {SectionModem, "Modem?\r", "the modem", 70, true, 80},
+            {SectionSystem, "System?\r", "the system settings", 70, true, 90},
         };
         for (const Query& q : queries) {
             if ((sections & q.section) == 0) continue;
@@ -71,7 +73,16 @@ void Retrieve(const LinkContext& link, ConfigurationModel model, unsigned sectio
             op.Wait(100);
             op.Guarded(q.command, "\r\nOK", q.pollLimit);
             if (q.settle) op.Wait(100);
-            op.ParseReply();
+            const int settings = op.ParseReply();
+            // Every block holds settings: an OK alone would leave its part of the model at
+            // the defaults, to be saved or compared as if the logger held them.
+            if (op.linkError() == LinkOk && settings == 0) {
+                std::string command = q.command;
+                command.pop_back();
+                op.linkError() = LinkNoExpectedResponse;
+                op.outcome().linkErrorCause = "The logger answered \"" + command + "\" (" + q.what +
+                                              ") with no configuration line.";
+            }
             op.Progress(q.progress);
             op.EmptyReply();
         }

@@ -216,7 +216,10 @@ void UploadSteps(OperationSteps& op, ConfigurationModel& model,
     op.Wait(150);
     op.EnterServiceMode(100);
     op.Progress(1);
-    if (op.linkError() != LinkOk) return;
+    if (op.linkError() != LinkOk) {
+        op.ExitAfterGiveUp();
+        return;
+    }
 
     upload.CountLines();
     upload.ConfigurationLines();

@@ -1,6 +1,7 @@
 #include "model/backups.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,10 +62,31 @@ int Number(const std::string& text, std::size_t from, std::size_t count) {
     return std::stoi(text.substr(from, count));
 }
 
-// The serial number and the time of a backup's name; false for any other file name. A time
-// that does not exist (a 31st of February, an hour skipped by a clock change) is no backup's.
+// At most this many digits in the "-N" that tells apart backups of one second; the time
+// before ".txt" has six.
+constexpr std::size_t CounterDigits = 4;
+
+bool ParseStampedName(const std::string& name, std::string& serialNumber,
+                      std::chrono::system_clock::time_point& takenAt);
+
+// The serial number and the time of a backup's name, with or without its "-N"; false for any
+// other file name. A time that does not exist (a 31st of February, an hour skipped by a clock
+// change) is no backup's.
 bool ParseBackupName(const std::string& name, std::string& serialNumber,
                      std::chrono::system_clock::time_point& takenAt) {
+    constexpr std::size_t Extension = 4;  // ".txt"
+    if (name.size() > Extension && name.compare(name.size() - Extension, Extension, ".txt") == 0) {
+        const std::size_t end = name.size() - Extension;
+        const std::size_t dash = name.rfind('-', end - 1);
+        const std::size_t digits = dash == std::string::npos ? 0 : end - dash - 1;
+        if (digits > 0 && digits <= CounterDigits && AllDigits(name, dash + 1, digits))
+            return ParseStampedName(name.substr(0, dash) + ".txt", serialNumber, takenAt);
+    }
+    return ParseStampedName(name, serialNumber, takenAt);
+}
+
+bool ParseStampedName(const std::string& name, std::string& serialNumber,
+                      std::chrono::system_clock::time_point& takenAt) {
     if (name.size() <= StampLength) return false;
     const std::size_t at = name.size() - StampLength;
     if (name[at] != '-' || name[at + 9] != '-' || name.compare(at + 16, 4, ".txt") != 0 ||
@@ -146,12 +168,29 @@ BackupResult SaveBackup(const ConfigurationModel& model, const std::string& fold
     result.reason = MakePrivateFolders(folder);
     if (!result.reason.empty()) return result;
 
-    const std::string path = folder + "/" + BackupFileName(model.System.SN, at);
-    // A backup of the same second is replaced; the replacement keeps the old file's mode, so
-    // make sure that is private first.
-    struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ::chmod(path.c_str(), PrivateFileMode);
+    // Backups never replace each other: loggers that report one serial number, or one logger
+    // backed up twice in a second, get "-2", "-3", ... The name is claimed with an exclusive
+    // create, so that loggers backed up at once (a fleet) cannot take the same one; the
+    // finished file then replaces the empty claim.
+    const std::string name = BackupFileName(model.System.SN, at);
+    const std::string stem = name.substr(0, name.size() - 4);
+    std::string path;
+    for (int n = 1; path.empty(); ++n) {
+        if (n == 10000) {
+            result.reason = "no free backup name for " + folder + "/" + name;
+            return result;
+        }
+        const std::string candidate =
+            folder + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + ".txt");
+        const int claim =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFileMode);
+        if (claim >= 0) {
+            ::close(claim);
+            path = candidate;
+        } else if (errno != EEXIST) {
+            result.reason = candidate + ": " + std::system_category().message(errno);
+            return result;
+        }
     }
     StringSink text;
     WriteConfigurationText(model, text);
@@ -161,7 +200,10 @@ BackupResult SaveBackup(const ConfigurationModel& model, const std::string& fold
         file.Write(text.bytes);
         result.reason = file.Commit();
     }
-    if (!result.reason.empty()) return result;
+    if (!result.reason.empty()) {
+        ::unlink(path.c_str());  // the empty claim
+        return result;
+    }
     // The umask could only have taken bits away; the mode is exact whatever it was.
     ::chmod(path.c_str(), PrivateFileMode);
     result.path = path;

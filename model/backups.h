@@ -26,7 +26,8 @@ struct BackupResult {
 };
 
 // Saves model as a setup file in folder (created with 0700 when missing, with its parents),
-// readable by its owner only, written whole or not at all.
+// readable by its owner only, written whole or not at all, under BackupFileName; never over
+// another file: a name taken already gets "-2", "-3", ... before its ".txt".
 BackupResult SaveBackup(const ConfigurationModel& model, const std::string& folder,
                         std::chrono::system_clock::time_point at);
 

@@ -38,13 +38,24 @@ struct IntegerRead {
     int32_t value = 0;
     bool found = false;    // the text began with a number
     bool clamped = false;  // beyond the 32-bit range
+    std::size_t end = 0;   // where the number ends in the text read
 };
+
+// Whether a number that was found has more than white space after it, which the reading
+// ignores: "6O", "12.5", "1,5", "0x3C", "6 0" are typing slips, never what the logger reads.
+bool HasTrailingText(std::string_view text, std::size_t end) {
+    for (std::size_t i = end; i < text.size(); ++i) {
+        if (!IsSpace(text[i])) return true;
+    }
+    return false;
+}
 
 // A decimal integer from the start of the text after leading white space, up to the first
 // character that does not fit. Saturates at the 32-bit limits, as strtol with a 32-bit long
 // does, instead of wrapping into an arbitrary value. No number reads 0.
 IntegerRead ReadInteger(std::string_view text) {
     IntegerRead r;
+    const std::size_t leading = text.size() - TrimLeadingSpace(text).size();
     text = TrimLeadingSpace(text);
     std::size_t i = 0;
     bool negative = false;
@@ -68,6 +79,7 @@ IntegerRead ReadInteger(std::string_view text) {
     } else {
         r.value = static_cast<int32_t>(value);
     }
+    r.end = leading + i;
     return r;
 }
 
@@ -75,6 +87,7 @@ struct FloatRead {
     float value = 0.0f;
     bool found = false;
     bool clamped = false;  // beyond the float range: saturated, or flushed to zero
+    std::size_t end = 0;   // where the number ends in the text read
 };
 
 // Whether a decimal number that float cannot hold is too large (rather than too small), from
@@ -108,6 +121,7 @@ bool IsHugeDecimal(std::string_view s) {
 // strtod it never depends on the C locale's decimal point and takes no "inf", "nan" or hex.
 FloatRead ReadFloat(std::string_view text) {
     FloatRead r;
+    const std::size_t leading = text.size() - TrimLeadingSpace(text).size();
     text = TrimLeadingSpace(text);
     std::size_t i = 0;
     bool negative = false;
@@ -133,11 +147,17 @@ FloatRead ReadFloat(std::string_view text) {
     }
     r.found = true;
     r.value = negative ? -value : value;
+    r.end = leading + static_cast<std::size_t>(end - text.data());
     return r;
 }
 
 int32_t Flag(std::string_view value) {
     return value == "0" ? 0 : 1;
+}
+
+bool IsFlagValue(std::string_view value) {
+    value = TrimUnit(value, " ");
+    return value == "0" || value == "1";
 }
 
 // The running state of one call: the observer, the line being read and the channel number
@@ -170,7 +190,13 @@ struct ParseContext {
 
 // ---- Channel lines ------------------------------------------------------------------------
 
-enum class FieldOutcome { Used, UnknownKey, NotANumber, OutOfRange, Clamped };
+// NotWhole and NotAFlag still store what the logger would read ("6O" as 6, "yes" as 1).
+enum class FieldOutcome { Used, UnknownKey, NotANumber, OutOfRange, Clamped, NotWhole, NotAFlag };
+
+FieldOutcome SetFlag(int32_t& field, std::string_view value) {
+    field = Flag(value);
+    return IsFlagValue(value) ? FieldOutcome::Used : FieldOutcome::NotAFlag;
+}
 
 FieldOutcome ApplyPolyOutput(std::string& poly, std::string& output, char key,
                              std::string_view value) {
@@ -186,9 +212,9 @@ FieldOutcome ApplyPolyOutput(std::string& poly, std::string& output, char key,
 
 FieldOutcome ApplyAnalog(AnalogInput& a, char key, std::string_view value) {
     switch (key) {
-        case 'M': a.Measure = Flag(value); break;
-        case 'V': a.Vect = Flag(value); break;
-        case 'R': a.Ratio = Flag(value); break;
+        case 'M': return SetFlag(a.Measure, value);
+        case 'V': return SetFlag(a.Vect, value);
+        case 'R': return SetFlag(a.Ratio, value);
         case 'U': a.Polarity = PolarityOfCode(value); break;
         case 'A': a.Sensor.assign(value); break;
         case 'G': {
@@ -197,6 +223,7 @@ FieldOutcome ApplyAnalog(AnalogInput& a, char key, std::string_view value) {
             const char* range = RangeOfGainCode(std::to_string(code.value));
             if (range == nullptr) return FieldOutcome::OutOfRange;
             a.Range = range;
+            if (HasTrailingText(value, code.end)) return FieldOutcome::NotWhole;
             break;
         }
         default: return ApplyPolyOutput(a.Poly, a.Output, key, value);
@@ -206,7 +233,7 @@ FieldOutcome ApplyAnalog(AnalogInput& a, char key, std::string_view value) {
 
 FieldOutcome ApplyDigital(DigitalInput& d, char key, std::string_view value) {
     switch (key) {
-        case 'M': d.Measure = Flag(value); break;
+        case 'M': return SetFlag(d.Measure, value);
         case 'A': d.Sensor.assign(value); break;
         default:
             if (const char* type = DigitalTypeOfKey(key)) {
@@ -232,7 +259,7 @@ FieldOutcome ApplyInternal(InternalInput& in, char key, std::string_view value) 
 
 FieldOutcome ApplySerial(SerialInput& s, char key, std::string_view value) {
     switch (key) {
-        case 'M': s.Measure = Flag(value); break;
+        case 'M': return SetFlag(s.Measure, value);
         case 'C': s.Com.assign("COM").append(value); break;
         case 'S': s.BaudRate.assign(value); break;
         case 'B': s.Bits.assign(value); break;
@@ -249,10 +276,10 @@ FieldOutcome ApplyOutput(OutputChannel& o, char key, std::string_view value) {
     switch (key) {
         case 'I': o.Input.assign(value); break;
         case 'L': break;  // the logger's own field: accepted, nothing in the model for it
-        case 'N': o.Min = Flag(value); break;
-        case 'X': o.Max = Flag(value); break;
-        case 'S': o.Sdev = Flag(value); break;
-        case 'V': o.Vect = Flag(value); break;
+        case 'N': return SetFlag(o.Min, value);
+        case 'X': return SetFlag(o.Max, value);
+        case 'S': return SetFlag(o.Sdev, value);
+        case 'V': return SetFlag(o.Vect, value);
         case 'P': o.Poly.assign("P").append(value); break;
         case 'A': o.Alias.assign(value); break;
         default: return FieldOutcome::UnknownKey;
@@ -292,7 +319,8 @@ FieldOutcome ApplyPolynomial(Polynomial& p, char key, std::string_view value) {
     const FloatRead r = ReadFloat(value);
     *coefficient = r.value;  // like atof, text that is no number reads 0
     if (!r.found) return FieldOutcome::NotANumber;
-    return r.clamped ? FieldOutcome::Clamped : FieldOutcome::Used;
+    if (r.clamped) return FieldOutcome::Clamped;
+    return HasTrailingText(value, r.end) ? FieldOutcome::NotWhole : FieldOutcome::Used;
 }
 
 // Channels in use per kind letter; 0 for a letter that starts no channel line.
@@ -347,6 +375,11 @@ bool ApplyNumberField(ParseContext& c, char kind, int limit, std::string_view va
         return true;
     }
     c.channel = number.value;
+    if (HasTrailingText(value, number.end)) {
+        c.Report(kind, ": channel number \"", value, "\" is not a whole number; read as ",
+                 number.value);
+        return true;
+    }
     return false;
 }
 
@@ -390,6 +423,16 @@ void ParseChannelLine(ParseContext& c, std::string_view line) {
                         break;
                     case FieldOutcome::OutOfRange:
                         c.Report(kind, ' ', c.channel, ": gain code out of range 1..8");
+                        break;
+                    case FieldOutcome::NotWhole:
+                        c.SettingRead();
+                        c.Report(kind, ' ', c.channel, ": ", key, " \"", value,
+                                 "\" is not a number as written; only its start is read");
+                        break;
+                    case FieldOutcome::NotAFlag:
+                        c.SettingRead();
+                        c.Report(kind, ' ', c.channel, ": ", key, " \"", value,
+                                 "\" is neither 0 nor 1; read as 1");
                         break;
                     case FieldOutcome::Clamped:
                         c.SettingRead();  // stored, saturated
@@ -560,6 +603,9 @@ int32_t ReadNumberField(ParseContext& c, const KeyEntry& entry, std::string_view
     const IntegerRead r = ReadInteger(value);
     if (!blank && !r.found) c.Report(KeyName(entry), ": value is not a number");
     if (r.clamped) c.Report(KeyName(entry), ": value beyond the 32-bit range");
+    if (r.found && HasTrailingText(value, r.end)) {
+        c.Report(KeyName(entry), ": \"", value, "\" is not a whole number; read as ", r.value);
+    }
     return r.value;
 }
 
@@ -567,6 +613,10 @@ float ReadFloatField(ParseContext& c, const KeyEntry& entry, std::string_view va
     const FloatRead r = ReadFloat(value);
     if (!blank && !r.found) c.Report(KeyName(entry), ": value is not a number");
     if (r.clamped) c.Report(KeyName(entry), ": value beyond the float range");
+    if (r.found && HasTrailingText(value, r.end)) {
+        c.Report(KeyName(entry), ": \"", value, "\" is not a number; read as \"",
+                 value.substr(0, r.end), "\"");
+    }
     return r.value;
 }
 
@@ -581,11 +631,16 @@ void ApplyModemOnTime(ParseContext& c, std::string_view value, bool blank) {
     if (one != std::string_view::npos) {
         const IntegerRead r = ReadInteger(value.substr(0, one));
         if (!r.found) c.Report("ModemOnTime: hour is not a number");
+        if (r.found && HasTrailingText(value.substr(0, one), r.end))
+            c.Report("ModemOnTime: hour is not a whole number; read as ", r.value);
         hour = r.value;
     }
     if (two != std::string_view::npos) {
-        const IntegerRead r = ReadInteger(value.substr(one + 1, two - one - 1));
+        const std::string_view part = value.substr(one + 1, two - one - 1);
+        const IntegerRead r = ReadInteger(part);
         if (!r.found) c.Report("ModemOnTime: minute is not a number");
+        if (r.found && HasTrailingText(part, r.end))
+            c.Report("ModemOnTime: minute is not a whole number; read as ", r.value);
         minute = r.value;
     }
     if (!blank && two == std::string_view::npos) {
@@ -654,7 +709,11 @@ void ApplyKeyLine(ParseContext& c, const KeyEntry& entry, std::string_view line,
             break;
         case Key::Vref: m.System.Vref = ReadFloatField(c, entry, value, blank); break;
         case Key::DataFormat: m.System.DataFormat.assign(DataFormatOfCode(value)); break;
-        case Key::RS485: m.System.RS485 = Flag(value); break;
+        case Key::RS485:
+            m.System.RS485 = Flag(value);
+            if (!blank && !IsFlagValue(value))
+                c.Report("RS485: \"", value, "\" is neither 0 nor 1; read as 1");
+            break;
         case Key::ModemInterval:
             m.Modem.ModemInterval = ReadFloatField(c, entry, value, blank);
             break;

@@ -89,9 +89,10 @@ struct ForeignFile {
 };
 
 const std::string Utf16Text("\xFF\xFEN\0a\0m\0e\0 \0A\0\r\0\n\0", 18);
-const std::string BinaryData("\x7f"
-                             "ELF\x02\x01\x01\0\0\0\n\x03\0>\0",
-                             16);
+const std::string BinaryData(
+    "\x7f"
+    "ELF\x02\x01\x01\0\0\0\n\x03\0>\0",
+    16);
 
 TEST_F(CliTest, CheckNamesEveryLineTheReaderSkipsCutsOrChanges) {
     const std::vector<ForeignFile> cases = {
@@ -99,8 +100,7 @@ TEST_F(CliTest, CheckNamesEveryLineTheReaderSkipsCutsOrChanges) {
          "e\r\n",
          "x.txt:1: 4 bytes the logger cannot store dropped, from column 8 (characters outside "
          "ASCII)\n"},
-        {"Name A\r\nModemPIN 1234\nPassword secret\r\n",
-         "x.txt:2: no CR at the end of the line\n"},
+        {"Name A\r\nModemPIN 1234\nPassword secret\r\n", "x.txt:2: no CR at the end of the line\n"},
         {"MeasInterval\t60\r\n",
          "x.txt:1: 1 byte the logger cannot store dropped, from column 13 (tab)\n"
          "x.txt:1: matches no key and no channel kind\n"
@@ -108,7 +108,8 @@ TEST_F(CliTest, CheckNamesEveryLineTheReaderSkipsCutsOrChanges) {
         {"Name " + std::string(130, 'x') + "\r\n",
          "x.txt:1: line of 136 bytes with its CR; the logger takes 127 at most and would cut "
          "it\n"},
-        {"Name A\rMeasInterval 60\r\n", "x.txt:1: CR at column 7 inside the line; read as two lines\n"},
+        {"Name A\rMeasInterval 60\r\n",
+         "x.txt:1: CR at column 7 inside the line; read as two lines\n"},
         {std::string("MeasInterval 60\r\nName A\0B\r\nLogInterval 300\r\n", 44),
          "x.txt:2: zero byte at column 7; the rest of the line is not read\n"
          "x.txt:2: no CR at the end of the line\n"},
@@ -117,6 +118,9 @@ TEST_F(CliTest, CheckNamesEveryLineTheReaderSkipsCutsOrChanges) {
          "x.txt:1: empty line; skipped\nx.txt:2: empty line; skipped\n"
          "x.txt: sets no setting at all\n"},
         {"SaveConfig\r\n", "x.txt: sets no setting at all\n"},
+        {"MeasInterval 6O\r\nLogInterval 6 0\r\n",
+         "x.txt:1: MeasInterval: \"6O\" is not a whole number; read as 6\n"
+         "x.txt:2: LogInterval: \"6 0\" is not a whole number; read as 6\n"},
         // Read as written, but values that no list of the forms offers and the logger does not
         // take: a polynomial "PP3" and speeds its ports do not have.
         {"Serial2 4800\r\na 12, M=1, U=0, G=2, R=0, P=P3, O=1\r\n"
@@ -148,10 +152,12 @@ TEST_F(CliTest, InputsThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
     WriteFile(In("a.txt"), "Name A\r\n");
     WriteFile(In("big.txt"), "Name A\r\n");
     fs::resize_file(In("big.txt"), 16 * 1024 * 1024 + 1);  // sparse: no disk taken
-    const std::string fifo = "brevantsetup-cli: cannot read 'fifo': it is a FIFO, not a regular "
-                             "file; a setup file is read only from one\n";
-    const std::string big = "brevantsetup-cli: cannot read 'big.txt': it is 16777217 bytes, "
-                            "more than the 16 MiB a setup file could ever be\n";
+    const std::string fifo =
+        "brevantsetup-cli: cannot read 'fifo': it is a FIFO, not a regular "
+        "file; a setup file is read only from one\n";
+    const std::string big =
+        "brevantsetup-cli: cannot read 'big.txt': it is 16777217 bytes, "
+        "more than the 16 MiB a setup file could ever be\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"check", "fifo"}, fifo},
         {{"load", "a.txt", "fifo", "-o", "x.txt"}, fifo},
@@ -200,6 +206,22 @@ TEST_F(CliTest, OutputsAreOnlyEverRegularFiles) {
             EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
             EXPECT_EQ(KindOf(In(target)), kind);
         }
+    }
+    // A link to nothing was replaced by a file.
+    fs::create_symlink("nowhere.txt", In("dangling"));
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"new", "-o", "dangling"},
+             {"load", "a.txt", "-o", "dangling"},
+             {"retrieve", "--port", "COM250", "-o", "dangling"},
+         }) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("'dangling': it is a symbolic link to a file that does not exist"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(fs::is_symlink(In("dangling")));
+        EXPECT_FALSE(fs::exists(In("nowhere.txt")));
     }
 }
 
@@ -279,13 +301,12 @@ TEST_F(CliTest, NewVerboseNamesTheSensorCatalogueItRead) {
     WriteFile(configHome / "BrevantSetup" / "sensor.ini", "Mine;digital;count;0;1;0;0;1\n");
     run = Run({"new", "-v", "-o", "x.txt"});
     EXPECT_EQ(run.err, "brevantsetup-cli: sensor catalogue " +
-                           (configHome / "BrevantSetup" / "sensor.ini").string() +
-                           " (1 sensor)\n");
+                           (configHome / "BrevantSetup" / "sensor.ini").string() + " (1 sensor)\n");
 
     WriteFile(In("sensor.ini"), "Here;digital;count;0;1;0;0;1\nThere;digital;freq;0;1;0;0;2\n");
     run = Run({"new", "-v", "-o", "x.txt"});
-    EXPECT_EQ(run.err, "brevantsetup-cli: sensor catalogue " + In("sensor.ini").string() +
-                           " (2 sensors)\n");
+    EXPECT_EQ(run.err,
+              "brevantsetup-cli: sensor catalogue " + In("sensor.ini").string() + " (2 sensors)\n");
 
     // Without any, it says where it looked; without --verbose it says nothing. (The build
     // folder has the sample beside its programs, as an installation does.)
@@ -487,8 +508,8 @@ TEST_F(CliLinkTest, APortTheUserMayNotOpenNamesTheDeviceAndTheCure) {
     EXPECT_EQ(run.status, 6);
     EXPECT_EQ(run.err,
               "Error Message: Communication Error. Check PC baud rate setting, please.\n"
-              "brevantsetup-cli: Permission denied on " + device + ": add your user to the " +
-                  group + " group, then log in again\n");
+              "brevantsetup-cli: Permission denied on " +
+                  device + ": add your user to the " + group + " group, then log in again\n");
     EXPECT_TRUE(logger.CommandLog().empty());
 }
 
@@ -568,6 +589,120 @@ TEST_F(CliLinkTest, InterruptStopsTheOperationClosesThePortAndExitsWith130) {
     EXPECT_EQ(Run({"retrieve", "--port", "COM250", "-o", "x.txt"}).status, 0);
 }
 
+// Each signal that ends a command takes the logger out of service mode first, so that it
+// measures again; a closed terminal (SIGHUP) ended the program at once with the logger in it.
+TEST_F(CliLinkTest, EverySignalThatEndsARetrievalLeavesServiceModeWithItsOwnStatus) {
+    brevant::sim::FaultOptions faults;
+    faults.slowBaud = 2400;  // a retrieval of many seconds
+    logger.SetFaults(faults);
+    for (const auto& [signal, status] :
+         {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+        SCOPED_TRACE(signal);
+        logger.ClearCommandLog();
+        const pid_t child = Spawn({"retrieve", "--port", "COM250", "-o", "x.txt"});
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(logger.WaitForCommand("Config1?\r", std::chrono::seconds(30)));
+        ASSERT_TRUE(logger.InServiceMode());
+        ::kill(child, signal);
+        const Outcome run = WaitSpawned(child);
+        EXPECT_EQ(run.status, status);
+        EXPECT_EQ(run.err, "Stopped.\n");
+        EXPECT_FALSE(fs::exists(In("x.txt")));
+        // The logger hears the Exit once the reply it is slowly sending is out.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (logger.InServiceMode() && std::chrono::steady_clock::now() < deadline)
+            ::usleep(20000);
+        EXPECT_FALSE(logger.InServiceMode());
+        EXPECT_EQ(logger.CommandLog().back().text, "Exit\r");
+    }
+}
+
+// A send stopped while its lines go out keeps the logger in service mode on purpose (an Exit
+// would have it measure with half a configuration): it says so, with the command that puts it
+// right, and exits with a status of its own instead of passing for a plain Ctrl+C.
+TEST_F(CliLinkTest, ASendStoppedMidwaySaysTheLoggerIsInServiceModeAndHowToRestoreIt) {
+    const brevant::ConfigurationModel before = logger.Configuration();
+    WriteFile(In("change.txt"),
+              Replaced(LoggerSetupFile(), "MeasInterval 60\r\n", "MeasInterval 120\r\n"));
+    for (const bool withBackup : {true, false}) {
+        SCOPED_TRACE(withBackup);
+        logger.ClearCommandLog();
+        std::vector<std::string> args = {"send", "change.txt", "--port", "COM250", "--json"};
+        if (withBackup) args.insert(args.end(), {"--backup", "my backups"});
+        const pid_t child = Spawn(args);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(logger.WaitForCommand("MeasInterval 120\r", std::chrono::seconds(60)));
+        ::kill(child, SIGINT);
+        const Outcome run = WaitSpawned(child);
+        EXPECT_EQ(run.status, 10);
+        EXPECT_TRUE(logger.InServiceMode());
+        EXPECT_NE(run.out.find("\"inServiceMode\": true"), std::string::npos) << run.out;
+        const std::regex said(
+            "Stopped\\. The logger may hold part of the new configuration, which it has not "
+            "saved\\.\n[0-9]+ configuration lines were sent before the stop\\.\n"
+            "The logger is still in service mode and is not measuring\\.\n.*:\n  "
+            "brevantsetup-cli send --port COM250 (.*)\n");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(run.err, match, said)) << run.err;
+        std::string file = match[1];
+        if (withBackup) {
+            ASSERT_EQ(file.rfind("'my backups/", 0), 0u) << file;
+            file = file.substr(1, file.size() - 2);
+            EXPECT_EQ(ReadFile(In(file)), [&] {
+                brevant::StringSink sink;
+                brevant::WriteConfigurationText(before, sink);
+                return sink.bytes;
+            }());
+        } else {
+            EXPECT_EQ(file, "change.txt");
+        }
+        // The command it names runs as printed and leaves the logger measuring.
+        const Outcome restored = Run({"send", "--port", "COM250", file});
+        EXPECT_EQ(restored.status, 0) << restored.err;
+        EXPECT_FALSE(logger.InServiceMode());
+        EXPECT_EQ(logger.Configuration().System.MeasInterval, withBackup ? 60 : 120);
+    }
+}
+
+// A core dump of a running send held the PIN and passwords.
+TEST_F(CliLinkTest, ARunningSendMakesNoCoreDumpAndCannotBeReadByOtherProcesses) {
+    brevant::sim::FaultOptions faults;
+    faults.slowBaud = 2400;
+    logger.SetFaults(faults);
+    WriteFile(In("pin.txt"), Replaced(LoggerSetupFile(), "ModemPIN ", "ModemPIN 4711"));
+    const pid_t child = Spawn({"send", "pin.txt", "--port", "COM250", "--no-verify"});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(logger.WaitForCommand("Service\r", std::chrono::seconds(30)));
+    const std::string proc = "/proc/" + std::to_string(child);
+    const std::string limits = ReadFile(proc + "/limits");
+    const std::regex noCore("Max core file size +0 +0 ");
+    EXPECT_TRUE(std::regex_search(limits, noCore)) << limits;
+    // A process that may not be dumped has its /proc files owned by root, out of the user's
+    // reach; as root the test cannot tell them apart.
+    struct stat status {};
+    ASSERT_EQ(::stat((proc + "/environ").c_str(), &status), 0);
+    if (::geteuid() != 0) EXPECT_EQ(status.st_uid, 0u);
+    ::kill(child, SIGTERM);
+    const Outcome run = WaitSpawned(child);
+    EXPECT_EQ(run.status, 143);
+}
+
+// A logger that answered a query with OK alone gave exit 0 and a saved file of defaults.
+TEST_F(CliLinkTest, ARetrievalFailsNamingTheBlockAnsweredWithNoConfigurationLine) {
+    brevant::sim::FaultOptions faults;
+    faults.okOnly = true;
+    logger.SetFaults(faults);
+    const Outcome run = Run({"retrieve", "--port", "COM250", "-o", "x.txt"});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err,
+              "Error Message: No Expected  Response from Datalogger\nbrevantsetup-cli: The logger "
+              "answered \"Config1?\" (the analog inputs) with no configuration line.\n");
+    EXPECT_FALSE(fs::exists(In("x.txt")));
+    // Given up after service mode, it left service mode all the same.
+    EXPECT_EQ(logger.CommandLog().back().text, "Exit\r");
+    EXPECT_FALSE(logger.InServiceMode());
+}
+
 TEST_F(CliLinkTest, UnacknowledgedCommandsAreListedMaskedWithTheirOwnStatus) {
     brevant::sim::FaultOptions faults;
     faults.neverAcknowledge = {"ModemPIN "};
@@ -576,6 +711,13 @@ TEST_F(CliLinkTest, UnacknowledgedCommandsAreListedMaskedWithTheirOwnStatus) {
     const Outcome run = Run({"send", "pin.txt", "--port", "COM250"});
     EXPECT_EQ(run.status, 7);
     EXPECT_EQ(run.err, "Commands with no response:\n  ModemPIN ****\n");
+
+    // The EWS lines go out with CR LF: each is an item of its own, with no blank one after it.
+    faults.neverAcknowledge = {"EWS "};
+    logger.SetFaults(faults);
+    const Outcome ews = Run({"send", "pin.txt", "--port", "COM250", "--no-verify"});
+    EXPECT_EQ(ews.status, 7);
+    EXPECT_EQ(ews.err, "Commands with no response:\n  EWS 0\n  EWS 0\n  EWS 0\n");
 }
 
 TEST_F(CliTest, DiffOfSetupFilesWithTheSameSettingsPrintsNothingAndExitsZero) {
@@ -699,6 +841,10 @@ TEST_F(CliLinkTest, ATrafficLogNamingAnotherFileOfTheCommandIsRefused) {
         {"retrieve", "--port", "COM250", "-o", "out.txt", "--traffic", "./out.txt"},
         {"retrieve", "--port", "COM250", "-o", "new.txt", "--traffic", "new.txt"},
         {"reset-defaults", "--port", "COM250", "-o", "out.txt", "--traffic", "out.txt"},
+        // Neither there yet: one file by two spellings (the setup file went over the log,
+        // and reset-defaults still reset the logger).
+        {"retrieve", "--port", "COM250", "-o", "new.txt", "--traffic", "./new.txt"},
+        {"reset-defaults", "--port", "COM250", "-o", "./new.txt", "--traffic", "new.txt"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -706,6 +852,11 @@ TEST_F(CliLinkTest, ATrafficLogNamingAnotherFileOfTheCommandIsRefused) {
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("a file of this command"), std::string::npos) << run.err;
     }
+    // "-" is no file: it made one named "-".
+    const Outcome dash = Run({"retrieve", "--port", "COM250", "-o", "out.txt", "--traffic", "-"});
+    EXPECT_EQ(dash.status, 2);
+    EXPECT_NE(dash.err.find("'-' is no file for the traffic log"), std::string::npos) << dash.err;
+    EXPECT_FALSE(fs::exists(In("-")));
     EXPECT_TRUE(logger.CommandLog().empty());
     EXPECT_EQ(ReadFile(In("a.txt")), "Name A\r\n");
     EXPECT_EQ(ReadFile(In("out.txt")), "earlier bytes");
@@ -728,8 +879,9 @@ TEST_F(CliLinkTest, SendRefusesAFileTheProgramWouldNotHaveWrittenAndSendsNothing
         {"binary", BinaryData},
         {"prose", "Dear team,\r\nplease find attached.\r\n"},
         {"a line without its CR", lostCr},
-        {"letters the logger cannot store", "Name Gr\xC3\xBC\xC3\x9F"
-                                            "e\r\n"},
+        {"letters the logger cannot store",
+         "Name Gr\xC3\xBC\xC3\x9F"
+         "e\r\n"},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
@@ -750,9 +902,85 @@ TEST_F(CliLinkTest, SendRefusesAFileTheProgramWouldNotHaveWrittenAndSendsNothing
     WriteFile(In("x.txt"), lostCr);
     const Outcome forced = Run({"send", "x.txt", "--port", "COM250", "--force", "--no-verify"});
     EXPECT_EQ(forced.status, 0) << forced.err;
-    EXPECT_NE(forced.err.find(": no CR at the end of the line\n"), std::string::npos)
-        << forced.err;
+    EXPECT_NE(forced.err.find(": no CR at the end of the line\n"), std::string::npos) << forced.err;
     EXPECT_EQ(logger.Configuration().Modem.ModemPIN, "");
+}
+
+// Each was sent as 6 (or 12, 1, 0) with the verdict that the logger holds what was sent.
+TEST_F(CliLinkTest, AMistypedNumberIsAFindingThatSendAndLoadRefuse) {
+    const int before = logger.Configuration().System.MeasInterval;
+    for (const char* typed : {"6O", "12.5", "1,5", "0x3C", "6e1", "6 0"}) {
+        SCOPED_TRACE(typed);
+        const std::string file = Replaced(LoggerSetupFile(), "MeasInterval 60\r\n",
+                                          std::string("MeasInterval ") + typed + "\r\n");
+        WriteFile(In("x.txt"), file);
+        const std::size_t line = static_cast<std::size_t>(std::count(
+                                     file.begin(), file.begin() + file.find(typed), '\n')) +
+                                 1;
+        const std::string finding = "x.txt:" + std::to_string(line) + ": MeasInterval: \"" + typed +
+                                    "\" is not a whole number";
+
+        const Outcome check = Run({"check", "x.txt"});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out.rfind(finding, 0), 0u) << check.out;
+
+        logger.ClearCommandLog();
+        const Outcome send = Run({"send", "x.txt", "--port", "COM250"});
+        EXPECT_EQ(send.status, 2);
+        EXPECT_EQ(send.out, "");
+        EXPECT_EQ(send.err.rfind(finding, 0), 0u) << send.err;
+        EXPECT_TRUE(logger.CommandLog().empty());
+
+        const Outcome load = Run({"load", "x.txt", "-o", "out.txt"});
+        EXPECT_EQ(load.status, 2);
+        EXPECT_EQ(load.err.rfind(finding, 0), 0u) << load.err;
+        EXPECT_FALSE(fs::exists(In("out.txt")));
+    }
+    EXPECT_EQ(logger.Configuration().System.MeasInterval, before);
+    // --force takes the file as the logger would read it.
+    EXPECT_EQ(Run({"load", "x.txt", "-o", "out.txt", "--force"}).status, 0);
+    EXPECT_NE(ReadFile(In("out.txt")).find("MeasInterval 6\r\n"), std::string::npos);
+}
+
+// load wrote a clean-looking file of defaults (PIN and passwords blank) for each of these, and
+// diff of two of them printed nothing with exit 0.
+TEST_F(CliTest, LoadAndDiffRefuseAFileThatIsNoSetupFile) {
+    WriteFile(In("good.txt"), "Name Good\r\n");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"LF-only lines", "Name A\nModemPIN 1234\n"},
+        {"prose", "Dear team,\r\nplease find attached.\r\n"},
+        {"binary", BinaryData},
+        {"UTF-16", Utf16Text},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        WriteFile(In("x.txt"), bytes);
+        const Outcome load = Run({"load", "good.txt", "x.txt", "-o", "out.txt"});
+        EXPECT_EQ(load.status, 2);
+        EXPECT_NE(load.err.find("x.txt: sets no setting at all\n"), std::string::npos) << load.err;
+        EXPECT_NE(load.err.find("--force loads it anyway"), std::string::npos) << load.err;
+        EXPECT_FALSE(fs::exists(In("out.txt")));
+
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"diff", "good.txt", "x.txt"},
+              std::vector<std::string>{"diff", "x.txt", "good.txt"}}) {
+            const Outcome diff = Run(args);
+            EXPECT_EQ(diff.status, 2);
+            EXPECT_EQ(diff.out, "");
+            EXPECT_NE(diff.err.find("brevantsetup-cli: nothing to compare: 'x.txt' sets no "
+                                    "setting, so it is no setup file\n"),
+                      std::string::npos)
+                << diff.err;
+        }
+    }
+    WriteFile(In("binary.bin"), BinaryData);
+    WriteFile(In("prose.txt"), "Dear team,\r\nplease find attached.\r\n");
+    const Outcome both = Run({"diff", "binary.bin", "prose.txt"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err,
+              "binary.bin: binary data, not the text of a setup file; its lines are not read as "
+              "written\nbinary.bin: sets no setting at all\nbrevantsetup-cli: nothing to "
+              "compare: 'binary.bin' sets no setting, so it is no setup file\n");
 }
 
 TEST_F(CliLinkTest, SendReadsBackAndComparesUnlessToldNotTo) {
@@ -764,13 +992,21 @@ TEST_F(CliLinkTest, SendReadsBackAndComparesUnlessToldNotTo) {
 
     const Outcome verified = Run({"send", "change.txt", "--port", "COM250", "--changed-only"});
     EXPECT_EQ(verified.status, 9) << verified.err;
-    EXPECT_EQ(verified.out,
-              "These settings differ from what was sent:\nMeasInterval: 120 -> 60\n");
+    EXPECT_EQ(verified.out, "These settings differ from what was sent:\nMeasInterval: 120 -> 60\n");
 
     const Outcome unverified =
         Run({"send", "change.txt", "--port", "COM250", "--changed-only", "--no-verify"});
     EXPECT_EQ(unverified.status, 0) << unverified.err;
-    EXPECT_EQ(unverified.out.find("differ"), std::string::npos) << unverified.out;
+    // It says what it did, never that the logger holds what was sent: nothing checked that.
+    EXPECT_TRUE(std::regex_match(unverified.out,
+                                 std::regex("Sent 1 line \\([0-9]+ unchanged left out\\); not read "
+                                            "back\\.\n")))
+        << unverified.out;
+
+    const Outcome plain = Run({"send", "change.txt", "--port", "COM250", "--no-verify"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(std::regex_match(plain.out, std::regex("Sent [0-9]+ lines; not read back\\.\n")))
+        << plain.out;
 }
 
 // ---- send with checks ----------------------------------------------------------------------
@@ -847,6 +1083,19 @@ TEST_F(CliLinkTest, PortsNamesEachUsbAdapterByItsMakerProductAndSerialNumber) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "COM33\t" + node.string() + "\tFTDI FT232R USB UART (serial A50285BI)\n" +
                            "COM250\t" + logger.DevicePath() + "\n");
+
+    // A device that names itself with an escape sequence or a zero byte reaches no terminal.
+    brevant::test::PtyPeer rogue;
+    brevant::test::FakeUsbAdapter named;
+    named.manufacturer = std::string("Ev\x1b[2Jil\0Corp\a", 14);
+    named.product = "UART";
+    system.AddUsbTty(rogue.DevicePath(), named);
+    setenv("BREVANTSETUP_PORTMAP", ("default=off COM34=" + rogue.DevicePath()).c_str(), 1);
+    setenv("BREVANTSETUP_SYSTEM_ROOT", In("system").c_str(), 1);
+    const Outcome shown = Run({"ports"});
+    unsetenv("BREVANTSETUP_SYSTEM_ROOT");
+    EXPECT_EQ(shown.out,
+              "COM34\t" + rogue.DevicePath() + "\tEv?[2Jil?Corp? UART (serial A50285BI)\n");
 }
 
 // ---- reset-defaults --backup, and the line beneath each failure -----------------------------
@@ -899,7 +1148,9 @@ TEST_F(CliLinkTest, ResetDefaultsWhoseBackupFailsResetsNothingAndSaysWhy) {
 TEST_F(CliLinkTest, AMissingDeviceOrUnmappedPortIsNamedNotBlamedOnTheBaudRate) {
     const std::string missing = In("ttyUSB0").string();  // unplugged: no such device
     setenv("BREVANTSETUP_PORTMAP",
-           ("default=off COM250=" + logger.DevicePath() + " COM33=" + missing).c_str(), 1);
+           ("default=off COM250=" + logger.DevicePath() + " COM33=" + missing + " COM34=/dev/null")
+               .c_str(),
+           1);
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -910,6 +1161,9 @@ TEST_F(CliLinkTest, AMissingDeviceOrUnmappedPortIsNamedNotBlamedOnTheBaudRate) {
         {{"reset-defaults", "--port", "COM7", "--backup", "backups"},
          "Error Message: COM port not found\nbrevantsetup-cli: COM7 is not a serial port of "
          "this PC (no device is assigned to it).\n"},
+        {{"retrieve", "--port", "COM34", "-o", "x.txt"},
+         "Error Message: COM port not found\nbrevantsetup-cli: COM34 (/dev/null): not a serial "
+         "port\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -919,6 +1173,25 @@ TEST_F(CliLinkTest, AMissingDeviceOrUnmappedPortIsNamedNotBlamedOnTheBaudRate) {
         EXPECT_EQ(run.err.find("baud"), std::string::npos);
     }
     EXPECT_TRUE(logger.CommandLog().empty());
+}
+
+// An adapter unplugged while the logger answers: the device is gone, not the baud rate wrong.
+TEST_F(CliLinkTest, ADeviceThatGoesAwayMidwayIsNamedNotBlamedOnTheBaudRate) {
+    brevant::sim::FaultOptions faults;
+    faults.slowBaud = 2400;
+    logger.SetFaults(faults);
+    const std::string link = In("ttyUSB0").string();  // the adapter's device node
+    fs::create_symlink(logger.DevicePath(), link);
+    setenv("BREVANTSETUP_PORTMAP", ("default=off COM33=" + link).c_str(), 1);
+    const pid_t child = Spawn({"retrieve", "--port", "COM33", "-o", "x.txt"});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(logger.WaitForCommand("Config1?\r", std::chrono::seconds(30)));
+    fs::remove(link);
+    logger.HangUp();
+    const Outcome run = WaitSpawned(child);
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.err, "Error Message: COM port not found\nbrevantsetup-cli: COM33 (" + link +
+                           "): the device went away during the operation (unplugged?)\n");
 }
 
 // The station's setup file with what a retrieval adds and what must never be printed in clear.
@@ -1025,6 +1298,43 @@ TEST_F(CliTest, ReportReplacesOnlyRegularFilesAndWriteProtectedOnesWithForce) {
 
 // A logger behind a serial device server: --port takes its address as it takes COMn, and a
 // connection that cannot be made says where it tried.
+// Over raw TCP the device server sets the line's rate: a Serial2 switch cut the logger off
+// (SaveConfig, the EWS line and Exit garbled, the logger out of reach). Such a send is refused
+// before a byte goes out, saying what to do; the same rate goes through.
+TEST_F(CliLinkTest, ARateChangeOverRawTcpIsRefusedWithWhatToDo) {
+    using Server = brevant::test::DeviceServer;
+    const std::string missing = Server::Unavailable(Server::Kind::Ser2netRaw);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    const Server server(Server::Kind::Ser2netRaw, logger.DevicePath(), logger.LineSpeed());
+    const std::string address = server.Address();
+    const std::string hostAndPort = address.substr(std::string("tcp://").size());
+    const std::string held = LoggerSetupFile();
+    WriteFile(In("slower.txt"), Replaced(held, "Serial2 115200\r\n", "Serial2 9600\r\n"));
+    WriteFile(In("same.txt"), Replaced(held, "Name ", "Name Weir "));
+
+    const Outcome refused = Run({"send", "slower.txt", "--port", address});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(
+        refused.err,
+        "brevantsetup-cli: nothing was sent: the file sets Serial2, the logger's line to this "
+        "PC, to 9600 bps, but the logger is reached over raw TCP (" +
+            address +
+            ") at 115200 bps, where the PC cannot follow it to a new rate: the rest of the "
+            "send would arrive garbled and the logger would be out of reach. Keep Serial2 "
+            "at 115200 in the file, reach the logger as rfc2217://" +
+            hostAndPort +
+            " (the device server then follows the change), or send with --force and set "
+            "the device server's line to 9600 bps as soon as the send has switched\n");
+    EXPECT_TRUE(logger.CommandLog().empty());
+    EXPECT_FALSE(logger.InServiceMode());
+
+    const Outcome sent = Run({"send", "same.txt", "--port", address});
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(logger.Configuration().System.Name.rfind("Weir ", 0), 0u);
+    EXPECT_EQ(logger.LineSpeed(), 115200);
+}
+
 TEST_F(CliLinkTest, PortTakesANetworkAddress) {
     using Server = brevant::test::DeviceServer;
     const std::string missing = Server::Unavailable(Server::Kind::Ser2netRfc2217);
@@ -1038,8 +1348,9 @@ TEST_F(CliLinkTest, PortTakesANetworkAddress) {
     const std::string closed = "127.0.0.1:" + std::to_string(brevant::test::FreeLoopbackPort());
     const Outcome refused = Run({"retrieve", "--port", "tcp://" + closed, "-o", "x.txt"});
     EXPECT_EQ(refused.status, 6);
-    EXPECT_EQ(refused.err, "Error Message: COM port not found\nbrevantsetup-cli: Cannot connect to " +
-                               closed + ": connection refused\n");
+    EXPECT_EQ(refused.err,
+              "Error Message: COM port not found\nbrevantsetup-cli: Cannot connect to " + closed +
+                  ": connection refused\n");
 
     const Outcome malformed = Run({"retrieve", "--port", "tcp://10.0.0.5", "-o", "x.txt"});
     EXPECT_EQ(malformed.status, 2);

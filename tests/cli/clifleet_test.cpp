@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,8 +155,8 @@ TEST_F(CliFleetTest, SendToSixteenLoggersReportsEachOnItsOwnAndTheWorstStatus) {
     }
     WriteFile(In("stations.csv"), list);
 
-    const Outcome run = Run({"fleet", "send", "--list", "stations.csv", "--backup", "backups",
-                             "--changed-only"});
+    const Outcome run =
+        Run({"fleet", "send", "--list", "stations.csv", "--backup", "backups", "--changed-only"});
     EXPECT_EQ(run.status, 6) << run.out << run.err;  // the hang-up is the worst
     const std::vector<TableRow> rows = Table(run.out);
     ASSERT_EQ(rows.size(), 16u) << run.out;
@@ -278,8 +280,10 @@ TEST_F(CliFleetTest, AListThatIsNotWholeIsRefusedNamingItsLineBeforeAnyLoggerIsT
         std::string message;
     } cases[] = {
         {"retrieve", "A,COM1\n", "l.csv:1: a row is station,port,file[,baud], not 2 fields"},
-        {"retrieve", "A,COM1,a.txt\n#\nB,COM1,b.txt\n", "l.csv:3: the port 'COM1' is also on line 1"},
-        {"retrieve", "A,COM1,a.txt\nB,COM2,./a.txt\n", "l.csv:2: the file './a.txt' is also written on line 1"},
+        {"retrieve", "A,COM1,a.txt\n#\nB,COM1,b.txt\n",
+         "l.csv:3: the port 'COM1' is also on line 1"},
+        {"retrieve", "A,COM1,a.txt\nB,COM2,./a.txt\n",
+         "l.csv:2: the file './a.txt' is also written on line 1"},
         {"send", "A,COM1,a.txt\nB,COM9,b.txt,300x\n", "l.csv:2: the baud rate '300x'"},
         {"diff", "A,COM1,a.txt\nB,\"COM2,b.txt\n", "l.csv:2: a quote is never closed"},
         {"diff", "A,\"COM1\"x,a.txt\n", "l.csv:1: text after a closing quote"},
@@ -289,6 +293,19 @@ TEST_F(CliFleetTest, AListThatIsNotWholeIsRefusedNamingItsLineBeforeAnyLoggerIsT
         {"diff", ",COM1,a.txt\n", "l.csv:1: the station has no name"},
         {"retrieve", "A,COM1,-\n", "l.csv:1: '-' is no file for a fleet"},
         {"diff", "station,port,file\n# none\n", "the list 'l.csv' names no logger"},
+        // One device by two spellings: both rows would talk to it at once.
+        {"diff", "A,tcp://127.0.0.1:7060,a.txt\nB,tcp://localhost:7060,b.txt\n",
+         "l.csv:2: the port 'tcp://localhost:7060' is also on line 1 under another name"},
+        {"diff", "A,tcp://127.0.0.1:7060,a.txt\nB,tcp://127.0.0.1:07060,b.txt\n",
+         "l.csv:2: the port 'tcp://127.0.0.1:07060' is also on line 1"},
+        {"diff", "A,tcp://127.0.0.1:7060,a.txt\nB,rfc2217://127.0.0.1:7060,b.txt\n",
+         "l.csv:2: the port 'rfc2217://127.0.0.1:7060' is also on line 1"},
+        // An output that is the list itself would replace the list.
+        {"retrieve", "A,COM1,l.csv\n", "l.csv:1: the file 'l.csv' is the list itself"},
+        {"retrieve", "A,COM1,./l.csv\n", "l.csv:1: the file './l.csv' is the list itself"},
+        // A quoted line end in a station would split its row of the table.
+        {"diff", "\"North\nEast\",COM1,a.txt\n",
+         "l.csv:1: the station's name holds a line end or a control byte"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
@@ -306,12 +323,92 @@ TEST_F(CliFleetTest, AListThatIsNotWholeIsRefusedNamingItsLineBeforeAnyLoggerIsT
     WriteFile(In("l.csv"), "A,COM1,a.txt\nB,COM2,b.txt\n");
     EXPECT_NE(Run({"fleet", "diff", "--list", "l.csv"}).err.find("l.csv:2: the port 'COM2'"),
               std::string::npos);
+    // So are two aliases of one device, a link and the device it names.
+    fs::create_symlink(loggers[0]->DevicePath(), In("logger-link"));
+    setenv("BREVANTSETUP_PORTMAP",
+           ("default=off COM1=" + loggers[0]->DevicePath() + " COM2=" + In("logger-link").string())
+               .c_str(),
+           1);
+    EXPECT_NE(Run({"fleet", "diff", "--list", "l.csv"})
+                  .err.find("l.csv:2: the port 'COM2' is also on line 1 under another name"),
+              std::string::npos);
+    fs::remove(In("logger-link"));
     EXPECT_EQ(Run({"fleet", "diff", "--list", "missing.csv"}).status, 2);
     EXPECT_EQ(Run({"fleet", "diff", "--list", "l.csv", "--jobs", "0"}).status, 2);
     EXPECT_EQ(Run({"fleet", "diff", "--list", "l.csv", "--backup", "b"}).status, 2);
     EXPECT_EQ(Run({"fleet", "upload", "--list", "l.csv"}).status, 2);
     for (const auto& logger : loggers) EXPECT_TRUE(logger->CommandLog().empty());
     EXPECT_FALSE(fs::exists(In("a.txt")));
+}
+
+// A list saved by a spreadsheet as "CSV UTF-8" starts with a byte order mark: its heading was
+// taken for a logger. Loggers that report one serial number lost all backups but one, and a
+// send without read-back claimed that each logger held what was sent.
+TEST_F(CliFleetTest, AHeadingAfterAByteOrderMarkIsAHeadingAndEachLoggerGetsItsOwnBackup) {
+    StartLoggers(3);
+    for (int k = 0; k < 3; ++k) {
+        brevant::ConfigurationModel held = loggers[k]->Configuration();
+        held.System.SN = "03201000";
+        loggers[k]->Stop();
+        loggers[k] = std::make_unique<brevant::sim::LoggerSimulator>(held);
+        loggers[k]->Start();
+    }
+    std::string map = "default=off";
+    for (int k = 0; k < 3; ++k)
+        map += " COM" + std::to_string(k + 1) + "=" + loggers[k]->DevicePath();
+    setenv("BREVANTSETUP_PORTMAP", map.c_str(), 1);
+    std::string list = "\xEF\xBB\xBFstation,port,file\n";
+    for (int k = 0; k < 3; ++k) {
+        const std::string file = "s" + std::to_string(k) + ".txt";
+        WriteFile(In(file), Replaced(SetupFileOf(k), "MeasInterval 60\r\n", "MeasInterval 90\r\n"));
+        list += "S" + std::to_string(k) + ",COM" + std::to_string(k + 1) + "," + file + "\n";
+    }
+    WriteFile(In("l.csv"), list);
+
+    const Outcome run =
+        Run({"fleet", "send", "--list", "l.csv", "--backup", "backups", "--no-verify"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<TableRow> rows = Table(run.out);
+    ASSERT_EQ(rows.size(), 3u) << run.out;
+    for (const TableRow& row : rows) {
+        EXPECT_EQ(row.result, "ok");
+        EXPECT_TRUE(
+            std::regex_match(row.verdict, std::regex("Sent [0-9]+ lines; not read back\\.")))
+            << row.verdict;
+    }
+    std::set<std::string> backups;
+    for (const auto& entry : fs::directory_iterator(In("backups")))
+        backups.insert(entry.path().filename().string());
+    EXPECT_EQ(backups.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(loggers[k]->Configuration().System.MeasInterval, 90);
+}
+
+// A fleet send stopped while a logger's lines go out leaves that logger in service mode on
+// purpose: its row says so with the command that restores its backup, and the fleet exits 10.
+TEST_F(CliFleetTest, ASendStoppedMidwayNamesTheLoggerLeftInServiceModeAndItsRestore) {
+    StartLoggers(1);
+    WriteFile(In("s.txt"), Replaced(SetupFileOf(0), "MeasInterval 60\r\n", "MeasInterval 90\r\n"));
+    WriteFile(In("l.csv"), "S0,COM1,s.txt\n");
+    const pid_t child = Spawn({"fleet", "send", "--list", "l.csv", "--backup", "backups"});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(loggers[0]->WaitForCommand("MeasInterval 90\r", std::chrono::seconds(60)));
+    ::kill(child, SIGINT);
+    const Outcome run = WaitSpawned(child);
+    EXPECT_EQ(run.status, 10);
+    EXPECT_TRUE(loggers[0]->InServiceMode());
+    const std::vector<TableRow> rows = Table(run.out);
+    ASSERT_EQ(rows.size(), 1u) << run.out;
+    EXPECT_EQ(rows[0].result, "stopped in service mode");
+    EXPECT_EQ(
+        rows[0].verdict,
+        "Stopped. The logger may hold part of the new configuration, which it has not saved.");
+    std::smatch restore;
+    ASSERT_TRUE(std::regex_search(
+        run.err, restore, std::regex("brevantsetup-cli send --port COM1 (backups/[^\n]+)\n")))
+        << run.err;
+    EXPECT_EQ(Run({"send", "--port", "COM1", restore[1]}).status, 0);
+    EXPECT_FALSE(loggers[0]->InServiceMode());
+    EXPECT_EQ(loggers[0]->Configuration().System.MeasInterval, 60);
 }
 
 // Ctrl+C stops the loggers being spoken to, as the single commands do, and starts no more.

@@ -285,9 +285,9 @@ TEST_F(CliJsonLinkTest, SendGivesTheSettingsTheLoggerKeptAndTheCommandsItDidNotA
               std::vector<std::string>{"MeasInterval: 120 -> 60"});
     EXPECT_TRUE(document["verified"].toBool(false));
 
-    // A send without checks prints nothing on standard output, the commands the logger did not
-    // acknowledge on standard error (each a wait for its answer: one run only); the document
-    // says the same, the PIN masked.
+    // A send without checks lists the commands the logger did not acknowledge on standard
+    // error (each a wait for its answer: one run only); the document says the same, the PIN
+    // masked, and how many lines went out.
     faults.neverAcknowledge = {"ModemPIN "};
     logger.SetFaults(faults);
     WriteFile(In("pin.txt"), "ModemPIN 4711\r\n");
@@ -301,9 +301,21 @@ TEST_F(CliJsonLinkTest, SendGivesTheSettingsTheLoggerKeptAndTheCommandsItDidNotA
     EXPECT_EQ(Bytes(document["verdict"]), "Commands with no response:");
     EXPECT_EQ(Bytes(document["verdictText"]), "Commands with no response:\nModemPIN ****");
     EXPECT_FALSE(document["verified"].toBool(true));
-    EXPECT_TRUE(document["linesSent"].isNull());
+    EXPECT_GT(document["linesSent"].toInt(-1), 100);
     EXPECT_TRUE(document["backupPath"].isNull());
     EXPECT_TRUE(document["differences"].toArray().isEmpty());
+
+    // Without verify, a send that went well says what it did, never the verified verdict.
+    logger.SetFaults(brevant::sim::FaultOptions());
+    const Outcome unverified =
+        Run({"send", "pin.txt", "--port", "COM250", "--no-verify", "--json"});
+    EXPECT_EQ(unverified.status, 0) << unverified.err;
+    document = Parsed(unverified.out).object();
+    const int sent = document["linesSent"].toInt(-1);
+    EXPECT_GT(sent, 100);
+    EXPECT_EQ(Bytes(document["verdict"]),
+              "Sent " + std::to_string(sent) + " lines; not read back.");
+    EXPECT_FALSE(document["verified"].toBool(true));
 
     // A file refused before the logger is touched: its findings on standard error, no document.
     WriteFile(In("bad.txt"), "Name A\r\nbogus\r\n");

@@ -109,6 +109,49 @@ protected:
         return outcome;
     }
 
+    // Starts the program in the test's folder without waiting, standard output and error
+    // into .stdout and .stderr there, for a test that signals it while it runs.
+    pid_t Spawn(const std::vector<std::string>& args) const {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int out =
+                ::open((folder_ / ".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err =
+                ::open((folder_ / ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::chdir(folder_.c_str()) != 0) ::_exit(127);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            std::vector<char*> argv{const_cast<char*>(program_.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program_.c_str(), argv.data());
+            ::_exit(127);
+        }
+        return child;
+    }
+
+    // The exit status of a spawned program, with what it wrote; -1 when it did not exit
+    // normally within two minutes (it is killed then).
+    Outcome WaitSpawned(pid_t child) const {
+        Outcome outcome;
+        int wait = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        pid_t ended = 0;
+        while ((ended = ::waitpid(child, &wait, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            ::usleep(10000);
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &wait, 0);
+        } else if (ended == child && WIFEXITED(wait)) {
+            outcome.status = WEXITSTATUS(wait);
+        }
+        outcome.out = ReadFile(folder_ / ".stdout");
+        outcome.err = ReadFile(folder_ / ".stderr");
+        return outcome;
+    }
+
     fs::path In(const std::string& name) const { return folder_ / name; }
 
     std::vector<std::string> FolderEntries() const {

@@ -438,7 +438,9 @@ TEST_F(LiveReading, TextWithoutLineBreaksIsDroppedPastTheLimitAndLinesGoOn) {
     EXPECT_EQ(lines[1], "05.03.2024 12:00:00 1.5 20.1");
 }
 
-TEST_F(LiveReading, HangUpWhileReadingShowsTheCommunicationErrorAndFreesTheWord) {
+// The simulator's hang-up closes its pseudo-terminal, whose device then goes away, as an
+// unplugged adapter's does.
+TEST_F(LiveReading, HangUpWhileReadingNamesTheDeviceThatWentAwayAndFreesTheWord) {
     ASSERT_TRUE(runner.StartLiveReading(model, live));
     logger.Print("Logger started\r\n");
     ASSERT_TRUE(live.WaitForLine("Logger started"));
@@ -449,11 +451,12 @@ TEST_F(LiveReading, HangUpWhileReadingShowsTheCommunicationErrorAndFreesTheWord)
     const auto boxes = live.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, ErrorCaption);
-    EXPECT_EQ(boxes[0].text, std::string(CommunicationErrorMessage) + "\nCOM250 (" + device +
-                                 "): Input/output error");
+    const std::string cause =
+        "COM250 (" + device + "): the device went away during the operation (unplugged?)";
+    EXPECT_EQ(boxes[0].text, std::string(PortNotFoundMessage) + "\n" + cause);
     EXPECT_EQ(boxes[0].busyWhileShown, uint32_t{BusyLiveView}) << "the bit goes after the box";
-    EXPECT_EQ(live.LinkErrorAtFinish(), LinkCommunicationError);
-    EXPECT_EQ(live.CauseAtFinish(), "COM250 (" + device + "): Input/output error");
+    EXPECT_EQ(live.LinkErrorAtFinish(), LinkPortNotFound);
+    EXPECT_EQ(live.CauseAtFinish(), cause);
     EXPECT_EQ(live.BusyAtFinish(), 0u);
 }
 

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/scopedvariable.h"
@@ -162,6 +164,43 @@ TEST(BackupsTest, ListGivesTheBackupsOfOneLoggerNewestFirstAndNothingElse) {
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].serialNumber, "SN-77");
     EXPECT_TRUE(ListBackups((temporary.path() / "missing").string(), "SN-7").empty());
+}
+
+// Three loggers reporting one serial number, backed up at once by a fleet, got one file
+// between them: two backups were lost.
+TEST(BackupsTest, BackupsOfOneSerialNumberInOneSecondNeverReplaceEachOther) {
+    const test::TemporaryFolder temporary("backups");
+    const std::string folder = temporary.path().string();
+    const Clock::time_point at = LocalTime(2024, 1, 2, 3, 4, 5);
+    constexpr int Loggers = 4;
+    std::vector<BackupResult> results(Loggers);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < Loggers; ++k) {
+        threads.emplace_back([&, k] {
+            ConfigurationModel logger = LoggerWith("SN-7");
+            logger.System.Name = "Station " + std::to_string(k);
+            results[k] = SaveBackup(logger, folder, at);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    std::set<std::string> paths;
+    for (int k = 0; k < Loggers; ++k) {
+        ASSERT_TRUE(results[k]) << results[k].reason;
+        paths.insert(results[k].path);
+        EXPECT_NE(ReadFile(results[k].path).find("Name Station " + std::to_string(k) + "\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(ModeOf(results[k].path), 0600u);
+    }
+    EXPECT_EQ(paths.size(), static_cast<std::size_t>(Loggers));
+    EXPECT_EQ(paths.count(folder + "/" + BackupFileName("SN-7", at)), 1u);
+    EXPECT_EQ(paths.count(folder + "/SN-7-20240102-030405-2.txt"), 1u);
+    const std::vector<BackupEntry> listed = ListBackups(folder, "SN-7");
+    ASSERT_EQ(listed.size(), static_cast<std::size_t>(Loggers));
+    for (const BackupEntry& entry : listed) {
+        EXPECT_EQ(entry.serialNumber, "SN-7");
+        EXPECT_EQ(entry.takenAt, at);
+    }
 }
 
 TEST(BackupsTest, ASerialNumberIsFoundUnderTheNameItsBackupsGet) {

@@ -554,7 +554,29 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"ModemOnTime 6:30\r\n", {{1, "ModemOnTime"}}},
         ReportCase{"xx Name Station\r\n", {{1, "Name"}}}, ReportCase{"Logger Version 2\r\n", {}},
         ReportCase{"EWS 0\r\nEWS 1", {{2, "no CR at the end of the line"}}},
-        ReportCase{"EWS 0\r\n", {}}));
+        ReportCase{"EWS 0\r\n", {}},
+        // A number followed by text the reading ignores is a slip, never what was meant: each
+        // is stored as its start but told, so that it is not sent as another number.
+        ReportCase{"MeasInterval 6O\r\nMeasInterval 12.5\r\nMeasInterval 1,5\r\n"
+                   "MeasInterval 0x3C\r\nMeasInterval 6e1\r\nMeasInterval 6 0\r\n"
+                   "MeasInterval 60 sec\r\nTimeZone -1 \r\n",
+                   {{1, "\"6O\" is not a whole number; read as 6"},
+                    {2, "\"12.5\" is not a whole number; read as 12"},
+                    {3, "\"1,5\" is not a whole number; read as 1"},
+                    {4, "\"0x3C\" is not a whole number; read as 0"},
+                    {5, "\"6e1\" is not a whole number; read as 6"},
+                    {6, "\"6 0\" is not a whole number; read as 6"}}},
+        ReportCase{"Vref 2500,5 mV\r\nModemInterval 1.5x hr\r\nVref 2.5e3 mV\r\n",
+                   {{1, "Vref: \"2500,5\" is not a number; read as \"2500\""},
+                    {2, "ModemInterval: \"1.5x\" is not a number"}}},
+        ReportCase{"ModemOnTime 6O:30:00\r\nModemOnTime 06:3O:00\r\n",
+                   {{1, "hour is not a whole number"}, {2, "minute is not a whole number"}}},
+        ReportCase{"a 1O, M=1\r\na 10, G=4x\r\np 1, 0=1.5.2\r\n",
+                   {{1, "channel number \"1O\""}, {2, "G \"4x\""}, {3, "0 \"1.5.2\""}}},
+        ReportCase{"a 1, M=O\r\no 2, N=yes\r\nRS485 l\r\n",
+                   {{1, "M \"O\" is neither 0 nor 1"},
+                    {2, "N \"yes\" is neither 0 nor 1"},
+                    {3, "RS485: \"l\" is neither 0 nor 1"}}}));
 
 TEST_F(ParserTest, WriterOutputOfDefaultModelChecksClean) {
     StringSink sink;

@@ -556,6 +556,17 @@ TEST(SendVerdictTest, SaysSuccessOnlyWhenEverythingSentIsHeld) {
     stopped.uploadStage = UploadStage::LinesSent;
     OperationOutcome plainUpload;
     plainUpload.kind = OperationKind::Upload;
+    // Sent without verify: nothing says what the logger holds.
+    const auto unverified = [&](int sent, int unchanged, const std::string& noResponse) {
+        OperationOutcome o = outcome(LinkOk, noResponse, {});
+        auto checks = std::make_shared<SendCheckResult>(*o.checks);
+        checks->verified = false;
+        checks->notReadBack = true;
+        checks->linesSent = sent;
+        checks->linesUnchanged = unchanged;
+        o.checks = checks;
+        return o;
+    };
 
     const struct {
         const char* name;
@@ -576,6 +587,11 @@ TEST(SendVerdictTest, SaysSuccessOnlyWhenEverythingSentIsHeld) {
         {"backup failed", outcome(LinkOk, "", {}, "Nothing was sent: the backup failed: full"),
          "Nothing was sent: the backup failed: full"},
         {"stopped", stopped, StoppedUploadMessage},
+        {"not read back", unverified(167, 0, ""), "Sent 167 lines; not read back."},
+        {"Quick Send not read back", unverified(1, 166, ""),
+         "Sent 1 line (166 unchanged left out); not read back."},
+        {"not read back, unacknowledged", unverified(167, 0, "EWS 1\r"),
+         "Commands with no response:\nEWS 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -326,9 +326,10 @@ TEST_F(Operations, SilentLoggerLeavesTheOwnersModelAsItWasAndSaysSo) {
     ApplyRetrievalReset(reset);
     ASSERT_TRUE(fe.outcome.model);
     EXPECT_EQ(SetupText(*fe.outcome.model), SetupText(reset));
-    // No query goes out once service mode was refused.
-    EXPECT_EQ(LogTexts(logger),
-              (std::vector<std::string>{"\r", "Exit\r", "Service\r", "Service\r", "Service\r"}));
+    // No query goes out once service mode was refused; the logger may have entered it all the
+    // same, so "Exit" ends the give-up.
+    EXPECT_EQ(LogTexts(logger), (std::vector<std::string>{"\r", "Exit\r", "Service\r", "Service\r",
+                                                          "Service\r", "Exit\r"}));
 }
 
 TEST_F(Operations, RetrievalThatFailsHalfWayLeavesTheOwnersModelByteForByte) {
@@ -354,7 +355,10 @@ TEST_F(Operations, RetrievalThatFailsHalfWayLeavesTheOwnersModelByteForByte) {
     EXPECT_EQ(configlines::Digital(*fe.outcome.model, 8), configlines::Digital(logged, 8));
     const std::vector<std::string> sent = LogTexts(logger);
     EXPECT_FALSE(Contains(sent, "Config4?\r"));
-    EXPECT_EQ(sent.back(), "Config3?\r");
+    // Given up in service mode, the retrieval still leaves it, so the logger measures again.
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2], "Config3?\r");
+    EXPECT_EQ(sent.back(), "Exit\r");
     EXPECT_FALSE(LoggerPort.IsOpen());
     EXPECT_EQ(fe.progress.back(), 0);
 }
@@ -507,7 +511,9 @@ TEST_F(Operations, UnacknowledgedSecretsAreListedMasked) {
               configlines::MeasInterval(sent.System) + "\rModemPIN ****\rPassword ****\r");
 }
 
-TEST_F(Operations, HangUpDuringAReplyIsACommunicationError) {
+// The simulator's hang-up closes its pseudo-terminal, whose device then goes away, as an
+// unplugged adapter's does: no baud rate is to blame.
+TEST_F(Operations, HangUpDuringAReplyNamesTheDeviceThatWentAway) {
     sim::FaultOptions faults;
     faults.hangUpDuring = "Config2?\r";
     logger.SetFaults(faults);
@@ -516,8 +522,9 @@ TEST_F(Operations, HangUpDuringAReplyIsACommunicationError) {
     RecordingFrontEnd fe;
     Run(Retrieval, fe);
     ASSERT_EQ(fe.boxes.size(), 1u);
-    EXPECT_EQ(fe.boxes[0].text, "Communication Error. Check PC baud rate setting, please.");
-    EXPECT_EQ(fe.outcome.linkErrorCause, "COM250 (" + device + "): Input/output error");
+    EXPECT_EQ(fe.boxes[0].text, "COM port not found");
+    EXPECT_EQ(fe.outcome.linkErrorCause,
+              "COM250 (" + device + "): the device went away during the operation (unplugged?)");
     EXPECT_EQ(fe.busyAtFinish, 0u);
 }
 
@@ -704,8 +711,8 @@ TEST_F(Operations, EachOperationStopsAtEachOfItsStepsPromptlyAndSaysWhereItStopp
     std::vector<StopCase> cases;
     cases.push_back({"retrieval", Retrieval, "\r", StoppedMessage, asBefore});
     for (const char* q :
-         {"Exit\r", "Service\r", "?\r", "SerialDriver?\r", "Config1?\r", "Config2?\r",
-          "Config3?\r", "Config4?\r", "Config5?\r", "EarlyWarning?\r", "Modem?\r", "System?\r"}) {
+         {"Exit\r", "Service\r", "?\r", "SerialDriver?\r", "Config1?\r", "Config2?\r", "Config3?\r",
+          "Config4?\r", "Config5?\r", "EarlyWarning?\r", "Modem?\r", "System?\r"}) {
         cases.push_back({"retrieval", Retrieval, q, StoppedMessage});
     }
     cases.push_back({"default reset", DefaultReset, "\r", StoppedMessage, asBefore});
@@ -718,8 +725,7 @@ TEST_F(Operations, EachOperationStopsAtEachOfItsStepsPromptlyAndSaysWhereItStopp
          {configlines::Name(logged.System) + "\r", configlines::Analog(logged, 12) + "\r",
           configlines::Poly(logged, 1) + "\r", configlines::SmsNumber(logged.Modem, 1) + "\r",
           configlines::Serial2(logged.System) + "\r"}) {
-        cases.push_back(
-            {"upload", Upload, q, StoppedUploadMessage, LoggerAfterStop::InService});
+        cases.push_back({"upload", Upload, q, StoppedUploadMessage, LoggerAfterStop::InService});
     }
     // The first store keeps the early warning off; the EWS 1 line and a second store follow.
     cases.push_back({"upload", Upload, "SaveConfig\r", StoppedStoredWithoutEwsMessage});
@@ -749,9 +755,9 @@ TEST_F(Operations, StopDuringTheLongestWaitAtTheRealTiming) {
     sim::FaultOptions faults;
     faults.silent = true;
     logger.SetFaults(faults);
-    const std::chrono::milliseconds took =
-        StopAndCheck({"retrieval", Retrieval, "Service\r", StoppedMessage, LoggerAfterStop::AsBefore},
-                     realTimeRunner, logger, model);
+    const std::chrono::milliseconds took = StopAndCheck(
+        {"retrieval", Retrieval, "Service\r", StoppedMessage, LoggerAfterStop::AsBefore},
+        realTimeRunner, logger, model);
     std::printf("stop at the real timing: %lld ms\n", static_cast<long long>(took.count()));
     EXPECT_LT(took, 2s);
 }

@@ -438,6 +438,7 @@ Response LoggerSimulator::Impl::Execute(const std::string& text, const FaultOpti
             lines = replies::DriverReportLines(f.driverLines);
         } else {
             lines = replies::ConfigurationLines(query, config);
+            if (f.okOnly) lines.clear();
             if (f.oversizedReply) {
                 // Lines that are no configuration, so whatever the program reads stays sound.
                 std::size_t size = replies::Reply(lines).size();

@@ -23,6 +23,7 @@ struct FaultOptions {
     bool echo = false;            // echoes every command before its reply
     bool noise = false;           // bursts of control and 8-bit bytes inside replies
     bool oversizedReply = false;  // replies to the configuration queries exceed 10000 bytes
+    bool okOnly = false;          // answers the configuration queries with "OK" and no line
     int driverLines = -1;         // >= 0: the serial-driver report holds this many lines
     int slowBaud = 0;             // > 0: reply bytes paced as at this rate (10 bits a byte)
     std::string hangUpDuring;     // close the line in the middle of this command's reply

@@ -50,6 +50,7 @@ constexpr const char* Usage =
     "  --echo                     echo every command before its reply\n"
     "  --noise                    mix bursts of control and 8-bit bytes into the replies\n"
     "  --oversized                pad the configuration replies beyond 10000 bytes\n"
+    "  --ok-only                  answer the configuration queries with OK and no line\n"
     "  --driver-lines N           report N serial-driver lines (more than 256 to overflow)\n"
     "  --slow-baud RATE           pace the replies as on a line of RATE bits per second\n"
     "  --hang-up-during COMMAND   close the line in the middle of this command's reply\n"
@@ -154,6 +155,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.faults.noise = true;
         } else if (arg == "--oversized") {
             options.faults.oversizedReply = true;
+        } else if (arg == "--ok-only") {
+            options.faults.okOnly = true;
         } else if (arg == "--driver-lines") {
             if (!count(number)) return fail("--driver-lines needs a count");
             options.faults.driverLines = number;
