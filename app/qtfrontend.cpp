@@ -38,7 +38,11 @@ SendVerdictBox MakeSendVerdictBox(const OperationOutcome& outcome) {
     rest.noResponseList.clear();
     const std::string text = SendVerdict(rest);
     if (outcome.noResponseList.empty()) {
-        return {text == success ? QMessageBox::Information : QMessageBox::Warning,
+        // Sent whole but not read back: what it did, no warning and no claim.
+        const bool sentUnchecked =
+            outcome.checks && outcome.checks->notReadBack && outcome.linkError == LinkOk &&
+            outcome.checks->backupFailure.empty() && text == NotReadBackVerdict(*outcome.checks);
+        return {text == success || sentUnchecked ? QMessageBox::Information : QMessageBox::Warning,
                 MessageText(text)};
     }
     // Each unacknowledged command ends with its own CR.

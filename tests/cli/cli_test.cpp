@@ -681,7 +681,9 @@ TEST_F(CliLinkTest, ARunningSendMakesNoCoreDumpAndCannotBeReadByOtherProcesses) 
     // reach; as root the test cannot tell them apart.
     struct stat status {};
     ASSERT_EQ(::stat((proc + "/environ").c_str(), &status), 0);
-    if (::geteuid() != 0) EXPECT_EQ(status.st_uid, 0u);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(status.st_uid, 0u);
+    }
     ::kill(child, SIGTERM);
     const Outcome run = WaitSpawned(child);
     EXPECT_EQ(run.status, 143);

@@ -44,13 +44,13 @@ struct FlagChange {
 const std::vector<TextChange>& TextChanges() {
     using M = ConfigurationModel;
     static const std::vector<TextChange> changes = {
-        {1, 1106, "312", [](const M& m) { return m.Analog[8].Range; }},          // AIN9 RANGE
-        {2, 1258, "TIME", [](const M& m) { return m.Digital[1].Type; }},         // DIN2 TYPE
-        {3, 1397, "42", [](const M& m) { return m.Serial[0].Address; }},         // SIN1 ADDRESS
-        {3, 1394, "4800", [](const M& m) { return m.Serial[0].BaudRate; }},      // SIN1 BRATE
-        {4, 1115, "O5", [](const M& m) { return m.Internal[11].Input1; }},       // IIN12 INPUT1
-        {5, 1327, "WindDir", [](const M& m) { return m.Outputs[11].Alias; }},    // OUT12 Alias
-        {6, 1168, "MORE24H", [](const M& m) { return m.Warnings[4].Type; }},     // Rule 5 TYPE
+        {1, 1106, "312", [](const M& m) { return m.Analog[8].Range; }},            // AIN9 RANGE
+        {2, 1258, "TIME", [](const M& m) { return m.Digital[1].Type; }},           // DIN2 TYPE
+        {3, 1397, "42", [](const M& m) { return m.Serial[0].Address; }},           // SIN1 ADDRESS
+        {3, 1394, "4800", [](const M& m) { return m.Serial[0].BaudRate; }},        // SIN1 BRATE
+        {4, 1115, "O5", [](const M& m) { return m.Internal[11].Input1; }},         // IIN12 INPUT1
+        {5, 1327, "WindDir", [](const M& m) { return m.Outputs[11].Alias; }},      // OUT12 Alias
+        {6, 1168, "MORE24H", [](const M& m) { return m.Warnings[4].Type; }},       // Rule 5 TYPE
         {6, 1180, "+15550107", [](const M& m) { return m.Modem.SmsNumbers[6]; }},  // SMS 7
         {7, 1526, "Roundtrip Station", [](const M& m) { return m.System.Name; }},
         {8, 1063, "apn.roundtrip.example", [](const M& m) { return m.Modem.APN; }},
@@ -61,7 +61,7 @@ const std::vector<TextChange>& TextChanges() {
 const std::vector<FlagChange>& FlagChanges() {
     using M = ConfigurationModel;
     static const std::vector<FlagChange> changes = {
-        {1, 1148, [](const M& m) { return m.Analog[9].Ratio; }},  // AIN10 RATIO
+        {1, 1148, [](const M& m) { return m.Analog[9].Ratio; }},   // AIN10 RATIO
         {6, 1010, [](const M& m) { return m.Warnings[1].T[2]; }},  // Rule 2 T3
     };
     return changes;
@@ -131,7 +131,9 @@ private slots:
         }
         QCOMPARE(sent.Polys[3].A1, 2.5f);
 
-        // A new document forgets it all; the logger gives it back.
+        // A new document forgets it all; the logger gives it back. New asks about the sent
+        // configuration, which is in no file.
+        const QString title = QString::fromStdString(app_->Document()->Title());
         frame.Command(NewCommand)->trigger();
         QVERIFY(app_->Document()->Model().System.SN.empty());
         QVERIFY(app_->Document()->Model().System.Name != "Roundtrip Station");
@@ -148,7 +150,6 @@ private slots:
         }
         ClickFormButton(frame, 5);
         QCOMPARE(TextOf(Control(frame, 5, P4A1)), QStringLiteral("2.5"));
-        const QString title = QString::fromStdString(app_->Document()->Title());
         QVERIFY2(boxes.Texts() ==
                      (QStringList{SentVerdict, QStringLiteral("Save changes to %1?").arg(title)}),
                  qPrintable(boxes.Texts().join('\n')));

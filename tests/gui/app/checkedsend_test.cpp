@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -241,7 +242,12 @@ private slots:
         logger_->ClearCommandLog();
         Click(Control(restarted, SystemForm, 1502));
         QTRY_COMPARE_WITH_TIMEOUT(boxes.Seen().size(), std::size_t(1), Timeout);
-        QCOMPARE(boxes.Seen()[0].text, SuccessVerdict);
+        // Not read back, so no claim of what the logger holds: what was done, plainly.
+        QVERIFY2(QRegularExpression(QStringLiteral("^Sent \\d+ lines; not read back\\.$"))
+                     .match(boxes.Seen()[0].text)
+                     .hasMatch(),
+                 qPrintable(boxes.Seen()[0].text));
+        QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Information);
         QVERIFY(ListBackups(DefaultBackupFolder(), "").empty());
         // Neither read: the upload alone talked to the logger.
         for (const sim::LoggedCommand& command : logger_->CommandLog())
@@ -351,8 +357,9 @@ private slots:
         QVERIFY(listed[0].contains(QString::fromStdString(original.System.SN)));
         QTRY_VERIFY_WITH_TIMEOUT(boxes.Texts().contains(SuccessVerdict), Timeout);
         QCOMPARE(boxes.Texts().size(), 2);
-        QVERIFY2(boxes.Texts()[0].startsWith(QStringLiteral("Save changes to Retrieved from logger ")),
-                 qPrintable(boxes.Texts()[0]));
+        QVERIFY2(
+            boxes.Texts()[0].startsWith(QStringLiteral("Save changes to Retrieved from logger ")),
+            qPrintable(boxes.Texts()[0]));
         QCOMPARE(boxes.Texts()[1], SuccessVerdict);
         QCOMPARE(logger_->Configuration().System.Name, original.System.Name);
         QCOMPARE(TextOf(Control(frame, SystemForm, NameField)),

@@ -53,10 +53,10 @@ const QString LoggerPortName = QStringLiteral("COM250");
 // A logger that answers nothing makes the program wait out every poll of three attempts: at the
 // compressed timing (reads that give up after 10 ms) a silent serial-driver query alone takes
 // 17 s; reads that give up after 1 ms, waits at a fiftieth and a fifth of the long queries'
-// polls keep each failure to a second or less. The polls for a short reply then last some 25 ms, which a busy
-// machine can overrun, and a late answer is taken for the next command's: a logger in good order
-// is not read reliably at this timing, so the cases that use it show that the program still
-// serves the user by a typed value instead of a retrieval.
+// polls keep each failure to a second or less. The polls for a short reply then last some 25 ms,
+// which a busy machine can overrun, and a late answer is taken for the next command's: a logger in
+// good order is not read reliably at this timing, so the cases that use it show that the program
+// still serves the user by a typed value instead of a retrieval.
 const LinkTiming SilentLoggerTiming{2, 10, 1, 20};
 // A reply longer than the reply buffer: the polls of one attempt must outlast 20,000 bytes at
 // the line's 115200 bps (1.7 s), so that the reply does overfill the buffer.
@@ -72,8 +72,6 @@ constexpr int AppExitCommand = 57665;
 
 const QString ErrorCaption = QStringLiteral("Error Message");
 const QString NoResponse = QStringLiteral("No Response from Datalogger");
-const QString CommunicationError =
-    QStringLiteral("Communication Error. Check PC baud rate setting, please.");
 const QString PortInUse = QStringLiteral("COM port used by another application");
 
 // What the user typed before the fault: values that neither the setup file nor the logger
@@ -337,13 +335,13 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("hangUpDuring");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("Retrieve button") << Action::Retrieve << QStringLiteral("Config2?\r")
-                                         << QStringList{HangUpBox()};
+        QTest::newRow("Retrieve button")
+            << Action::Retrieve << QStringLiteral("Config2?\r") << QStringList{HangUpBox()};
         // The send first reads the logger's configuration for its backup; the line goes while
         // the upload sends the typed name. The verdict repeats what failed.
         QTest::newRow("Logger menu Send")
             << Action::MenuSend << QStringLiteral("Name Kept Station\r")
-            << QStringList{HangUpBox(), Verdict(CommunicationError)};
+            << QStringList{HangUpBox(), Verdict(QString::fromLatin1(PortNotFoundMessage))};
     }
 
     void hangUpDuringAnOperation() {
@@ -613,7 +611,8 @@ private slots:
         QCOMPARE(verdict.icon, QMessageBox::Warning);
         QCOMPARE(verdict.text, QStringLiteral("The logger did not acknowledge 154 commands (listed "
                                               "in \"Commands with no response\"): it may not "
-                                              "hold those settings."));
+                                              "hold those settings.\n\nSent 150 lines; not "
+                                              "read back."));
         QCOMPARE(logger_->Configuration().System.Name, sim::BuiltInConfiguration().System.Name);
         ExpectNothingLost(frame);
         if (QTest::currentTestFailed()) return;
@@ -684,13 +683,18 @@ private:
     // check on a line of its own.
     QString NoResponseBox() const {
         return Error(NoResponse) +
-               QStringLiteral("\nNo answer on COM250 (%1) at 115200 baud. Check the cable, the "
-                              "logger's power and the PC baud rate.")
+               QStringLiteral(
+                   "\nNo answer on COM250 (%1) at 115200 baud. Check the cable, the "
+                   "logger's power and the PC baud rate.")
                    .arg(QString::fromStdString(linkPath_));
     }
+    // The simulator's device is gone once it has hung up: no baud rate would help.
     QString HangUpBox() const {
-        return Error(CommunicationError) + QStringLiteral("\nCOM250 (%1): Input/output error")
-                                               .arg(QString::fromStdString(linkPath_));
+        return Error(QString::fromLatin1(PortNotFoundMessage)) +
+               QStringLiteral(
+                   "\nCOM250 (%1): the device went away during the operation "
+                   "(unplugged?)")
+                   .arg(QString::fromStdString(linkPath_));
     }
 
     CMainFrame& Start(LinkTiming timing = LinkTiming::Compressed()) {
