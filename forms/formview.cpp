@@ -188,6 +188,9 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int
 }
 
 CFormView::~CFormView() {
+    // A field that loses the focus while the window goes (an editable list then commits its
+    // text) must not reach this form's handlers: by then only a QWidget is left of the form.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
     document_.RemoveView(this);
 }
 

@@ -35,7 +35,7 @@ class PortItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static QString ShownText(const QModelIndex& index) {
+    static QString PortWithDevice(const QModelIndex& index) {
         const QString device = index.data(PortDeviceRole).toString();
         const QString port = index.data(Qt::DisplayRole).toString();
         return device.isEmpty() ? port : port + QStringLiteral("   ") + device;
@@ -44,7 +44,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->text = ShownText(index);
+        option->text = PortWithDevice(index);
     }
 };
 
@@ -201,7 +201,7 @@ void CPcComGroup::FillPortList(const QString& fieldText) {
         const int item = portList_->count() - 1;
         portList_->setItemData(item, PortDeviceText(port, PortText::OneLine), PortDeviceRole);
         portList_->setItemData(item, PortDeviceText(port, PortText::Lines), Qt::ToolTipRole);
-        shownWidth = std::max(shownWidth, metrics.horizontalAdvance(PortItemDelegate::ShownText(
+        shownWidth = std::max(shownWidth, metrics.horizontalAdvance(PortItemDelegate::PortWithDevice(
                                               portList_->model()->index(item, 0))));
     }
     // The open list is as wide as its widest line, wider than the field if need be.
