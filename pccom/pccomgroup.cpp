@@ -201,8 +201,9 @@ void CPcComGroup::FillPortList(const QString& fieldText) {
         const int item = portList_->count() - 1;
         portList_->setItemData(item, PortDeviceText(port, PortText::OneLine), PortDeviceRole);
         portList_->setItemData(item, PortDeviceText(port, PortText::Lines), Qt::ToolTipRole);
-        shownWidth = std::max(shownWidth, metrics.horizontalAdvance(PortItemDelegate::PortWithDevice(
-                                              portList_->model()->index(item, 0))));
+        shownWidth = std::max(
+            shownWidth, metrics.horizontalAdvance(
+                            PortItemDelegate::PortWithDevice(portList_->model()->index(item, 0))));
     }
     // The open list is as wide as its widest line, wider than the field if need be.
     portList_->view()->setMinimumWidth(shownWidth + 4 * metrics.averageCharWidth());
