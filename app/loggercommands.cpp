@@ -126,6 +126,31 @@ void CLoggerCommands::CreateLoggerMenu(QMenuBar* bar) {
     connect(logger, &QMenu::aboutToShow, this, &CLoggerCommands::UpdateOperationCommands);
 }
 
+bool CLoggerCommands::ConfirmSend() {
+    // Busy: the start is refused anyway, and says why.
+    if (document_.SendConfirmed() || BusyFlags.load() != 0) return true;
+    QSettings settings;
+    if (!settings.value(AskBeforeSendKey, true).toBool()) return true;
+    bool dontAsk = false;
+    MessageBoxExtras extras;
+    extras.checkBoxText = QStringLiteral("Don't ask again");
+    extras.checked = &dontAsk;
+    extras.buttonTexts = {{QMessageBox::Yes, QStringLiteral("Send")}};
+    const QString port = QString::fromStdString(document_.Model().PcCom.Port);
+    const int answer = ShowMessageBox(
+        host_.Window(), QMessageBox::Question, QString::fromLatin1(ApplicationTitle),
+        QStringLiteral("Send %1 to the logger on %2? The logger's configuration is replaced by "
+                       "the one on the forms.")
+            .arg(ShownPath(document_.Title()),
+                 port.isEmpty() ? QStringLiteral("(no port chosen)") : port),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes, extras);
+    if (answer != QMessageBox::Yes) return false;
+    if (dontAsk) settings.setValue(AskBeforeSendKey, false);
+    // Once for each document: a second Send of the same configuration is no surprise.
+    document_.SetSendConfirmed(true);
+    return true;
+}
+
 void CLoggerCommands::UpdateOperationCommands() {
     // The live view has no Send or Retrieve of its own, and nothing to send from; a running
     // operation would refuse them without a word.

@@ -86,6 +86,11 @@ public:
 
     // The Logger menu, with its two send settings read from the user's settings store.
     void CreateLoggerMenu(QMenuBar* bar);
+    // Send replaces the logger's configuration: asked once per document, unless the user said
+    // not to ask again. False: the user cancelled.
+    bool ConfirmSend();
+    // Where the user turns that question off.
+    static inline const QString AskBeforeSendKey = QStringLiteral("Logger/AskBeforeSend");
     // Compare with File, in the File menu.
     void AddFileCommands(QMenu* file);
 

@@ -44,6 +44,7 @@
 #include "app/elidingstatusbar.h"
 #include "app/keyindicators.h"
 #include "app/menucommand.h"
+#include "app/programkeys.h"
 #include "app/qtfrontend.h"
 #include "app/recentfilelist.h"
 #include "app/setupfiles.h"
@@ -124,7 +125,9 @@ CMainFrame::CMainFrame(CTalmarSetupDoc& document, CRecentFileList& recentFiles, 
         if (IsBackupFile(path)) recentFiles_.Remove(path);
     }
     UpdateRecentFileMenu();
-    qApp->installEventFilter(this);
+    // The edit commands act on the field: their keys are the field's own.
+    new CProgramKeyGuard(this, {QString::number(EditUndo), QString::number(EditCut),
+                                QString::number(EditCopy), QString::number(EditPaste)});
     document_.SetFrame(this);
     CFormView* analog = CreateConfigurationForm(1, document_, *frontEnd_, stack_);
     AddForm(1, analog, analog);
@@ -472,7 +475,7 @@ void CMainFrame::AddForm(int formNumber, QWidget* form, DocumentView* view) {
             setWindowModified(true);
         });
         configuration->SetStartGuard([this](const QString& what) {
-            return what == QLatin1String("Send") ? ConfirmSendToLogger()
+            return what == QLatin1String("Send") ? loggerCommands_->ConfirmSend()
                                                  : AskBeforeLoggerReplaces(what);
         });
         connect(configuration, &CFormView::OperationStarted, this,
@@ -635,30 +638,6 @@ void CMainFrame::ShowLoggerOutOfService(const QString& port) {
                              "again.")
                   .arg(port));
     serviceModePane_->setVisible(!port.isEmpty());
-}
-
-bool CMainFrame::ConfirmSendToLogger() {
-    // Busy: the start is refused anyway, and says why.
-    if (document_.SendConfirmed() || BusyFlags.load() != 0) return true;
-    QSettings settings;
-    if (!settings.value(AskBeforeSendKey, true).toBool()) return true;
-    bool dontAsk = false;
-    MessageBoxExtras extras;
-    extras.checkBoxText = QStringLiteral("Don't ask again");
-    extras.checked = &dontAsk;
-    extras.buttonTexts = {{QMessageBox::Yes, QStringLiteral("Send")}};
-    const QString port = QString::fromStdString(document_.Model().PcCom.Port);
-    const int answer = ShowMessageBox(
-        this, QMessageBox::Question, QString::fromLatin1(ApplicationTitle),
-        QStringLiteral("Send %1 to the logger on %2? The logger's configuration is replaced by "
-                       "the one on the forms.")
-            .arg(Title(document_), port.isEmpty() ? QStringLiteral("(no port chosen)") : port),
-        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes, extras);
-    if (answer != QMessageBox::Yes) return false;
-    if (dontAsk) settings.setValue(AskBeforeSendKey, false);
-    // Once for each document: a second Send of the same configuration is no surprise.
-    document_.SetSendConfirmed(true);
-    return true;
 }
 
 bool CMainFrame::AskBeforeLoggerReplaces(const QString& what) {
@@ -1108,30 +1087,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && qobject_cast<QToolButton*>(watched) != nullptr) {
         return true;
     }
-    // A field may claim a key for itself (on Linux a text field deletes its line at Ctrl+U);
-    // the program's own keys are the program's whichever field has the focus.
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (widget != nullptr && widget->window() == this &&
-            IsProgramKey(QKeySequence(key->keyCombination()))) {
-            event->ignore();
-            return true;
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
-}
-
-bool CMainFrame::IsProgramKey(const QKeySequence& key) const {
-    // Read from the actions at each key, so that a command given a key later counts too. The
-    // edit commands act on the field: their keys are the field's own.
-    const QSet<QString> fieldCommands = {QString::number(EditUndo), QString::number(EditCut),
-                                         QString::number(EditCopy), QString::number(EditPaste)};
-    for (const QAction* action : findChildren<QAction*>()) {
-        if (!fieldCommands.contains(action->objectName()) && action->shortcuts().contains(key))
-            return true;
-    }
-    return false;
 }
 
 void CMainFrame::UpdateTitle() {

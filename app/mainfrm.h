@@ -6,9 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QKeySequence>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <array>
@@ -71,8 +69,6 @@ public:
     static constexpr int InitialHeight = 600;
     // How long a line the program shows in the status bar holds against field prompts.
     static constexpr int StatusLineHoldMs = 4000;
-    // Where the user turns off Send's question before it writes to the logger.
-    static inline const QString AskBeforeSendKey = QStringLiteral("Logger/AskBeforeSend");
 
     // Creates the toolbar, the menus, the status bar and the first form (Analog), registered
     // with the document; forms 2 to 9 follow when the document is first made new.
@@ -155,9 +151,6 @@ private:
     // Before Retrieve or Set Default Config (what) replaces the model: with unsaved changes the
     // user saves, discards or cancels, as before New. True to go on.
     bool AskBeforeLoggerReplaces(const QString& what);
-    // Send replaces the logger's configuration: asked once per document, unless the user said
-    // not to ask again.
-    bool ConfirmSendToLogger();
     // The window's remembered size and place, kept on the screen it opens on.
     void FitToScreen();
 
@@ -215,8 +208,6 @@ private:
     // The title's "*" from whether the document differs from its file.
     void UpdateModifiedMark();
     void UpdateRecentFileMenu();
-    // The keys of the program's commands but the edit commands, which are the fields' own.
-    bool IsProgramKey(const QKeySequence& key) const;
 
     CTalmarSetupDoc& document_;
     CRecentFileList& recentFiles_;

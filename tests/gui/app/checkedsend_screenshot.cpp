@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     auto app = StartProgram({QString(), true});
     if (!app) return 1;
     // The pictures are of the sends, not of the question before them.
-    QSettings().setValue(CMainFrame::AskBeforeSendKey, false);
+    QSettings().setValue(CLoggerCommands::AskBeforeSendKey, false);
     CMainFrame& frame = *app->MainFrame();
     const auto idle = [&] {
         return QTest::qWaitFor([&] { return !app->Document()->Runner().Running(); }, 60000);

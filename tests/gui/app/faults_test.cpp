@@ -558,7 +558,7 @@ private slots:
         ScreenBoxes boxes;
         // Send's question is not what this test looks at.
         QSettings(CTalmarSetupApp::OrganizationName, CTalmarSetupApp::ApplicationName)
-            .setValue(CMainFrame::AskBeforeSendKey, false);
+            .setValue(CLoggerCommands::AskBeforeSendKey, false);
         CMainFrame& frame = Start(SilentLoggerTiming);
         PrepareDocument(frame);
         if (QTest::currentTestFailed()) return;

@@ -366,7 +366,7 @@ private slots:
             SetMessageBoxHook({});
             frame.Command(BackupBeforeSendCommand)->setChecked(false);
             frame.Command(VerifyAfterSendCommand)->setChecked(false);
-            QSettings().setValue(CMainFrame::AskBeforeSendKey, false);
+            QSettings().setValue(CLoggerCommands::AskBeforeSendKey, false);
             Click(Control(frame, ModemForm, ModemSend));
             QTRY_VERIFY_WITH_TIMEOUT(app_->Document()->Runner().Running(), Timeout);
             QStringList shown;
