@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iostream>
 
+#include "document/filesend.h"
 #include "document/talmarsetupdoc.h"
 #include "model/configurationmodel.h"
 #include "model/sensorlibrary.h"
@@ -67,7 +68,10 @@ int RunLoad(const Arguments& args, CommandContext& context) {
         }
         for (const SetupFileFinding& finding : report.findings)
             context.err << FindingText(file, finding) << "\n";
-        if (!report.findings.empty() && !context.force) {
+        // The rule a send follows, but a file that sets nothing only leaves the document as
+        // it was: --force loads it too.
+        const FileSend rule = FileSendRule(report, context.force);
+        if (rule == FileSend::NeedsConsent || (rule == FileSend::NeverSent && !context.force)) {
             context.err << ProgramName << ": '" << file
                         << "' is not what this program writes; the lines above are not read as "
                            "written (--force loads it anyway)\n";
