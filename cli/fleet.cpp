@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,12 +21,10 @@
 #include "cli/json.h"
 #include "cli/jsonreports.h"
 #include "cli/linkcommands.h"
+#include "cli/operationrun.h"
 #include "cli/output.h"
-#include "link/checkedsend.h"
-#include "link/linkerror.h"
-#include "link/operationend.h"
-#include "link/operationrunner.h"
-#include "link/serialport.h"
+#include "cli/portarguments.h"
+#include "cli/sendfile.h"
 #include "model/compare.h"
 #include "model/setupfile.h"
 
@@ -36,26 +33,6 @@ namespace brevant::cli {
 namespace {
 
 enum class Action { Retrieve, Send, Diff };
-
-// The operation's messages as the single commands print them on standard error, kept for the
-// row's report instead of interleaving on the terminal; its end, which the row waits for.
-class RowFrontEnd : public OperationFrontEnd {
-public:
-    explicit RowFrontEnd(std::ostream& err) : err_(err) {}
-
-    void ShowProgress(int) override {}
-    void ShowMessageBox(const std::string& caption, const std::string& text) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        err_ << ConsoleBoxText(caption, text);
-    }
-    void OperationFinished(const OperationOutcome& outcome) override { end_.Finish(outcome); }
-    OperationOutcome WaitFinished() { return end_.Wait(); }
-
-private:
-    std::ostream& err_;
-    std::mutex mutex_;
-    OperationEnd end_;
-};
 
 // What became of one row.
 struct RowReport {
@@ -137,113 +114,41 @@ ConfigurationModel ModelFor(const FleetRow& row, const FleetSettings& settings) 
     return model;
 }
 
-using StartOn = std::function<StartResult(OperationRunner&, OperationFrontEnd&)>;
-
-// Runs one operation on the row's runner as RunOperation does for a single command, its
-// messages into err.
-int RunOn(OperationRunner& runner, const InterruptStops& interrupt, const StartOn& start,
-          ConfigurationModel& model, std::ostream& err, OperationOutcome& outcome) {
-    RowFrontEnd frontEnd(err);
-    const StartResult started = start(runner, frontEnd);
-    if (!started) {
-        err << ErrorCaption << ": " << (started.reason.empty() ? "busy" : started.reason) << "\n";
-        return ExitNotStarted;
-    }
-    // A signal between the check for it and the start found nothing running to stop.
-    if (interrupt.Interrupted()) runner.RequestStop();
-    outcome = frontEnd.WaitFinished();
-    runner.Join();
-    ApplyOperationResult(outcome, model);
-    if (outcome.stopped) {
-        err << outcome.StoppedText() << "\n";
-    } else if (!outcome.linkErrorCause.empty()) {
-        err << ProgramName << ": " << outcome.linkErrorCause << "\n";
-    }
-    return ExitStatusOf(outcome);
-}
-
-// What a link failure or a stop says, for the retrieval of retrieve and diff; "" when the
-// messages say it (an operation that could not start).
-std::string LinkVerdict(const OperationOutcome& outcome) {
-    if (outcome.stopped) return outcome.StoppedText();
-    return LinkErrorText(outcome.linkError);
-}
-
-int RetrieveRow(const FleetRow& row, const FleetSettings& settings, OperationRunner& runner,
-                const InterruptStops& interrupt, CommandContext& context, RowReport& report) {
-    if (CheckOutput(row.file, context) != ExitSuccess) return ExitFailure;
+int RetrieveRow(const FleetRow& row, const FleetSettings& settings, const OperationSeat& seat,
+                CommandContext& context, RowReport& report) {
     ConfigurationModel model = ModelFor(row, settings);
-    OperationOutcome outcome;
-    const int status = RunOn(
-        runner, interrupt,
-        [&model](OperationRunner& r, OperationFrontEnd& fe) { return r.StartRetrieval(model, fe); },
-        model, context.err, outcome);
-    if (status == ExitSuccess) {
-        const int saved = SaveOutput(model, row.file, context);
-        if (saved == ExitSuccess) report.verdict = "Saved to " + row.file;
-        return saved;
-    }
-    report.verdict = LinkVerdict(outcome);
-    if (settings.keepPartial && !outcome.stopped && outcome.replyReceived && outcome.model) {
-        const int saved = SaveOutput(*outcome.model, row.file, context);
-        if (saved != ExitSuccess) return saved;
-        report.verdict += "\nWhat arrived was saved to " + row.file;
-    }
-    return status;
+    return RetrieveToFile(row.file, settings.keepPartial, model, seat, context, report.verdict);
 }
 
-int SendRow(const FleetRow& row, const FleetSettings& settings, OperationRunner& runner,
-            const InterruptStops& interrupt, CommandContext& context, RowReport& report) {
+int SendRow(const FleetRow& row, const FleetSettings& settings, const OperationSeat& seat,
+            CommandContext& context, RowReport& report) {
     ConfigurationModel model = ModelFor(row, settings);
-    if (ReadFileToSend(row.file, model, context) != ExitSuccess) return ExitFailure;
-    if (const std::string refusal = RawTcpRateChangeRefusal(model);
-        !refusal.empty() && !settings.force) {
-        context.err << ProgramName << ": nothing was sent: " << refusal << "\n";
-        return ExitFailure;
-    }
-    model.PcCom.SetSystemTime = settings.setSystemTime ? 1 : 0;
-    const std::string port = model.PcCom.Port;
-    OperationOutcome outcome;
-    const int status = RunOn(
-        runner, interrupt,
-        [&](OperationRunner& r, OperationFrontEnd& fe) {
-            return r.StartCheckedUpload(model, settings.checks, fe);
-        },
-        model, context.err, outcome);
-    if (status == ExitNotStarted) return status;
+    SendRequest request;
+    request.file = row.file;
+    request.port = row.port;
+    request.baud = row.baud.empty() ? settings.baud : row.baud;
+    request.checks = settings.checks;
+    request.setSystemTime = settings.setSystemTime;
+    const SendResult sent = SendFile(request, model, seat, context);
+    if (!sent.ran) return sent.status;
     report.extraKey = "send";
-    report.extra = SendJson(row.file, port, outcome);
-    report.verdict = SendVerdict(outcome);
-    if (outcome.LeftInServiceMode()) {
-        const std::string advice = ServiceModeAdvice(outcome, row.file, row.port,
-                                                     row.baud.empty() ? settings.baud : row.baud);
-        context.err << advice;
-        report.verdict += "\n" + advice.substr(0, advice.size() - 1);
+    report.extra = sent.json;
+    report.verdict = sent.verdict;
+    if (!sent.advice.empty()) {
+        context.err << sent.advice;
+        report.verdict += "\n" + sent.advice.substr(0, sent.advice.size() - 1);
     }
-    if (outcome.stopped || !outcome.checks) return status;
-    const SendCheckResult& result = *outcome.checks;
-    if (!result.backupPath.empty()) context.err << "Backup: " << result.backupPath << "\n";
-    if (!result.backupFailure.empty())
-        return status != ExitSuccess ? status : static_cast<int>(ExitFailure);
-    if (status != ExitSuccess) return status;
-    return result.differences.empty() ? status : static_cast<int>(ExitSettingsDiffer);
+    if (!sent.backupPath.empty()) context.err << "Backup: " << sent.backupPath << "\n";
+    return sent.status;
 }
 
-int DiffRow(const FleetRow& row, const FleetSettings& settings, OperationRunner& runner,
-            const InterruptStops& interrupt, CommandContext& context, RowReport& report) {
-    ConfigurationModel left;
-    if (!OpenToCompare(row.file, left, context)) return ExitFailure;
-    ConfigurationModel right = ModelFor(row, settings);
-    OperationOutcome outcome;
-    const int status = RunOn(
-        runner, interrupt,
-        [&right](OperationRunner& r, OperationFrontEnd& fe) { return r.StartRetrieval(right, fe); },
-        right, context.err, outcome);
-    if (status != ExitSuccess) {
-        report.verdict = LinkVerdict(outcome);
-        return status;
-    }
-    const std::vector<SettingDifference> differences = CompareConfigurations(left, right);
+int DiffRow(const FleetRow& row, const FleetSettings& settings, const OperationSeat& seat,
+            CommandContext& context, RowReport& report) {
+    ConfigurationModel logger = ModelFor(row, settings);
+    std::vector<SettingDifference> differences;
+    const int status =
+        CompareWithLogger(row.file, logger, seat, context, differences, report.verdict);
+    if (status != ExitSuccess) return status;
     report.extraKey = "differences";
     report.extra = DifferencesJson(differences);
     if (differences.empty()) {
@@ -257,8 +162,7 @@ int DiffRow(const FleetRow& row, const FleetSettings& settings, OperationRunner&
     return ExitFindings;
 }
 
-RowReport RunRow(const FleetRow& row, const FleetSettings& settings, OperationRunner& runner,
-                 const InterruptStops& interrupt) {
+RowReport RunRow(const FleetRow& row, const FleetSettings& settings, const OperationSeat& seat) {
     const auto began = std::chrono::steady_clock::now();
     std::ostringstream out;
     std::ostringstream err;
@@ -267,14 +171,10 @@ RowReport RunRow(const FleetRow& row, const FleetSettings& settings, OperationRu
     report.ran = true;
     switch (settings.action) {
         case Action::Retrieve:
-            report.status = RetrieveRow(row, settings, runner, interrupt, context, report);
+            report.status = RetrieveRow(row, settings, seat, context, report);
             break;
-        case Action::Send:
-            report.status = SendRow(row, settings, runner, interrupt, context, report);
-            break;
-        case Action::Diff:
-            report.status = DiffRow(row, settings, runner, interrupt, context, report);
-            break;
+        case Action::Send: report.status = SendRow(row, settings, seat, context, report); break;
+        case Action::Diff: report.status = DiffRow(row, settings, seat, context, report); break;
     }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - began);
@@ -297,13 +197,12 @@ RowReport RunRow(const FleetRow& row, const FleetSettings& settings, OperationRu
 // time, so --jobs is how many loggers talk at once.
 std::vector<RowReport> RunRows(const std::vector<FleetRow>& rows, const FleetSettings& settings,
                                std::size_t jobs, std::ostream& err) {
-    std::vector<std::unique_ptr<OperationLine>> lines;
-    std::vector<std::unique_ptr<OperationRunner>> runners;
+    // Each runner on a line of its own, as a single command's is.
+    std::vector<std::unique_ptr<OwnLine>> lines;
     std::vector<OperationRunner*> targets;
     for (std::size_t j = 0; j < jobs; ++j) {
-        lines.push_back(std::make_unique<OperationLine>());
-        runners.push_back(std::make_unique<OperationRunner>(*lines.back()));
-        targets.push_back(runners.back().get());
+        lines.push_back(std::make_unique<OwnLine>());
+        targets.push_back(&lines.back()->runner);
     }
     std::vector<RowReport> reports(rows.size());
     std::atomic<std::size_t> next{0};
@@ -318,7 +217,7 @@ std::vector<RowReport> RunRows(const std::vector<FleetRow>& rows, const FleetSet
                 reports[k] = std::move(notRun);
                 continue;
             }
-            RowReport report = RunRow(rows[k], settings, runner, interrupt);
+            RowReport report = RunRow(rows[k], settings, OperationSeat{runner, &interrupt});
             {
                 std::lock_guard<std::mutex> hold(errLock);
                 err << rows[k].station << " (" << rows[k].port << "): " << Result(report) << ", "
@@ -338,12 +237,12 @@ std::vector<RowReport> RunRows(const std::vector<FleetRow>& rows, const FleetSet
     std::vector<std::thread> workers;
     for (std::size_t j = 1; j < jobs; ++j) {
         try {
-            workers.emplace_back(work, std::ref(*runners[j]));
+            workers.emplace_back(work, std::ref(*targets[j]));
         } catch (const std::system_error&) {
             break;  // fewer loggers at once; the rows all run all the same
         }
     }
-    work(*runners[0]);
+    work(*targets[0]);
     for (std::thread& worker : workers) worker.join();
     return reports;
 }
@@ -417,19 +316,7 @@ int RunFleet(const Arguments& args, CommandContext& context) {
     }
     if (args.Has("keep-partial") && settings.action != Action::Retrieve)
         throw UsageError("--keep-partial goes with fleet retrieve");
-    if (args.Has("baud")) {
-        const std::string& baud = args.values.at("baud");
-        const bool digits =
-            !baud.empty() && baud.find_first_not_of("0123456789") == std::string::npos;
-        const std::optional<uint32_t> rate =
-            digits ? ParseDecimal<uint32_t>(baud) : std::optional<uint32_t>();
-        if (!rate || !IsStandardBaudRate(*rate)) {
-            throw UsageError(
-                "--baud takes a rate the serial line can run at (9600, 115200, ...), not '" + baud +
-                "'");
-        }
-        settings.baud = std::to_string(*rate);
-    }
+    settings.baud = BaudArgument(args);
     settings.force = context.force;
     settings.keepPartial = args.Has("keep-partial");
     settings.setSystemTime = args.Has("set-system-time");

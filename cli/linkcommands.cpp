@@ -1,21 +1,12 @@
 #include "cli/linkcommands.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstddef>
-#include <condition_variable>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -23,16 +14,13 @@
 
 #include "base/comport.h"
 #include "base/filereplace.h"
-#include "base/numbers.h"
 #include "cli/jsonreports.h"
 #include "cli/output.h"
 #include "cli/portarguments.h"
+#include "cli/sendfile.h"
 #include "link/checkedsend.h"
-#include "link/operationend.h"
-#include "link/operationrunner.h"
+#include "link/linkerror.h"
 #include "link/portinfo.h"
-#include "link/portmap.h"
-#include "link/serialport.h"
 #include "link/trafficlog.h"
 #include "link/transact.h"
 #include "model/compare.h"
@@ -42,69 +30,6 @@ namespace brevant::cli {
 
 namespace {
 
-// The operations' front end on a terminal: a progress bar when standard error is a terminal,
-// message boxes as lines on standard error, and the completion that the command waits for.
-class ConsoleFrontEnd : public OperationFrontEnd {
-public:
-    explicit ConsoleFrontEnd(std::ostream& err)
-        : err_(err), terminal_(isatty(STDERR_FILENO) == 1) {}
-
-    void ShowProgress(int position) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (!terminal_) return;
-        position_ = position;
-        Draw();
-    }
-
-    // Beside the bar, on a terminal only: piped output stays free of it.
-    void ShowPhase(const std::string& phase, int done, int total) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (!terminal_) return;
-        phase_ = PhaseText(phase, done, total);
-        Draw();
-    }
-
-    void ShowMessageBox(const std::string& caption, const std::string& text) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (barShown_) err_ << "\n";
-        barShown_ = false;
-        err_ << ConsoleBoxText(caption, text) << std::flush;
-    }
-
-    void OperationFinished(const OperationOutcome& outcome) override {
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            if (barShown_) err_ << "\n" << std::flush;
-        }
-        end_.Finish(outcome);
-    }
-
-    OperationOutcome WaitFinished() { return end_.Wait(); }
-
-private:
-    // The bar and the phase on one line, the rest of the line erased; a bar at 0 erases it all.
-    void Draw() {
-        constexpr char EraseToEnd[] = "\x1b[K";
-        barShown_ = position_ != 0;
-        if (!barShown_) {
-            phase_.clear();
-            err_ << "\r" << EraseToEnd << std::flush;
-            return;
-        }
-        const int filled = position_ * 40 / 100;
-        err_ << "\r[" << std::string(filled, '#') << std::string(40 - filled, '.') << "] "
-             << position_ << "%  " << phase_ << EraseToEnd << std::flush;
-    }
-
-    std::ostream& err_;
-    const bool terminal_;
-    bool barShown_ = false;
-    int position_ = 0;
-    std::string phase_;
-    std::mutex mutex_;
-    OperationEnd end_;
-};
-
 const CommandOption PortOption{'p', "port", "PORT",
                                "the PC port the logger is on: COMn (see 'ports'), or a "
                                "network address tcp://HOST:PORT or rfc2217://HOST:PORT"};
@@ -112,177 +37,14 @@ const CommandOption BaudOption{'b', "baud", "RATE", "the PC's baud rate (default
 const CommandOption OutputOption{'o', "output", "FILE",
                                  "where to write the setup file ('-' for standard output)"};
 
-}  // namespace
-
-std::string ConsoleBoxText(const std::string& caption, const std::string& text) {
-    // The upload's list holds commands ended by CR: one per line here.
-    const bool list = text.find('\r') != std::string::npos;
-    std::string shown;
-    for (char c : text) {
-        // A command sent with CR LF ("EWS 1") would leave a blank item behind its CR.
-        if (list && c == '\n') continue;
-        shown += c == '\r' ? std::string("\n  ") : std::string(1, c);
-    }
-    while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\n')) shown.pop_back();
-    return caption + (list ? ":\n  " : ": ") + shown + "\n";
-}
-
-namespace {
-// The signal that asked for the stop, 0 when none did.
-std::atomic<int> InterruptSignal{0};
-}  // namespace
-
-int ExitStatusOf(const OperationOutcome& outcome) {
-    if (outcome.LeftInServiceMode()) return ExitStoppedInServiceMode;
-    if (outcome.stopped) {
-        const int signal = InterruptSignal.load();
-        return signal != 0 ? 128 + signal : static_cast<int>(ExitInterrupted);
-    }
-    switch (outcome.linkError) {
-        case LinkOk:
-            if (!outcome.noResponseList.empty()) return ExitCommandsNotAcknowledged;
-            return ExitSuccess;
-        case LinkNoResponse: return ExitNoResponse;
-        case LinkNoExpectedResponse: return ExitNoExpectedResponse;
-        case LinkPortInUse: return ExitPortInUse;
-        default: return ExitCommunicationError;
-    }
-}
-
-namespace {
-
-// A word as a POSIX shell reads it back: as it stands when it holds nothing the shell
-// interprets, else in single quotes.
-std::string ShellWord(const std::string& word) {
-    const bool plain = !word.empty() && word.find_first_not_of(
-                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                            "0123456789_./:=@%+,-") == std::string::npos;
-    if (plain) return word;
-    std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-}  // namespace
-
-std::string ServiceModeAdvice(const OperationOutcome& outcome, const std::string& file,
-                              const std::string& port, const std::string& baud) {
-    const SendCheckResult* checks = outcome.checks.get();
-    std::string text;
-    if (checks != nullptr) {
-        text += std::to_string(checks->linesSent) +
-                (checks->linesSent == 1 ? " configuration line was" : " configuration lines were") +
-                " sent before the stop.\n";
-    }
-    text += std::string(StillInServiceModeMessage) + "\n";
-    const std::string portWords =
-        " --port " + ShellWord(port) + (baud.empty() ? "" : " --baud " + ShellWord(baud)) + " ";
-    if (checks != nullptr && !checks->backupPath.empty()) {
-        text +=
-            "To restore the configuration it had before (stored, the logger measuring "
-            "again), send the backup:\n  " +
-            std::string(ProgramName) + " send" + portWords + ShellWord(checks->backupPath) + "\n";
-    } else {
-        text +=
-            "No backup was taken (--backup DIR takes one). To finish the send, send the "
-            "file again:\n  " +
-            std::string(ProgramName) + " send" + portWords + ShellWord(file) + "\n";
-    }
-    return text;
-}
-
-namespace {
-
 // A new document's configuration with the PC COM settings of the command line, checked
 // before anything is opened.
 ConfigurationModel NewDocumentFor(const Arguments& args) {
     ConfigurationModel model;
     NewDocumentConfiguration(model);
     model.PcCom.Port = ComPortName(PortNumberOf(args.Require("port"), "--port: "));
-    if (args.Has("baud")) {
-        const std::string& baud = args.values.at("baud");
-        model.PcCom.BaudRate = CheckedBaud(baud.empty() ? " " : baud, "--baud: ");
-    }
+    if (const std::string baud = BaudArgument(args); !baud.empty()) model.PcCom.BaudRate = baud;
     return model;
-}
-
-// The runners of the operations that run now, for the Ctrl+C handler: set before it is
-// installed and cleared after it was taken down. Lock-free atomics, so the handler may read them.
-std::atomic<OperationRunner* const*> InterruptTargets{nullptr};
-std::atomic<std::size_t> InterruptTargetCount{0};
-std::atomic<bool> InterruptReceived{false};
-
-extern "C" void OnInterrupt(int signal) {
-    InterruptSignal.store(signal);
-    InterruptReceived.store(true);
-    OperationRunner* const* targets = InterruptTargets.load();
-    const std::size_t count = targets != nullptr ? InterruptTargetCount.load() : 0;
-    for (std::size_t i = 0; i < count; ++i) targets[i]->RequestStop();
-}
-
-}  // namespace
-
-InterruptStops::InterruptStops(std::vector<OperationRunner*> runners)
-    : runners_(std::move(runners)) {
-    InterruptReceived.store(false);
-    InterruptSignal.store(0);
-    InterruptTargetCount.store(runners_.size());
-    InterruptTargets.store(runners_.data());
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousInt_);
-    sigaction(SIGTERM, &action, &previousTerm_);
-    sigaction(SIGHUP, &action, &previousHup_);
-}
-
-InterruptStops::~InterruptStops() {
-    sigaction(SIGINT, &previousInt_, nullptr);
-    sigaction(SIGTERM, &previousTerm_, nullptr);
-    sigaction(SIGHUP, &previousHup_, nullptr);
-    InterruptTargets.store(nullptr);
-    InterruptTargetCount.store(0);
-}
-
-bool InterruptStops::Interrupted() const {
-    return InterruptReceived.load();
-}
-
-namespace {
-
-using Starter = StartResult (OperationRunner::*)(const ConfigurationModel&, OperationFrontEnd&);
-
-// Runs one operation the way the desktop does, on the runner's worker, waits for its end and
-// lays its result over model as the desktop's document does.
-using StartOn = std::function<StartResult(OperationRunner&, OperationFrontEnd&)>;
-
-int RunOperation(const StartOn& start, ConfigurationModel& model, CommandContext& context,
-                 OperationOutcome& outcome) {
-    ConsoleFrontEnd frontEnd(context.err);
-    OperationRunner runner;
-    InterruptStops interrupt({&runner});
-    const StartResult started = start(runner, frontEnd);
-    if (!started) {
-        if (!started.reason.empty()) context.err << ErrorCaption << ": " << started.reason << "\n";
-        return ExitNotStarted;
-    }
-    outcome = frontEnd.WaitFinished();
-    runner.Join();
-    ApplyOperationResult(outcome, model);
-    if (outcome.stopped) {
-        context.err << outcome.StoppedText() << "\n";
-    } else if (!outcome.linkErrorCause.empty()) {
-        context.err << ProgramName << ": " << outcome.linkErrorCause << "\n";
-    }
-    return ExitStatusOf(outcome);
-}
-
-int RunOperation(Starter start, ConfigurationModel& model, CommandContext& context,
-                 OperationOutcome& outcome) {
-    const StartOn on = [start, &model](OperationRunner& runner, OperationFrontEnd& frontEnd) {
-        return (runner.*start)(model, frontEnd);
-    };
-    return RunOperation(on, model, context, outcome);
 }
 
 // One line a port: its name, its device and, where the system tells, what the adapter is.
@@ -308,141 +70,63 @@ int RunPorts(const Arguments& args, CommandContext& context) {
     return ExitSuccess;
 }
 
-int RunRetrieve(const Arguments& args, CommandContext& context) {
+int RunRetrieve(const Arguments& args, CommandContext& context, const OperationSeat& seat) {
     ConfigurationModel model = NewDocumentFor(args);
-    const std::string& output = args.Require("output");
-    if (const int writable = CheckOutput(output, context); writable != ExitSuccess) return writable;
-    OperationOutcome outcome;
-    const int status = RunOperation(&OperationRunner::StartRetrieval, model, context, outcome);
-    if (status == ExitSuccess) return SaveOutput(model, output, context);
-    // What arrived before the failure, if anything did: with nothing read, OUT stays as it was.
-    if (args.Has("keep-partial") && !outcome.stopped && outcome.replyReceived && outcome.model) {
-        const int saved = SaveOutput(*outcome.model, output, context);
-        if (saved != ExitSuccess) return saved;
-    }
-    return status;
+    std::string verdict;
+    return RetrieveToFile(args.Require("output"), args.Has("keep-partial"), model, seat, context,
+                          verdict);
 }
 
-}  // namespace
-
-// The setup file to send, read as the desktop opens one on top of a new document. A file
-// that sets nothing would only reset every setting of the logger to its default; one with
-// findings holds lines the logger would not get as written (a PIN blanked, a letter lost), so
-// it is sent only with --force. Either way the findings are listed first.
-int ReadFileToSend(const std::string& file, ConfigurationModel& model, CommandContext& context) {
-    SetupFileReport report;
-    if (const FileResult opened = ReadSetupFile(model, file, report); !opened) {
-        context.err << ProgramName << ": " << opened.message << "\n";
-        return ExitFailure;
-    }
-    for (const SetupFileFinding& finding : report.findings)
-        context.err << FindingText(file, finding) << "\n";
-    if (report.SetsNothing()) {
-        context.err << ProgramName << ": nothing was sent: '" << file
-                    << "' sets no setting, so sending it would reset the logger's whole "
-                       "configuration to the defaults\n";
-        return ExitFailure;
-    }
-    if (!report.findings.empty() && !context.force) {
-        context.err << ProgramName << ": nothing was sent: '" << file
-                    << "' is not what this program writes; the lines above would not reach "
-                       "the logger as written (--force sends it anyway)\n";
-        return ExitFailure;
-    }
-    return ExitSuccess;
-}
-
-std::string RawTcpRateChangeRefusal(const ConfigurationModel& model) {
-    const std::optional<int> number = ParseComPortName(model.PcCom.Port);
-    if (!number) return "";
-    const std::optional<NetworkAddress> address = ParseNetworkAddress(PortDevicePath(*number));
-    if (!address || address->kind != NetworkAddress::Kind::RawTcp) return "";
-    const std::string& serial2 = model.System.Serial2;
-    const std::string& line = model.PcCom.BaudRate;
-    const std::optional<uint32_t> to = ParseDecimal<uint32_t>(serial2);
-    const std::optional<uint32_t> at = ParseDecimal<uint32_t>(line);
-    if (to && at ? *to == *at : serial2 == line) return "";
-    return "the file sets Serial2, the logger's line to this PC, to " + serial2 +
-           " bps, but the logger is reached over raw TCP (" + address->Text() + ") at " + line +
-           " bps, where the PC cannot follow it to a new rate: the rest of the send would arrive "
-           "garbled and the logger would be out of reach. Keep Serial2 at " +
-           line + " in the file, reach the logger as rfc2217://" + address->HostAndPort() +
-           " (the device server then follows the change), or send with --force and set the "
-           "device server's line to " +
-           serial2 + " bps as soon as the send has switched";
-}
-
-namespace {
-
-int RunSend(const Arguments& args, CommandContext& context) {
+int RunSend(const Arguments& args, CommandContext& context, const OperationSeat& seat) {
     if (args.Has("verify") && args.Has("no-verify"))
         throw UsageError("--verify and --no-verify exclude each other");
     ConfigurationModel model = NewDocumentFor(args);
-    if (const int read = ReadFileToSend(args.positional[0], model, context); read != ExitSuccess)
-        return read;
-    if (const std::string refusal = RawTcpRateChangeRefusal(model);
-        !refusal.empty() && !context.force) {
-        context.err << ProgramName << ": nothing was sent: " << refusal << "\n";
-        return ExitFailure;
-    }
-    model.PcCom.SetSystemTime = args.Has("set-system-time") ? 1 : 0;
-    SendChecks checks;
-    checks.backup = args.Has("backup");
-    if (checks.backup) checks.backupFolder = args.values.at("backup");
+    SendRequest request;
+    request.file = args.positional[0];
+    request.port = args.values.at("port");
+    request.baud = args.Has("baud") ? args.values.at("baud") : "";
+    request.setSystemTime = args.Has("set-system-time");
+    request.checks.backup = args.Has("backup");
+    if (request.checks.backup) request.checks.backupFolder = args.values.at("backup");
     // A send is read back and compared unless the user says otherwise, as device writers do.
-    checks.verify = !args.Has("no-verify");
-    checks.changedOnly = args.Has("changed-only");
-    OperationOutcome outcome;
-    // Also a send without checks runs as one, so that its verdict can say what it sent.
-    const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
-        return runner.StartCheckedUpload(model, checks, frontEnd);
-    };
-    const int status = RunOperation(start, model, context, outcome);
-    // A script gets the verdict of every send that ran, also one without checks or stopped.
+    request.checks.verify = !args.Has("no-verify");
+    request.checks.changedOnly = args.Has("changed-only");
+    const SendResult sent = SendFile(request, model, seat, context);
+    if (!sent.ran) return sent.status;
     const bool json = args.Has("json");
-    if (json && status != ExitNotStarted)
-        WriteJsonDocument(context.out, SendJson(args.positional[0], model.PcCom.Port, outcome));
-    if (outcome.LeftInServiceMode())
-        context.err << ServiceModeAdvice(outcome, args.positional[0], args.values.at("port"),
-                                         args.Has("baud") ? args.values.at("baud") : "");
-    if (outcome.stopped || !outcome.checks) return status;
-    const SendCheckResult& result = *outcome.checks;
-    if (!result.backupFailure.empty()) {
-        context.err << ProgramName << ": " << result.backupFailure << "\n";
-        return status != ExitSuccess ? status : static_cast<int>(ExitFailure);
+    if (json) WriteJsonDocument(context.out, sent.json);
+    context.err << sent.advice;
+    if (!sent.told) return sent.status;
+    if (!sent.backupFailure.empty()) {
+        context.err << ProgramName << ": " << sent.backupFailure << "\n";
+    } else if (!json) {
+        if (!sent.backupPath.empty()) context.out << "Backup: " << sent.backupPath << "\n";
+        context.out << sent.verdict << "\n";
     }
-    if (!json) {
-        if (!result.backupPath.empty()) context.out << "Backup: " << result.backupPath << "\n";
-        context.out << SendVerdict(outcome) << "\n";
-    }
-    // A failed link or unacknowledged commands explain the differences; their status comes first.
-    if (status != ExitSuccess) return status;
-    return result.differences.empty() ? status : static_cast<int>(ExitSettingsDiffer);
+    return sent.status;
 }
 
-int RunResetDefaults(const Arguments& args, CommandContext& context) {
+int RunResetDefaults(const Arguments& args, CommandContext& context, const OperationSeat& seat) {
     ConfigurationModel model = NewDocumentFor(args);
     if (args.Has("output")) {
         const int writable = CheckOutput(args.values.at("output"), context);
         if (writable != ExitSuccess) return writable;
     }
+    const bool backup = args.Has("backup");
+    const std::string folder = backup ? args.values.at("backup") : "";
+    if (backup && folder.empty())
+        throw UsageError("--backup takes the folder to save the backup in");
+    const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
+        return backup ? runner.StartDefaultResetWithBackup(model, folder, frontEnd)
+                      : runner.StartDefaultReset(model, frontEnd);
+    };
     OperationOutcome outcome;
-    int status = ExitSuccess;
-    if (args.Has("backup")) {
-        const std::string& folder = args.values.at("backup");
-        if (folder.empty()) throw UsageError("--backup takes the folder to save the backup in");
-        const StartOn start = [&](OperationRunner& runner, OperationFrontEnd& frontEnd) {
-            return runner.StartDefaultResetWithBackup(model, folder, frontEnd);
-        };
-        status = RunOperation(start, model, context, outcome);
-        if (outcome.resetBackup) {
-            const ResetBackupResult& backup = *outcome.resetBackup;
-            if (!backup.backupPath.empty()) context.out << "Backup: " << backup.backupPath << "\n";
-            // A backup that could not be saved has had its box; a failed read its link error.
-            if (!backup.backupFailure.empty() && status == ExitSuccess) status = ExitFailure;
-        }
-    } else {
-        status = RunOperation(&OperationRunner::StartDefaultReset, model, context, outcome);
+    int status = RunOperation(seat, start, model, context.err, outcome);
+    if (outcome.resetBackup) {
+        const ResetBackupResult& taken = *outcome.resetBackup;
+        if (!taken.backupPath.empty()) context.out << "Backup: " << taken.backupPath << "\n";
+        // A backup that could not be saved has had its box; a failed read its link error.
+        if (!taken.backupFailure.empty() && status == ExitSuccess) status = ExitFailure;
     }
     if (status == ExitSuccess && args.Has("output")) {
         const int saved = SaveOutput(model, args.values.at("output"), context);
@@ -451,7 +135,42 @@ int RunResetDefaults(const Arguments& args, CommandContext& context) {
     return status;
 }
 
+// Reads the logger's configuration over model's PC COM settings into model.
+int RetrieveInto(ConfigurationModel& model, const OperationSeat& seat, CommandContext& context,
+                 OperationOutcome& outcome) {
+    const StartOn start = [&model](OperationRunner& runner, OperationFrontEnd& frontEnd) {
+        return runner.StartRetrieval(model, frontEnd);
+    };
+    return RunOperation(seat, start, model, context.err, outcome);
+}
+
 }  // namespace
+
+std::string LinkVerdict(const OperationOutcome& outcome) {
+    if (outcome.stopped) return outcome.StoppedText();
+    return LinkErrorText(outcome.linkError);
+}
+
+int RetrieveToFile(const std::string& file, bool keepPartial, ConfigurationModel& model,
+                   const OperationSeat& seat, CommandContext& context, std::string& verdict) {
+    if (CheckOutput(file, context) != ExitSuccess) return ExitFailure;
+    OperationOutcome outcome;
+    const int status = RetrieveInto(model, seat, context, outcome);
+    if (status == ExitSuccess) {
+        const int saved = SaveOutput(model, file, context);
+        if (saved == ExitSuccess) verdict = "Saved to " + file;
+        return saved;
+    }
+    verdict = LinkVerdict(outcome);
+    // What arrived before the failure, if anything did: with nothing read, the file stays as
+    // it was.
+    if (keepPartial && !outcome.stopped && outcome.replyReceived && outcome.model) {
+        const int saved = SaveOutput(*outcome.model, file, context);
+        if (saved != ExitSuccess) return saved;
+        verdict += "\nWhat arrived was saved to " + file;
+    }
+    return status;
+}
 
 // A setup file opened as the desktop opens one, on top of a new document's configuration. A
 // file that sets no setting (prose, binary data, LF-only lines) is no configuration: comparing
@@ -473,9 +192,24 @@ bool OpenToCompare(const std::string& file, ConfigurationModel& model, CommandCo
     return false;
 }
 
+int CompareWithLogger(const std::string& file, ConfigurationModel& logger,
+                      const OperationSeat& seat, CommandContext& context,
+                      std::vector<SettingDifference>& differences, std::string& verdict) {
+    ConfigurationModel left;
+    if (!OpenToCompare(file, left, context)) return ExitFailure;
+    OperationOutcome outcome;
+    const int status = RetrieveInto(logger, seat, context, outcome);
+    if (status != ExitSuccess) {
+        verdict = LinkVerdict(outcome);
+        return status;
+    }
+    differences = CompareConfigurations(left, logger);
+    return ExitSuccess;
+}
+
 namespace {
 
-int RunDiff(const Arguments& args, CommandContext& context) {
+int RunDiff(const Arguments& args, CommandContext& context, const OperationSeat& seat) {
     const bool withLogger = args.Has("port");
     if (withLogger && args.positional.size() != 1) {
         throw UsageError("--port takes the place of the second file");
@@ -484,21 +218,27 @@ int RunDiff(const Arguments& args, CommandContext& context) {
         throw UsageError("two setup files to compare, or one and --port");
     }
     if (!withLogger && args.Has("baud")) throw UsageError("--baud goes with --port");
-    // The logger's configuration is read into a model of its own, with the link settings of
-    // the command line, checked before any file is read.
-    ConfigurationModel right = withLogger ? NewDocumentFor(args) : ConfigurationModel();
-    ConfigurationModel left;
-    if (!OpenToCompare(args.positional[0], left, context)) return ExitFailure;
+    std::vector<SettingDifference> differences;
+    std::string other;
     if (withLogger) {
-        OperationOutcome outcome;
-        const int status = RunOperation(&OperationRunner::StartRetrieval, right, context, outcome);
+        // The logger's configuration is read into a model of its own, with the link settings
+        // of the command line, checked before any file is read.
+        ConfigurationModel logger = NewDocumentFor(args);
+        other = logger.PcCom.Port;
+        std::string verdict;
+        const int status =
+            CompareWithLogger(args.positional[0], logger, seat, context, differences, verdict);
         if (status != ExitSuccess) return status;
-    } else if (!OpenToCompare(args.positional[1], right, context)) {
-        return ExitFailure;
+    } else {
+        ConfigurationModel left;
+        ConfigurationModel right;
+        other = args.positional[1];
+        if (!OpenToCompare(args.positional[0], left, context) ||
+            !OpenToCompare(other, right, context))
+            return ExitFailure;
+        differences = CompareConfigurations(left, right);
     }
-    const std::vector<SettingDifference> differences = CompareConfigurations(left, right);
     if (args.Has("json")) {
-        const std::string& other = withLogger ? right.PcCom.Port : args.positional[1];
         WriteJsonDocument(context.out,
                           DiffJson(args.positional[0], other, withLogger, differences));
     } else {
@@ -574,12 +314,15 @@ std::string TrafficLogRefusal(const std::string& path, const Arguments& args,
     return "";
 }
 
-}  // namespace
-
-std::function<int(const Arguments&, CommandContext&)> LogsTraffic(
-    std::function<int(const Arguments&, CommandContext&)> run) {
+// The command on a line of its own, as each logger of a fleet has one; with --traffic every
+// byte on it is written to the file. The file is opened first, so a path that cannot be
+// written ends the command before the logger is touched.
+std::function<int(const Arguments&, CommandContext&)> OnItsOwnLine(
+    std::function<int(const Arguments&, CommandContext&, const OperationSeat&)> run) {
     return [run = std::move(run)](const Arguments& args, CommandContext& context) {
-        if (!args.Has("traffic")) return run(args, context);
+        OwnLine own;
+        const OperationSeat seat{own.runner, nullptr, true};
+        if (!args.Has("traffic")) return run(args, context, seat);
         const std::string& path = args.values.at("traffic");
         std::string error = TrafficLogRefusal(path, args, context);
         const int fd = error.empty() ? OpenLogForWriting(path, 0600, error) : -1;
@@ -591,8 +334,8 @@ std::function<int(const Arguments&, CommandContext&)> LogsTraffic(
         TrafficLogFile file(fd);
         int status = ExitSuccess;
         {
-            TrafficLog log(LoggerPort, file);
-            status = run(args, context);
+            TrafficLog log(*own.line.port, file);
+            status = run(args, context, seat);
         }
         // The operation's own status stands: the logger did what it did.
         if (const std::string failed = file.Close(); !failed.empty()) {
@@ -602,6 +345,8 @@ std::function<int(const Arguments&, CommandContext&)> LogsTraffic(
         return status;
     };
 }
+
+}  // namespace
 
 CommandTable LinkCommands() {
     return {
@@ -623,7 +368,7 @@ CommandTable LinkCommands() {
           TrafficOption},
          0,
          0,
-         LogsTraffic(RunRetrieve)},
+         OnItsOwnLine(RunRetrieve)},
         {"send",
          "FILE --port PORT [--baud RATE] [--set-system-time] [--backup DIR] [--no-verify] "
          "[--changed-only] [--force] [--traffic FILE] [--json]",
@@ -647,7 +392,7 @@ CommandTable LinkCommands() {
           JsonOption},
          1,
          1,
-         LogsTraffic(RunSend)},
+         OnItsOwnLine(RunSend)},
         {"reset-defaults",
          "--port PORT [--baud RATE] [--backup DIR] [-o OUT] [--traffic FILE]",
          "reset the logger to its default configuration (and save what it reports)",
@@ -660,7 +405,7 @@ CommandTable LinkCommands() {
           TrafficOption},
          0,
          0,
-         LogsTraffic(RunResetDefaults)},
+         OnItsOwnLine(RunResetDefaults)},
         {"diff",
          "FILE OTHER | FILE --port PORT [--baud RATE] [--traffic FILE] [--json]",
          "list the settings that differ between two setup files, or a file and the logger",
@@ -671,7 +416,7 @@ CommandTable LinkCommands() {
           JsonOption},
          1,
          2,
-         LogsTraffic(RunDiff)},
+         OnItsOwnLine(RunDiff)},
     };
 }
 

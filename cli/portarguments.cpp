@@ -28,9 +28,10 @@ int PortNumberOf(const std::string& port, const std::string& where) {
     return *number;
 }
 
-std::string CheckedBaud(const std::string& baud, const std::string& where) {
-    if (baud.empty()) return baud;
-    const bool digits = baud.find_first_not_of("0123456789") == std::string::npos;
+namespace {
+
+std::string CheckedRate(const std::string& baud, const std::string& where) {
+    const bool digits = !baud.empty() && baud.find_first_not_of("0123456789") == std::string::npos;
     const std::optional<uint32_t> rate =
         digits ? ParseDecimal<uint32_t>(baud) : std::optional<uint32_t>();
     if (!rate || !IsStandardBaudRate(*rate)) {
@@ -38,6 +39,16 @@ std::string CheckedBaud(const std::string& baud, const std::string& where) {
                          "' is not one the serial line can run at (9600, 115200, ...)");
     }
     return std::to_string(*rate);
+}
+
+}  // namespace
+
+std::string CheckedBaud(const std::string& baud, const std::string& where) {
+    return baud.empty() ? baud : CheckedRate(baud, where);
+}
+
+std::string BaudArgument(const Arguments& args) {
+    return args.Has("baud") ? CheckedRate(args.values.at("baud"), "--baud: ") : "";
 }
 
 }  // namespace brevant::cli

@@ -341,6 +341,31 @@ TEST_F(CliFleetTest, AListThatIsNotWholeIsRefusedNamingItsLineBeforeAnyLoggerIsT
     EXPECT_FALSE(fs::exists(In("a.txt")));
 }
 
+// The fleet's --baud was checked apart from the single command's, in other words.
+TEST_F(CliTest, ARateTheLineCannotRunAtIsRefusedAlikeByACommandAListAndAFleet) {
+    for (const std::string rate : {"12345", "", "96OO", "4294976896", "-9600"}) {
+        SCOPED_TRACE(rate);
+        const std::string refusal = "the baud rate '" + rate +
+                                    "' is not one the serial line can run at (9600, 115200, ...)";
+        const Outcome single = Run({"retrieve", "--port", "COM1", "--baud", rate, "-o", "x.txt"});
+        EXPECT_EQ(single.status, 2);
+        EXPECT_NE(single.err.find("--baud: " + refusal), std::string::npos) << single.err;
+
+        WriteFile(In("l.csv"), "A,COM1,a.txt\n");
+        const Outcome fleet = Run({"fleet", "retrieve", "--list", "l.csv", "--baud", rate});
+        EXPECT_EQ(fleet.status, 2);
+        EXPECT_NE(fleet.err.find("--baud: " + refusal), std::string::npos) << fleet.err;
+
+        if (rate.empty()) continue;  // an empty field leaves the rate to the command
+        WriteFile(In("l.csv"), "A,COM1,a.txt," + rate + "\n");
+        const Outcome row = Run({"fleet", "retrieve", "--list", "l.csv"});
+        EXPECT_EQ(row.status, 2);
+        EXPECT_NE(row.err.find("l.csv:1: " + refusal), std::string::npos) << row.err;
+    }
+    EXPECT_FALSE(fs::exists(In("x.txt")));
+    EXPECT_FALSE(fs::exists(In("a.txt")));
+}
+
 // A list saved by a spreadsheet as "CSV UTF-8" starts with a byte order mark: its heading was
 // taken for a logger. Loggers that report one serial number lost all backups but one, and a
 // send without read-back claimed that each logger held what was sent.
