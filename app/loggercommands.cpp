@@ -19,12 +19,16 @@
 #include "app/menucommand.h"
 #include "app/qtfrontend.h"
 #include "app/setupfiles.h"
+#include "document/filesend.h"
 #include "document/talmarsetupdoc.h"
 #include "forms/formview.h"
+#include "forms/systemview.h"
 #include "link/portinfo.h"
 #include "link/portmap.h"
 #include "model/backups.h"
 #include "model/compare.h"
+#include "pccom/pccomgroup.h"
+#include "ui/findingstext.h"
 #include "ui/messagebox.h"
 
 namespace brevant {
@@ -46,10 +50,12 @@ QString LoggerInUseText(const QString& what) {
 }  // namespace
 
 CLoggerCommands::CLoggerCommands(CTalmarSetupDoc& document, LoggerCommandsHost& host,
-                                 DocumentFrame& frame, QObject* parent)
+                                 DocumentFrame& frame, OperationFrontEnd& frontEnd,
+                                 QObject* parent)
     : QObject(parent),
       document_(document),
       host_(host),
+      frontEnd_(frontEnd),
       compareFrontEnd_(std::make_unique<CQtFrontEnd>(
           parent, frame,
           [this](const OperationOutcome& outcome) { OnCompareRetrieved(outcome); })) {}
@@ -66,23 +72,26 @@ void CLoggerCommands::Detach() {
 
 void CLoggerCommands::CreateLoggerMenu(QMenuBar* bar) {
     QMenu* logger = bar->addMenu(QStringLiteral("&Logger"));
-    const auto onShownForm = [this](void (CFormView::*command)()) {
+    const auto onShownForm = [this](auto command) {
         return [this, command] {
-            if (CFormView* form = host_.ShownConfigurationForm()) (form->*command)();
+            if (CFormView* form = host_.ShownConfigurationForm()) command(form);
         };
     };
     QAction* send =
         AddMenuCommand(this, logger, LoggerSendCommand, "&Send",
                        "Send this configuration to the logger, with the checks below", {"F9"});
-    connect(send, &QAction::triggered, this, onShownForm(&CFormView::OnSend));
+    connect(send, &QAction::triggered, this,
+            onShownForm([this](CFormView* form) { Send(form, false); }));
     QAction* quickSend =
         AddMenuCommand(this, logger, LoggerQuickSendCommand, "&Quick Send",
                        "Send only the settings that differ from what the logger holds");
-    connect(quickSend, &QAction::triggered, this, onShownForm(&CFormView::OnQuickSend));
+    connect(quickSend, &QAction::triggered, this,
+            onShownForm([this](CFormView* form) { Send(form, true); }));
     QAction* retrieve =
         AddMenuCommand(this, logger, LoggerRetrieveCommand, "&Retrieve",
                        "Read the logger's configuration into this document", {"Ctrl+R"});
-    connect(retrieve, &QAction::triggered, this, onShownForm(&CFormView::OnRetrieve));
+    connect(retrieve, &QAction::triggered, this,
+            onShownForm([this](CFormView* form) { Retrieve(form); }));
     logger->addSeparator();
     connect(AddMenuCommand(this, logger, CompareWithLoggerCommand, "&Compare with Logger...",
                            "List the settings in which the logger differs from this "
@@ -126,9 +135,102 @@ void CLoggerCommands::CreateLoggerMenu(QMenuBar* bar) {
     connect(logger, &QMenu::aboutToShow, this, &CLoggerCommands::UpdateOperationCommands);
 }
 
+void CLoggerCommands::AttachForm(CFormView* form) {
+    CPcComGroup* pcCom = form->PcComGroup();
+    connect(pcCom, &CPcComGroup::SendRequested, this, [this, form] { Send(form, false); });
+    connect(pcCom, &CPcComGroup::RetrieveRequested, this, [this, form] { Retrieve(form); });
+    // As Ctrl+C on the command line: the operation ends at its next step, as "stopped".
+    connect(pcCom, &CPcComGroup::StopRequested, this, [this] { document_.Runner().RequestStop(); });
+    if (auto* system = qobject_cast<CSystemView*>(form)) {
+        connect(system, &CSystemView::SetDefaultConfigRequested, this,
+                [this, system] { SetDefaultConfig(system); });
+    }
+    form->SetOperationRunning(operationRunning_);
+}
+
+bool CLoggerCommands::LoggerInUse() const {
+    return document_.Runner().Busy() != 0;
+}
+
+bool CLoggerCommands::ModelOperationRunning() const {
+    const uint32_t busy = document_.Runner().Busy();
+    return busy != 0 && busy != BusyLiveView;
+}
+
+void CLoggerCommands::Send(CFormView* form, bool changedOnly) {
+    // A rejected field stops the send: the logger would get a configuration without the edit.
+    if (!form->Save()) return;
+    if (!ConfirmSendOfOpenedFile(form) || !ConfirmSend()) return;
+    SendChecks checks = sendSettings_;
+    checks.changedOnly = changedOnly;
+    if (checks.backup && checks.backupFolder.empty()) checks.backupFolder = DefaultBackupFolder();
+    ReportStart(form, document_.StartCheckedUpload(checks, frontEnd_));
+}
+
+void CLoggerCommands::Retrieve(CFormView* form) {
+    if (!form->Save() || !host_.AskBeforeLoggerReplaces(QStringLiteral("Retrieve"))) return;
+    ReportStart(form, document_.StartRetrieval(frontEnd_));
+}
+
+void CLoggerCommands::SetDefaultConfig(CFormView* form) {
+    if (!form->Save()) return;
+    // Busy: the start would be refused without a word, so there is nothing to ask.
+    if (LoggerInUse()) return;
+    if (!host_.AskBeforeLoggerReplaces(QStringLiteral("Set Default Config"))) return;
+    // A field logger's whole configuration is at stake: the user says so first, and it is
+    // kept where Send keeps its backups.
+    const QString port = QString::fromStdString(document_.Model().PcCom.Port);
+    const int answer = ShowMessageBox(
+        form, QMessageBox::Question, QString::fromLatin1(ApplicationTitle),
+        QStringLiteral("Reset the logger on %1 to its default configuration? Its current "
+                       "configuration is saved as a backup first.")
+            .arg(port),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes) return;
+    ReportStart(form, document_.StartDefaultResetWithBackup(BackupFolder(), frontEnd_));
+}
+
+bool CLoggerCommands::ConfirmSendOfOpenedFile(CFormView* form) {
+    const SetupFileReport* report = document_.OpenedFileReport();
+    if (report == nullptr || LoggerInUse()) return true;
+    const QString name = QString::fromStdString(document_.Title());
+    switch (FileSendRule(*report, false)) {
+        case FileSend::SendAsIs: return true;
+        case FileSend::NeverSent:
+            ShowMessageBox(form, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+                           QStringLiteral("%1 sets no setting of the logger: it is not a setup "
+                                          "file. Nothing was sent.")
+                               .arg(name));
+            return false;
+        case FileSend::NeedsConsent: break;
+    }
+    // Every setting a file leaves out is sent as its default: a file the program would not have
+    // written could wipe the logger's configuration.
+    const int answer = ShowMessageBox(
+        form, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
+        FindingsText(name, *report) +
+            QStringLiteral("\n\nSend it anyway? Every setting it does not name is sent with its "
+                           "default value."),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+std::string CLoggerCommands::BackupFolder() const {
+    return sendSettings_.backupFolder.empty() ? DefaultBackupFolder() : sendSettings_.backupFolder;
+}
+
+void CLoggerCommands::ReportStart(CFormView* form, const StartResult& result) {
+    if (result.status == StartStatus::Started) host_.ShowOperationRunning(true);
+    // Busy: another operation or the live view runs, and the user is told nothing.
+    if (result.status == StartStatus::NotStarted) {
+        ShowMessageBox(form, QMessageBox::Critical, QString::fromLatin1(ErrorCaption),
+                       QString::fromStdString(result.reason));
+    }
+}
+
 bool CLoggerCommands::ConfirmSend() {
     // Busy: the start is refused anyway, and says why.
-    if (document_.SendConfirmed() || BusyFlags.load() != 0) return true;
+    if (document_.SendConfirmed() || LoggerInUse()) return true;
     QSettings settings;
     if (!settings.value(AskBeforeSendKey, true).toBool()) return true;
     bool dontAsk = false;
@@ -241,7 +343,7 @@ void CLoggerCommands::ReportOperationEnd(const OperationOutcome& outcome) {
 }
 
 bool CLoggerCommands::RefuseWhileLoggerInUse(const QString& what) {
-    if (BusyFlags.load() == 0) return false;
+    if (!LoggerInUse()) return false;
     ShowMessageBox(host_.Window(), QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
                    LoggerInUseText(what));
     return true;
@@ -414,7 +516,7 @@ void CLoggerCommands::RestoreBackup(const QString& path) {
     if (!host_.RestoreDocument(path)) return;
     // Choosing the backup was the user's word to send it.
     document_.SetSendConfirmed(true);
-    if (CFormView* form = host_.ShownConfigurationForm()) form->OnSend();
+    if (CFormView* form = host_.ShownConfigurationForm()) Send(form, false);
 }
 
 void CLoggerCommands::OnRestoreFromBackup() {

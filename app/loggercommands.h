@@ -1,9 +1,10 @@
-// The desktop's commands on the logger beyond a form's own buttons: the Logger menu (Send,
-// Quick Send and Retrieve on the shown form, Compare with Logger, Restore from Backup, the two
-// send settings and Network Ports), Compare with File, and how each of them ends: a send's verdict,
-// the comparison's table, the status bar's note. The main window owns it and keeps the shell, the
-// switching between forms and the document's questions; each reaches the other through a narrow
-// interface.
+// The desktop's commands on the logger: the one place that starts a logger operation. The PC
+// COM group's Send, Retrieve and Stop and the System form's Set Default Config ask here, as the
+// Logger menu does (Send, Quick Send and Retrieve on the shown form, Compare with Logger, Restore
+// from Backup, the two send settings and Network Ports); Compare with File; and how each of them
+// ends: a send's verdict, the comparison's table, the status bar's note. The main window owns it
+// and keeps the shell, the switching between forms and the document's questions; each reaches
+// the other through a narrow interface.
 #pragma once
 
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 
 #include "app/networkportsdialog.h"
 #include "link/checkedsend.h"
+#include "link/operationrunner.h"
 #include "link/operations.h"
 
 class CFormView;
@@ -39,6 +41,9 @@ class LoggerCommandsHost {
 public:
     // The window that owns the commands' dialogs and boxes.
     virtual QWidget* Window() = 0;
+    // Asked before an operation replaces the model ("Retrieve", "Set Default Config") while the
+    // document holds edits the user may want to keep; false stops it.
+    virtual bool AskBeforeLoggerReplaces(const QString& what) = 0;
     // The shown form when it is a configuration form (the live view has no Send).
     virtual CFormView* ShownConfigurationForm() = 0;
     // The shown form's fields into the model; false when one was rejected (the user has been
@@ -78,14 +83,31 @@ inline constexpr int NetworkPortsCommand = 32808;
 
 class CLoggerCommands : public QObject {
 public:
-    // frame is the document's frame, whose shown form has the progress bar. The document and
-    // the host must outlive this object.
+    // frame is the document's frame, whose shown form has the progress bar; frontEnd carries
+    // the operations' progress and end to the window. The document, the host and the front end
+    // must outlive this object.
     CLoggerCommands(CTalmarSetupDoc& document, LoggerCommandsHost& host, DocumentFrame& frame,
-                    QObject* parent);
+                    OperationFrontEnd& frontEnd, QObject* parent);
     ~CLoggerCommands() override;
 
     // The Logger menu, with its two send settings read from the user's settings store.
     void CreateLoggerMenu(QMenuBar* bar);
+    // The form's PC COM group (and the System form's Set Default Config) ask these commands.
+    void AttachForm(CFormView* form);
+
+    // The operations on form: its fields saved first (a rejected field has been shown, and
+    // nothing starts), the questions asked, then the start. A busy logger refuses a start
+    // without a word; a start refused for another reason is told. Quick Send (changedOnly)
+    // sends only the lines the logger does not hold already.
+    void Send(CFormView* form, bool changedOnly);
+    void Retrieve(CFormView* form);
+    // Resets the logger to its defaults once the user agrees, its configuration kept as a
+    // backup first.
+    void SetDefaultConfig(CFormView* form);
+    // The logger's line is in use: by an operation or by the live view.
+    bool LoggerInUse() const;
+    // An operation that reads or replaces the model runs (the live view leaves the model be).
+    bool ModelOperationRunning() const;
     // Send replaces the logger's configuration: asked once per document, unless the user said
     // not to ask again. False: the user cancelled.
     bool ConfirmSend();
@@ -105,8 +127,8 @@ public:
     CCompareDialog* CompareDialog() const;
     // The serial number of the logger whose configuration was read last; "" before that.
     const std::string& LoggerSerialNumber() const { return loggerSerialNumber_; }
-    // What Send checks around the upload; the forms read it at each Send.
-    const SendChecks* SendSettings() const { return &sendSettings_; }
+    // What Send checks around the upload (backup, verify), read at each Send.
+    const SendChecks& SendSettings() const { return sendSettings_; }
 
     // From now on the comparison's read of the logger reaches no window (the window is going).
     void Detach();
@@ -126,6 +148,13 @@ public:
     bool OperationRunning() const { return operationRunning_; }
 
 private:
+    // A Send of the file as it was opened, with lines that were not read as written, goes on
+    // only when the user says so; a file that sets nothing is never sent.
+    bool ConfirmSendOfOpenedFile(CFormView* form);
+    // Where Send keeps its backups: the send settings' folder, or the default one.
+    std::string BackupFolder() const;
+    // The start's outcome: the forms held while it runs, or why it did not start.
+    void ReportStart(CFormView* form, const StartResult& result);
     void OnCompareWithLogger();
     void OnCompareWithFile();
     void OnRestoreFromBackup();
@@ -159,6 +188,7 @@ private:
 
     CTalmarSetupDoc& document_;
     LoggerCommandsHost& host_;
+    OperationFrontEnd& frontEnd_;
     std::unique_ptr<CQtFrontEnd> compareFrontEnd_;  // the comparison's read of the logger
     SendChecks sendSettings_;
     std::string loggerSerialNumber_;

@@ -89,13 +89,6 @@ enum Command {
     ViewChangedSettings = ViewChangedSettingsCommand,
 };
 
-// A retrieval, an upload or a default reset: they read or replace the model, so the document's
-// file commands wait for them. The live view alone leaves the model be.
-bool OperationRunning() {
-    const uint32_t busy = BusyFlags.load();
-    return busy != 0 && busy != BusyLiveView;
-}
-
 QString Title(const CTalmarSetupDoc& document) {
     return ShownPath(document.Title());
 }
@@ -108,14 +101,14 @@ CMainFrame::CMainFrame(CTalmarSetupDoc& document, CRecentFileList& recentFiles, 
       recentFiles_(recentFiles),
       frontEnd_(std::make_unique<CQtFrontEnd>(
           this, *this, [this](const OperationOutcome& outcome) { OnOperationFinished(outcome); })),
-      loggerCommands_(new CLoggerCommands(document, *this, *this, this)) {
+      loggerCommands_(new CLoggerCommands(document, *this, *this, *frontEnd_, this)) {
     resize(InitialWidth, InitialHeight);
     // Before the menus, which connect to it.
     setStatusBar(new CElidingStatusBar(this));
     stack_ = new QStackedWidget(this);
     setCentralWidget(stack_);
     CreateToolBar();
-    trafficPanel_ = new CTrafficPanel(LoggerPort, this);
+    trafficPanel_ = new CTrafficPanel(document_.Runner().Port(), this);
     addDockWidget(Qt::BottomDockWidgetArea, trafficPanel_);
     CreateMenus();
     CreateStatusBar();
@@ -458,7 +451,6 @@ void CMainFrame::AddForm(int formNumber, QWidget* form, DocumentView* view) {
     forms_[formNumber] = form;
     views_[formNumber] = view;
     if (auto* configuration = qobject_cast<CFormView*>(form)) {
-        configuration->SetSendSettings(loggerCommands_->SendSettings());
         connect(configuration, &CFormView::StatusText, this,
                 [this](const QString& text) { statusBar()->showMessage(text); });
         // A typed edit is an unsaved change before it reaches the model.
@@ -474,13 +466,7 @@ void CMainFrame::AddForm(int formNumber, QWidget* form, DocumentView* view) {
             }
             setWindowModified(true);
         });
-        configuration->SetStartGuard([this](const QString& what) {
-            return what == QLatin1String("Send") ? loggerCommands_->ConfirmSend()
-                                                 : AskBeforeLoggerReplaces(what);
-        });
-        connect(configuration, &CFormView::OperationStarted, this,
-                [this] { ShowOperationRunning(true); });
-        configuration->SetOperationRunning(loggerCommands_->OperationRunning());
+        loggerCommands_->AttachForm(configuration);
     }
     stack_->addWidget(form);
     document_.AddView(view);
@@ -642,7 +628,7 @@ void CMainFrame::ShowLoggerOutOfService(const QString& port) {
 
 bool CMainFrame::AskBeforeLoggerReplaces(const QString& what) {
     // A start that is refused replaces nothing; the refusal says why.
-    if (BusyFlags.load() != 0) return true;
+    if (loggerCommands_->LoggerInUse()) return true;
     DocumentView* active = ActiveView();
     const bool formSaved = active == nullptr || active->SaveQuietly();
     // What the user typed since the configuration was last made new, opened, saved or read
@@ -740,7 +726,7 @@ QAction* CMainFrame::Command(int command) const {
 }
 
 void CMainFrame::OnFileNew() {
-    if (BusyFlags.load() != 0) {
+    if (loggerCommands_->LoggerInUse()) {
         ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
                        QStringLiteral("The logger is in use (a logger operation or the live view "
                                       "is running). Make a new document once it has ended."));
@@ -988,7 +974,9 @@ void CMainFrame::OnOpenRecentFile(int index) {
 }
 
 bool CMainFrame::RefuseWhileOperationRuns(const QString& what) {
-    if (!OperationRunning()) return false;
+    // A retrieval, an upload or a default reset reads or replaces the model, so the document's
+    // file commands wait for it. The live view alone leaves the model be.
+    if (!loggerCommands_->ModelOperationRunning()) return false;
     ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
                    QStringLiteral("A logger operation is running. The setup file can be %1 "
                                   "once it has ended.")
@@ -1015,7 +1003,7 @@ bool CMainFrame::SaveModified() {
 bool CMainFrame::StopOperationForExit() {
     OperationRunner& runner = document_.Runner();
     if (!runner.Running()) return true;
-    const uint32_t busy = BusyFlags.load();
+    const uint32_t busy = runner.Busy();
     QString question;
     if (busy & BusyUpload) {
         question = QStringLiteral(

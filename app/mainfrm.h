@@ -150,7 +150,7 @@ private:
     void ShowLoggerOutOfService(const QString& port) override;
     // Before Retrieve or Set Default Config (what) replaces the model: with unsaved changes the
     // user saves, discards or cancels, as before New. True to go on.
-    bool AskBeforeLoggerReplaces(const QString& what);
+    bool AskBeforeLoggerReplaces(const QString& what) override;
     // The window's remembered size and place, kept on the screen it opens on.
     void FitToScreen();
 

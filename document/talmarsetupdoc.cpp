@@ -12,8 +12,8 @@ namespace {
 
 // A retrieval, an upload or a default reset reads or replaces the model; the live view alone
 // leaves it be, so files may be opened and saved while it runs.
-bool OperationRunning() {
-    const uint32_t busy = BusyFlags.load();
+bool OperationRunning(const OperationRunner& runner) {
+    const uint32_t busy = runner.Busy();
     return busy != 0 && busy != BusyLiveView;
 }
 
@@ -23,7 +23,7 @@ constexpr const char FieldRejectedReason[] =
 
 }  // namespace
 
-CTalmarSetupDoc::CTalmarSetupDoc(LinkTiming timing) : runner_(timing) {
+CTalmarSetupDoc::CTalmarSetupDoc(LinkTiming timing) : runner_(line_, timing) {
     cleanText_ = ConfigurationText();
 }
 
@@ -53,13 +53,13 @@ void CTalmarSetupDoc::ApplyControlStates() {
 }
 
 bool CTalmarSetupDoc::OnNewDocument() {
-    if (BusyFlags.load() != 0) return false;
+    if (runner_.Busy() != 0) return false;
     // A finished worker may still be returning from its last call, and a stopped live reading
     // (its bit already clear) may still hold the port: the probe must not find it in use.
     runner_.Join();
     if (frame_ != nullptr) frame_->CreateFormViews(*this);
     ApplyDefaults(model_);
-    if (probesPorts_) ProbeAvailablePorts(model_);
+    if (probesPorts_) ProbeAvailablePorts(*line_.port, model_);
     sensorCatalogue_ = LoadSensorLibrary(model_);
     path_.clear();
     untitledName_.clear();
@@ -71,7 +71,7 @@ bool CTalmarSetupDoc::OnNewDocument() {
 }
 
 FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, ParseObserver* observer) {
-    if (OperationRunning()) return FileResult::Failure(RefusedReason);
+    if (OperationRunning(runner_)) return FileResult::Failure(RefusedReason);
     FileResult opened = OpenSetupFile(model_, path, observer);
     if (!opened) return opened;
     openReport_.reset();
@@ -83,7 +83,7 @@ FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, ParseObserve
 }
 
 FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, SetupFileReport& report) {
-    if (OperationRunning()) return FileResult::Failure(RefusedReason);
+    if (OperationRunning(runner_)) return FileResult::Failure(RefusedReason);
     SetupFileReport found;
     FileResult opened = ReadSetupFile(model_, path, found);
     if (!opened) return opened;
@@ -97,7 +97,7 @@ FileResult CTalmarSetupDoc::OnOpenDocument(const std::string& path, SetupFileRep
 }
 
 FileResult CTalmarSetupDoc::OnSaveDocument(const std::string& path) {
-    if (OperationRunning()) return FileResult::Failure(RefusedReason);
+    if (OperationRunning(runner_)) return FileResult::Failure(RefusedReason);
     // The active form's edits belong in the file; a rejected field has told the user, and a
     // file without the edit would pass for one with it.
     if (DocumentView* active = ActiveView(); active != nullptr && !active->Save())

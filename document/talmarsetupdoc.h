@@ -59,6 +59,9 @@ public:
     ConfigurationModel& Model() { return model_; }
     const ConfigurationModel& Model() const { return model_; }
     OperationRunner& Runner() { return runner_; }
+    const OperationRunner& Runner() const { return runner_; }
+    // The line the runner talks through: the port whose traffic the desktop shows.
+    OperationLine& Line() { return line_; }
 
     // Views, in registration order; the frame is optional (the command line has none).
     void AddView(DocumentView* view);
@@ -75,7 +78,7 @@ public:
     // The active form's control-state rules.
     void ApplyControlStates();
 
-    // New: refused (false) while BusyFlags is not 0; has the frame create the forms, applies
+    // New: refused (false) while the runner is busy; has the frame create the forms, applies
     // the defaults, probes COM1 to COM255 and loads the sensor library. The path becomes empty
     // and the document unchanged. Does not send the initial update (the caller does).
     bool OnNewDocument();
@@ -153,6 +156,7 @@ private:
     void SetBaseline(std::string event, const ConfigurationModel& from);
 
     ConfigurationModel model_;
+    OperationLine line_;  // the desktop's port, reply buffer and busy word
     OperationRunner runner_;
     std::vector<DocumentView*> views_;
     DocumentFrame* frame_ = nullptr;

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "forms/formlayout.h"
+#include "forms/formwidgets.h"
 #include "forms/heldcontrols.h"
 #include "model/backups.h"
 #include "model/configtext.h"
@@ -66,84 +67,12 @@ const FormFrameInfo& FrameInfo(int formNumber) {
     return FormFrames[formNumber - 1];
 }
 
-// Usual widths, in characters, where a control does not give its own.
-constexpr int EditChars = 12;
-constexpr int DropDownChars = 10;
-constexpr int WideChars = 26;
 constexpr int ColumnGapChars = 4;  // between two columns of rows
 constexpr int GridGapChars = 6;    // between two grids side by side
-
-template <typename T>
-T& Field(const FieldBinding& binding, ConfigurationModel& model) {
-    return std::get<FieldAccess<T>>(binding.field)(model);
-}
-
-// Shows text in the control: an edit box's text, or the editable field of a drop-down list,
-// whether or not the list holds it as an item.
-void SetControlText(QWidget* control, const QString& text) {
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        edit->setText(text);
-        edit->setCursorPosition(0);  // a long text shows its beginning
-    } else if (auto* list = qobject_cast<QComboBox*>(control)) {
-        CFormView::SelectText(list, text);
-    }
-}
-
-QString ControlText(const QWidget* control) {
-    if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
-    if (auto* list = qobject_cast<const QComboBox*>(control)) return list->currentText();
-    return {};
-}
 
 bool IsFocusable(ControlKind kind) {
     return kind != ControlKind::Label;
 }
-
-// Qt reports two things as the activation of an item of an editable list: the user's choice of
-// an item (from the open list, with the arrow keys or the wheel), and a typed text that matches
-// an item, taken over when Enter is pressed or the field is left. Only the first is a choice; the
-// input that came last tells them apart. The open list reports its choice right after it closes.
-class UserChoiceWatch : public QObject {
-public:
-    UserChoiceWatch(QComboBox* list, std::function<void(int)> onChosen)
-        : QObject(list), openList_(list->view()->window()), onChosen_(std::move(onChosen)) {
-        // The list holds the focus and hands key and focus events on to its field; a key sent
-        // to the field itself, as an input method may, passes the field first.
-        list->installEventFilter(this);
-        if (list->lineEdit() != nullptr) list->lineEdit()->installEventFilter(this);
-        openList_->installEventFilter(this);
-        connect(list, &QComboBox::activated, this, [this](int index) {
-            if (choosing_) onChosen_(index);
-        });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == openList_) {
-            if (event->type() == QEvent::Hide) choosing_ = true;
-            return false;
-        }
-        switch (event->type()) {
-            case QEvent::KeyPress: {
-                // The arrow keys step through the items; Enter takes the typed text over.
-                const int key = static_cast<QKeyEvent*>(event)->key();
-                choosing_ = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
-                            key == Qt::Key_PageDown;
-                break;
-            }
-            case QEvent::Wheel: choosing_ = true; break;
-            // Also when the list opens: the field's typed text is taken over first.
-            case QEvent::FocusOut: choosing_ = false; break;
-            default: break;
-        }
-        return false;
-    }
-
-private:
-    QWidget* openList_;
-    std::function<void(int)> onChosen_;
-    bool choosing_ = false;
-};
 
 }  // namespace
 
@@ -151,13 +80,15 @@ const CFormView::PcComNumbers& CFormView::PcComNumbersOf(int formNumber) {
     return FrameInfo(formNumber).pcCom;
 }
 
-CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int formNumber,
+CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd&, int formNumber,
                      QWidget* parent)
     : QWidget(parent),
       document_(document),
-      frontEnd_(frontEnd),
       formNumber_(formNumber),
-      pcCom_(PcComNumbersOf(formNumber)) {
+      pcCom_(PcComNumbersOf(formNumber)),
+      bindings_(this, [this](const QWidget* control, const QString& stored) {
+          return ShownReference(control, stored);
+      }) {
     // The PC COM group is a column of one width at the right edge of the window, so that Send
     // and Retrieve are at the same place on every form: a click meant for one form's Retrieve
     // never lands on another's Send. The form's group takes the room to its left and scrolls
@@ -229,13 +160,8 @@ void CFormView::BuildPcComGroup(QHBoxLayout* contentLayout) {
         static_cast<QPushButton*>(create(PushButton(pcCom_.send, QStringLiteral("Send")), nullptr));
     auto* retrieve = static_cast<QPushButton*>(
         create(PushButton(pcCom_.retrieve, QStringLiteral("Retrieve")), nullptr));
-    connect(send, &QPushButton::clicked, this, &CFormView::OnSend);
-    connect(retrieve, &QPushButton::clicked, this, &CFormView::OnRetrieve);
 
     pcComGroup_->Arrange({portList, baudList, setSystemTime, device, progressBar_, send, retrieve});
-    // As Ctrl+C on the command line: the operation ends at its next step, as "stopped".
-    connect(pcComGroup_->StopButton(), &QPushButton::clicked, this,
-            [this] { document_.Runner().RequestStop(); });
     pcComTabChain_ = {portList, baudList, setSystemTime, device, send, retrieve};
 
     auto* rightEdge = new QVBoxLayout;
@@ -257,69 +183,13 @@ int CFormView::CharWidth() const {
 QWidget* CFormView::CreateControl(const ControlDefinition& definition, QWidget* parent,
                                   const QString& givenName) {
     const QString accessibleName = definition.name.isEmpty() ? givenName : definition.name;
-    const int charWidth = CharWidth();
-    QWidget* control = nullptr;
-    int chars = definition.chars;
-    switch (definition.kind) {
-        case ControlKind::Edit: {
-            auto* edit = new QLineEdit(parent);
-            if (definition.masked) edit->setEchoMode(QLineEdit::Password);
-            edit->setAccessibleName(accessibleName);
-            if (chars == 0) chars = EditChars;
-            control = edit;
-            break;
-        }
-        case ControlKind::DropDown: {
-            auto* list = new CFormComboBox(parent);
-            list->setEditable(true);
-            // Enter keeps the typed text as the field's text; it never becomes an item. A typed
-            // "ftp" stays as typed: matching an item ignores case unless the completer does not.
-            list->setInsertPolicy(QComboBox::NoInsert);
-            list->completer()->setCaseSensitivity(Qt::CaseSensitive);
-            QStringList items = definition.items;
-            if (definition.sorted) items.sort();
-            list->addItems(items);
-            // Screen readers name a drop-down list by its current item; what it is for goes in its
-            // description, and names its editable field.
-            list->setAccessibleDescription(accessibleName);
-            list->lineEdit()->setAccessibleName(accessibleName);
-            if (chars == 0) chars = DropDownChars;
-            chars += 3;  // the arrow
-            control = list;
-            break;
-        }
-        case ControlKind::Check: {
-            auto* box = new CFormCheckBox(definition.caption, parent);
-            if (definition.caption.isEmpty()) box->setAccessibleName(accessibleName);
-            control = box;
-            break;
-        }
-        case ControlKind::Button: control = new QPushButton(definition.caption, parent); break;
-        case ControlKind::Label: control = new QLabel(definition.caption, parent); break;
-    }
-    if (definition.wide) {
-        control->setMinimumWidth(charWidth * WideChars);
-        control->setSizePolicy(QSizePolicy::Expanding, control->sizePolicy().verticalPolicy());
-    } else if (chars > 0) {
-        control->setFixedWidth(charWidth * (chars + 2));
-    }
-    if (definition.binding) {
-        // A flag needs a check box, every other kind a control with a text.
-        const bool isFlag = definition.binding->kind == BindingKind::Flag;
-        const bool hasText =
-            definition.kind == ControlKind::Edit || definition.kind == ControlKind::DropDown;
-        if (isFlag ? definition.kind != ControlKind::Check : !hasText)
-            throw std::logic_error("control " + std::to_string(definition.number) +
-                                   " cannot show its binding's kind");
-    }
-    if (definition.disabled) control->setEnabled(false);
-    if (definition.hidden) control->setVisible(false);
+    QWidget* control = MakeControl(definition, parent, accessibleName, CharWidth());
     if (definition.kind == ControlKind::Button) {
         // Send and Retrieve are the PC COM group's to enable.
         if (definition.number != pcCom_.send && definition.number != pcCom_.retrieve)
-            formButtons_.push_back({static_cast<QPushButton*>(control), true});
+            held_.AddButton(static_cast<QPushButton*>(control));
     } else if (definition.kind != ControlKind::Label) {
-        valueControls_.push_back({control, false});
+        held_.AddValueControl(control);
     }
     Register(definition.number, control, definition.binding);
     if (definition.number != 0)
@@ -444,11 +314,11 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
         if (field == fields_.end() || !seen.insert(number).second)
             throw std::logic_error("binding order: control " + std::to_string(number) +
                                    " is not bound, or comes twice");
-        bindings_.push_back({controls_.at(number), field->second, names_[number]});
+        bindings_.Add({controls_.at(number), field->second, names_[number]});
     }
-    if (bindings_.size() != fields_.size())
+    if (bindings_.All().size() != fields_.size())
         throw std::logic_error("binding order leaves out a bound control");
-    for (const Binding& binding : bindings_) {
+    for (const CFormBindings::Binding& binding : bindings_.All()) {
         QWidget* control = binding.control;
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             connect(edit, &QLineEdit::textEdited, this, &CFormView::Edited);
@@ -459,7 +329,7 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
         } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
             // A held box changes nothing, even where a screen reader clicks it.
             connect(box, &QCheckBox::clicked, this, [this] {
-                if (!operationRunning_) emit Edited();
+                if (!held_.Held()) emit Edited();
             });
         }
     }
@@ -472,20 +342,6 @@ void CFormView::FinishForm(const std::vector<int>& bindingOrder) {
     finished_ = true;
 }
 
-QString CFormView::SettingPrompt(const SettingDescription& setting) {
-    return QString::fromStdString(SettingHelpText(setting))
-        .replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
-
-QString CFormView::SettingToolTip(const SettingDescription& setting) {
-    const QString text = QString::fromStdString(SettingHelpText(setting)).toHtmlEscaped();
-    QStringList lines = text.split(QLatin1Char('\n'));
-    lines[0] = QStringLiteral("<b>%1</b>").arg(lines[0]);
-    // Rich text, so that a long meaning wraps instead of stretching across the screen.
-    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>")
-        .arg(lines.join(QStringLiteral("<br>")));
-}
-
 const SettingDescription* CFormView::DescriptionOf(int number) const {
     const bool inPcCom = number == pcCom_.port || number == pcCom_.baudRate ||
                          number == pcCom_.setSystemTime || number == pcCom_.device;
@@ -495,33 +351,15 @@ const SettingDescription* CFormView::DescriptionOf(int number) const {
 }
 
 void CFormView::DescribeControls() {
-    for (const Binding& binding : bindings_) {
+    for (const CFormBindings::Binding& binding : bindings_.All()) {
         const SettingDescription* setting = DescriptionOf(binding.control->objectName().toInt());
-        QWidget* control = binding.control;
         // Only the setting the control is named for: a check box is read by its caption.
-        const auto* box = qobject_cast<const QCheckBox*>(control);
+        const auto* box = qobject_cast<const QCheckBox*>(binding.control);
         if (setting == nullptr ||
             (QString::fromStdString(setting->name) != binding.name &&
              (box == nullptr || QString::fromStdString(setting->name) != box->text())))
             continue;
-        const QString prompt = SettingPrompt(*setting);
-        const QString meaning = QString::fromStdString(setting->meaning);
-        control->setProperty("settingHelp", SettingToolTip(*setting));
-        control->setToolTip(SettingToolTip(*setting));
-        control->setStatusTip(prompt);
-        control->setWhatsThis(SettingToolTip(*setting));
-        // A screen reader reads the label as the name and the meaning as the description; a
-        // drop-down list is named by its current item, so its description starts with the label.
-        if (auto* list = qobject_cast<QComboBox*>(control)) {
-            list->setAccessibleDescription(binding.name + QStringLiteral(": ") + meaning);
-            if (list->lineEdit() != nullptr) {
-                list->lineEdit()->setAccessibleDescription(meaning);
-                list->lineEdit()->setStatusTip(prompt);
-                list->lineEdit()->setWhatsThis(SettingToolTip(*setting));
-            }
-        } else {
-            control->setAccessibleDescription(meaning);
-        }
+        DescribeControl(binding.control, binding.name, *setting);
     }
 }
 
@@ -532,97 +370,32 @@ QWidget* CFormView::FindControl(int number) const {
 
 std::vector<std::pair<int, QString>> CFormView::BoundControls() const {
     std::vector<std::pair<int, QString>> bound;
-    for (const Binding& binding : bindings_)
+    for (const CFormBindings::Binding& binding : bindings_.All())
         bound.emplace_back(binding.control->objectName().toInt(), binding.name);
     return bound;
 }
 
 void CFormView::SelectText(QComboBox* list, const QString& text) {
-    list->setCurrentIndex(list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    // Also when the index did not change: the field may hold a text typed since.
-    list->setEditText(text);
+    SelectListText(list, text);
 }
 
 void CFormView::OnUserChoice(QComboBox* list, std::function<void(int index)> handler) {
-    new UserChoiceWatch(list, std::move(handler));
+    WatchUserChoice(list, std::move(handler));
 }
 
 void CFormView::Load() {
-    ConfigurationModel& model = document_.Model();
-    for (const Binding& binding : bindings_) LoadField(binding, model);
+    bindings_.Load(document_.Model());
 }
 
-// What a save changed so far, so that a rejected field leaves the model as it was.
-class CFormView::FieldChanges {
-public:
-    template <typename T>
-    void Store(T& field, T value) {
-        if (field == value) return;
-        undo_.push_back([&field, previous = field] { field = previous; });
-        field = std::move(value);
-    }
-    void Undo() {
-        for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) (*step)();
-        undo_.clear();
-    }
-
-private:
-    std::vector<std::function<void()>> undo_;
-};
-
 bool CFormView::Save() {
-    return SaveTo(document_.Model(), true);
+    QString limited;
+    if (!bindings_.Save(document_.Model(), true, quiet_, &limited)) return false;
+    if (!limited.isEmpty()) emit StatusText(limited);
+    return true;
 }
 
 bool CFormView::SaveCopy(ConfigurationModel& copy) {
-    quiet_ = true;
-    const bool saved = SaveTo(copy, false);
-    quiet_ = false;
-    return saved;
-}
-
-bool CFormView::SaveTo(ConfigurationModel& model, bool ownModel) {
-    FieldChanges changes;
-    // Only worked out once a text has changed: most saves change nothing.
-    std::optional<std::vector<std::string>> tooLongBefore;
-    std::vector<const Binding*> limited;
-    for (const Binding& binding : bindings_) {
-        const FieldBinding& field = binding.field;
-        if (field.kind == BindingKind::Flag) {
-            const bool checked = static_cast<QCheckBox*>(binding.control)->isChecked();
-            const int32_t stored = Field<int32_t>(field, model);
-            // A flag stored as neither 0 nor 1 shows unchecked and is kept until it is ticked.
-            if (checked != (stored == 1))
-                changes.Store(Field<int32_t>(field, model), checked ? 1 : 0);
-            continue;
-        }
-        const QString text = ControlText(binding.control);
-        // A field shows its value as the form writes it ("%g" for a float, a list item for a
-        // stored reference): what the user left as shown keeps the stored value exactly.
-        if (text == ShownText(binding, model)) continue;
-        if (field.kind == BindingKind::Text) {
-            if (!SaveText(binding, text.toStdString(), model, changes, tooLongBefore)) {
-                changes.Undo();
-                return false;
-            }
-            continue;
-        }
-        if (!SaveNumber(binding, text.toStdString(), model, changes)) {
-            changes.Undo();
-            RejectField(binding, QString::fromLatin1(RejectionMessage(field.kind)));
-            return false;
-        }
-        if (IsClampedField(field.kind, text.toStdString())) limited.push_back(&binding);
-    }
-    // A number beyond its field is kept at the field's limit; the user sees what was stored.
-    if (!ownModel) return true;
-    for (const Binding* binding : limited) LoadField(*binding, model);
-    if (!limited.empty()) {
-        const Binding& first = *limited.front();
-        emit StatusText(QStringLiteral("%1 was limited to %2, the largest value it can hold.")
-                            .arg(first.name, ShownText(first, model)));
-    }
-    return true;
+    return bindings_.Save(copy, false, true, nullptr);
 }
 
 bool CFormView::SaveQuietly() {
@@ -632,105 +405,8 @@ bool CFormView::SaveQuietly() {
     return saved;
 }
 
-QString CFormView::ShownText(const Binding& binding, ConfigurationModel& model) const {
-    const FieldBinding& field = binding.field;
-    switch (field.kind) {
-        case BindingKind::Text:
-            return ShownReference(binding.control,
-                                  QString::fromStdString(Field<std::string>(field, model)));
-        case BindingKind::Flag: return {};
-        case BindingKind::Signed: return QString::number(Field<int32_t>(field, model));
-        case BindingKind::Unsigned: return QString::number(Field<uint32_t>(field, model));
-        case BindingKind::Byte: return QString::number(Field<uint8_t>(field, model));
-        case BindingKind::Float:
-            return QString::fromStdString(FormatFloatField(Field<float>(field, model)));
-    }
-    return {};
-}
-
 QString CFormView::ShownReference(const QWidget*, const QString& stored) const {
     return stored;
-}
-
-bool CFormView::SaveText(const Binding& binding, std::string text, ConfigurationModel& model,
-                         FieldChanges& changes,
-                         std::optional<std::vector<std::string>>& tooLongBefore) {
-    std::string& value = Field<std::string>(binding.field, model);
-    if (text == value) return true;
-    if (!tooLongBefore) tooLongBefore = LinesTooLongForLogger(model);
-    changes.Store(value, std::move(text));
-    // A line that was too long already (a setup file keeps what it reads) is no reason to
-    // refuse this text; a line that this text makes too long is.
-    for (const std::string& line : LinesTooLongForLogger(model)) {
-        if (std::find(tooLongBefore->begin(), tooLongBefore->end(), line) != tooLongBefore->end())
-            continue;
-        const size_t bytes = line.size();
-        changes.Undo();
-        RejectField(binding,
-                    QStringLiteral("%1 is too long for the logger: its line would be %2 bytes, "
-                                   "and the logger takes at most %3.\nShorten the text.")
-                        .arg(binding.name)
-                        .arg(bytes)
-                        .arg(LoggerLineBytes));
-        return false;
-    }
-    return true;
-}
-
-void CFormView::LoadField(const Binding& binding, ConfigurationModel& model) {
-    if (binding.field.kind == BindingKind::Flag) {
-        static_cast<QCheckBox*>(binding.control)
-            ->setChecked(Field<int32_t>(binding.field, model) == 1);
-        return;
-    }
-    SetControlText(binding.control, ShownText(binding, model));
-}
-
-bool CFormView::SaveNumber(const Binding& binding, const std::string& text,
-                           ConfigurationModel& model, FieldChanges& changes) {
-    const FieldBinding& field = binding.field;
-    switch (field.kind) {
-        case BindingKind::Signed:
-            if (const auto value = ParseSignedField(text)) {
-                changes.Store(Field<int32_t>(field, model), *value);
-                return true;
-            }
-            return false;
-        case BindingKind::Unsigned:
-            if (const auto value = ParseUnsignedField(text)) {
-                changes.Store(Field<uint32_t>(field, model), *value);
-                return true;
-            }
-            return false;
-        case BindingKind::Byte:
-            if (const auto value = ParseByteField(text)) {
-                changes.Store(Field<uint8_t>(field, model), *value);
-                return true;
-            }
-            return false;
-        case BindingKind::Float:
-            if (const auto value = ParseFloatField(text)) {
-                changes.Store(Field<float>(field, model), *value);
-                return true;
-            }
-            return false;
-        case BindingKind::Text:
-        case BindingKind::Flag: break;
-    }
-    return true;
-}
-
-void CFormView::RejectField(const Binding& binding, const QString& message) {
-    if (quiet_) return;
-    // The caption names the field: the message alone ("Enter a number.") does not say which.
-    const QString caption =
-        binding.name.isEmpty()
-            ? QString::fromLatin1(ApplicationTitle)
-            : QStringLiteral("%1 - %2").arg(binding.name, QString::fromLatin1(ApplicationTitle));
-    ShowMessageBox(this, QMessageBox::Warning, caption, message);
-    binding.control->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(binding.control)) edit->selectAll();
-    if (auto* list = qobject_cast<QComboBox*>(binding.control)) list->lineEdit()->selectAll();
 }
 
 void CFormView::OnUpdate() {
@@ -745,26 +421,9 @@ void CFormView::OnInitialUpdate() {
 
 void CFormView::MarkChanges(const std::map<int, QString>& was, const QString& since) {
     for (const auto& [number, binding] : fields_) {
-        QWidget* control = controls_.at(number);
         const auto before = was.find(number);
-        const bool changed = before != was.end();
-        if (!changed && !control->property("changedSinceBaseline").toBool()) continue;
-        control->setProperty("changedSinceBaseline", changed);
-        QFont font = control->font();
-        font.setBold(changed);
-        control->setFont(font);
-        ShowFieldState(control);
-        // The setting's own help stays; the change is told below it.
-        const QString help = control->property("settingHelp").toString();
-        const QString change =
-            changed ? QStringLiteral("Changed since %1; was: %2")
-                          .arg(since, before->second.isEmpty() ? QStringLiteral("(empty)")
-                                                               : before->second)
-                    : QString();
-        control->setToolTip(
-            help.isEmpty() || change.isEmpty()
-                ? help + change
-                : help + QStringLiteral("<p><b>%1</b></p>").arg(change.toHtmlEscaped()));
+        MarkChange(controls_.at(number), before == was.end() ? nullptr : &before->second, since,
+                   held_.Held());
     }
 }
 
@@ -791,114 +450,11 @@ void CFormView::ApplyRules(const std::vector<ControlStateRule>& rules) {
     }
 }
 
-void CFormView::OnSend() {
-    StartSend(false);
-}
-
-void CFormView::OnQuickSend() {
-    StartSend(true);
-}
-
-void CFormView::OnRetrieve() {
-    if (!Save() || !ConfirmStart(QStringLiteral("Retrieve"))) return;
-    ReportStart(document_.StartRetrieval(frontEnd_));
-}
-
-void CFormView::StartSend(bool changedOnly) {
-    // A rejected field stops the send: the logger would get a configuration without the edit.
-    if (!Save()) return;
-    if (!ConfirmSendOfOpenedFile() || !ConfirmStart(QStringLiteral("Send"))) return;
-    SendChecks checks = sendSettings_ != nullptr ? *sendSettings_ : SendChecks();
-    checks.changedOnly = changedOnly;
-    if (checks.backup && checks.backupFolder.empty()) checks.backupFolder = DefaultBackupFolder();
-    ReportStart(document_.StartCheckedUpload(checks, frontEnd_));
-}
-
-bool CFormView::ConfirmSendOfOpenedFile() {
-    const SetupFileReport* report = document_.OpenedFileReport();
-    if (report == nullptr || BusyFlags.load() != 0) return true;
-    // Every setting a file leaves out is sent as its default: a file the program would not have
-    // written could wipe the logger's configuration.
-    const QString name = QString::fromStdString(document_.Title());
-    if (report->SetsNothing()) {
-        ShowMessageBox(this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
-                       QStringLiteral("%1 sets no setting of the logger: it is not a setup file. "
-                                      "Nothing was sent.")
-                           .arg(name));
-        return false;
-    }
-    if (report->findings.empty()) return true;
-    const int answer = ShowMessageBox(
-        this, QMessageBox::Warning, QString::fromLatin1(ApplicationTitle),
-        FindingsText(name, *report) +
-            QStringLiteral("\n\nSend it anyway? Every setting it does not name is sent with its "
-                           "default value."),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    return answer == QMessageBox::Yes;
-}
-
-bool CFormView::ConfirmStart(const QString& what) {
-    return !startGuard_ || startGuard_(what);
-}
-
-std::string CFormView::BackupFolder() const {
-    if (sendSettings_ != nullptr && !sendSettings_->backupFolder.empty())
-        return sendSettings_->backupFolder;
-    return DefaultBackupFolder();
-}
-
-void CFormView::StartOperation(StartResult (CTalmarSetupDoc::*start)(OperationFrontEnd&)) {
-    if (!Save()) return;
-    ReportStart((document_.*start)(frontEnd_));
-}
-
 void CFormView::SetOperationRunning(bool running) {
     pcComGroup_->SetOperationRunning(running);
-    if (running == operationRunning_) return;
-    operationRunning_ = running;
-    // Only the read-only state and the form's own buttons change: the control-state rules may
-    // hide, show, enable and disable the fields meanwhile, and what they did stays.
-    for (ValueControl& value : valueControls_) {
-        QWidget* control = value.control;
-        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            if (running) value.wasReadOnly = edit->isReadOnly();
-            edit->setReadOnly(running || value.wasReadOnly);
-        } else if (auto* list = dynamic_cast<CFormComboBox*>(control)) {
-            list->SetHeld(running);
-        } else if (auto* box = dynamic_cast<CFormCheckBox*>(control)) {
-            box->SetHeld(running);
-        }
-        ShowFieldState(control);
-    }
-    for (FormButton& button : formButtons_) {
-        if (running) button.wasEnabled = button.button->isEnabled();
-        button.button->setEnabled(!running && button.wasEnabled);
-    }
-}
-
-void CFormView::ShowFieldState(QWidget* control) const {
-    // Only the field's background is the form's; every other colour comes from the window.
-    QPalette palette;
-    if (control->property("changedSinceBaseline").toBool())
-        palette.setColor(QPalette::Base, QColor(255, 240, 200));
-    if (operationRunning_) {
-        // The look of a field that shows a value and takes no edit.
-        const QPalette window = QApplication::palette(control);
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-            palette.setColor(group, QPalette::Base, window.color(group, QPalette::Window));
-    }
-    control->setPalette(palette);
+    held_.SetHeld(running);
 }
 
 void CFormView::ShowPhase(const QString& text) {
     pcComGroup_->ShowPhase(text);
-}
-
-void CFormView::ReportStart(const StartResult& result) {
-    if (result.status == StartStatus::Started) emit OperationStarted();
-    // Busy: another operation or the live view runs, and the user is told nothing.
-    if (result.status == StartStatus::NotStarted) {
-        ShowMessageBox(this, QMessageBox::Critical, QString::fromLatin1(ErrorCaption),
-                       QString::fromStdString(result.reason));
-    }
 }

@@ -1,6 +1,7 @@
 // The frame every configuration form shares: the form's group on the left, the PC COM group in
-// a column of one width at the right edge, the ordered bindings between controls and model, the
-// initial update, and the Send and Retrieve buttons that start the logger operations.
+// a column of one width at the right edge (whose Send, Retrieve and Stop ask the logger
+// commands), the ordered bindings between controls and model, and the initial update. A form
+// never starts a logger operation itself.
 #pragma once
 
 #include <functional>
@@ -14,7 +15,10 @@
 #include <QWidget>
 
 #include "document/talmarsetupdoc.h"
+#include "forms/formbindings.h"
+#include "forms/formhelp.h"
 #include "forms/formtable.h"
+#include "forms/heldcontrols.h"
 
 class QComboBox;
 class QGridLayout;
@@ -49,8 +53,8 @@ public:
         int retrieve;
     };
 
-    // formNumber 1 to 8 chooses the group caption and the PC COM numbers. The document and
-    // the front end must outlive the form.
+    // formNumber 1 to 8 chooses the group caption and the PC COM numbers. The document must
+    // outlive the form.
     CFormView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
               int formNumber, QWidget* parent = nullptr);
     ~CFormView() override;  // leaves the document's views
@@ -97,16 +101,15 @@ public:
     const brevant::SettingDescription* DescriptionOf(int number) const;
     // A setting's help as one line for the status bar, and as the rich text of a tooltip and
     // of What's This.
-    static QString SettingPrompt(const brevant::SettingDescription& setting);
-    static QString SettingToolTip(const brevant::SettingDescription& setting);
+    static QString SettingPrompt(const brevant::SettingDescription& setting) {
+        return brevant::forms::SettingPrompt(setting);
+    }
+    static QString SettingToolTip(const brevant::SettingDescription& setting) {
+        return brevant::forms::SettingToolTip(setting);
+    }
+    // The PC COM group, whose buttons ask for Send, Retrieve and Stop.
+    brevant::CPcComGroup* PcComGroup() const { return pcComGroup_; }
 
-    // The buttons' handlers: save this form, then start the operation; a rejected field has
-    // been shown and nothing starts. Send
-    // starts the send with the checks of the send settings.
-    void OnSend();
-    void OnRetrieve();
-    // Send with only the lines the logger does not hold already (the logger read first).
-    void OnQuickSend();
     // While a logger operation (not the live view) runs: the buttons that start one disabled,
     // Stop enabled, and the form held still: every field read-only (its text can still be
     // selected and copied, and the focus passes through it), no list opens or changes its item,
@@ -115,23 +118,12 @@ public:
     void SetOperationRunning(bool running);
     // What the running operation is doing, beside the progress bar.
     void ShowPhase(const QString& text);
-    // What Send checks around the upload (backup, verify), kept by the main window and read at
-    // each send; without them the upload's acknowledgements are the only check.
-    void SetSendSettings(const brevant::SendChecks* settings) { sendSettings_ = settings; }
-    // Asked before a button starts an operation that writes to the logger or replaces the
-    // model ("Send", "Retrieve", "Set Default Config"), once the form is saved; false stops it.
-    // The main window asks the user here; a form on its own asks nothing.
-    void SetStartGuard(std::function<bool(const QString& what)> guard) {
-        startGuard_ = std::move(guard);
-    }
 
 signals:
     // A line for the status bar (a number that was limited to its field's range).
     void StatusText(const QString& text);
     // The user typed into a field, ticked a box or chose an item.
     void Edited();
-    // A button of this form started a logger operation.
-    void OperationStarted();
 
 protected:
     // The text a drop-down list shows for a stored text; the text itself unless a form says
@@ -158,27 +150,8 @@ protected:
     // text is a choice, even where the list takes the text over as the item it matches (at
     // Enter, on leaving the field or on opening the list).
     void OnUserChoice(QComboBox* list, std::function<void(int index)> handler);
-    void StartOperation(
-        brevant::StartResult (brevant::CTalmarSetupDoc::*start)(brevant::OperationFrontEnd&));
-    void StartSend(bool changedOnly);
-    // A Send of the file as it was opened, with lines that were not read as written, goes on
-    // only when the user says so; a file that sets nothing is never sent.
-    bool ConfirmSendOfOpenedFile();
-    // The start guard; true when none is set.
-    bool ConfirmStart(const QString& what);
-    // Where Send keeps its backups: the send settings' folder, or the default one.
-    std::string BackupFolder() const;
-    brevant::OperationFrontEnd& FrontEnd() const { return frontEnd_; }
-    // A start the runner refused for a reason is told; a busy logger is not.
-    void ReportStart(const brevant::StartResult& result);
 
 private:
-    struct Binding {
-        QWidget* control;
-        brevant::forms::FieldBinding field;
-        QString name;  // as a screen reader reads it, to name the field in a message
-    };
-
     void BuildPcComGroup(QHBoxLayout* contentLayout);
     // Every bound control explains its setting: tooltip, status-bar prompt, What's This and the
     // description a screen reader reads.
@@ -192,25 +165,8 @@ private:
                   const std::optional<brevant::forms::FieldBinding>& binding);
     int CharWidth() const;
     int RowHeight() const;
-    void LoadField(const Binding& binding, brevant::ConfigurationModel& model);
-    class FieldChanges;
-    // The text the field shows for the model's value.
-    QString ShownText(const Binding& binding, brevant::ConfigurationModel& model) const;
-    // Stores a changed text unless a line of the logger becomes too long by it.
-    bool SaveText(const Binding& binding, std::string text, brevant::ConfigurationModel& model,
-                  FieldChanges& changes, std::optional<std::vector<std::string>>& tooLongBefore);
-    // Stores a numeric text; false when it is not a number of the field's kind.
-    bool SaveNumber(const Binding& binding, const std::string& text,
-                    brevant::ConfigurationModel& model, FieldChanges& changes);
-    void RejectField(const Binding& binding, const QString& message);
-    // Save into model; ownModel: it is the document's, and the fields show what was stored.
-    bool SaveTo(brevant::ConfigurationModel& model, bool ownModel);
-    // The field's background: tinted where it changed since the baseline, the read-only look
-    // while an operation runs.
-    void ShowFieldState(QWidget* control) const;
 
     brevant::CTalmarSetupDoc& document_;
-    brevant::OperationFrontEnd& frontEnd_;
     const int formNumber_;
     const PcComNumbers& pcCom_;
 
@@ -222,27 +178,14 @@ private:
     brevant::forms::CWrapLayout* grids_ = nullptr;       // the current section's grids
     brevant::CPcComGroup* pcComGroup_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
-    const brevant::SendChecks* sendSettings_ = nullptr;
-    std::function<bool(const QString&)> startGuard_;
 
     std::map<int, QWidget*> controls_;
     std::map<int, brevant::forms::FieldBinding> fields_;
     std::map<int, QString> names_;
-    std::vector<Binding> bindings_;
+    brevant::forms::CFormBindings bindings_;
     std::vector<QWidget*> formTabChain_;   // the form's own controls, in layout order
     std::vector<QWidget*> pcComTabChain_;  // then the PC COM group's
-    // What an operation holds still, and how each was before it.
-    struct ValueControl {
-        QWidget* control;  // edit box, drop-down list or check box
-        bool wasReadOnly;
-    };
-    struct FormButton {
-        QPushButton* button;
-        bool wasEnabled;
-    };
-    std::vector<ValueControl> valueControls_;
-    std::vector<FormButton> formButtons_;  // the form's own, which edit the model
-    bool operationRunning_ = false;
+    brevant::forms::CHeldControls held_;  // what an operation holds still
     bool finished_ = false;
     bool quiet_ = false;  // a rejected field is not shown (SaveQuietly)
 };

@@ -1,11 +1,17 @@
-// The drop-down list and the check box of a form, which can be held while the logger is busy:
-// a held control shows its value, lets the focus and a selection pass through it, and takes no
-// change from the mouse, the keys, the wheel or an assistive technology. What the program
-// itself sets (a load, a rebuilt list) still shows.
+// A form held still while the logger is busy: its drop-down lists and check boxes, which a hold
+// keeps from changing, and what the hold does to every control of the form. A held control shows
+// its value, lets the focus and a selection pass through it, and takes no change from the mouse,
+// the keys, the wheel or an assistive technology. What the program itself sets (a load, a
+// rebuilt list) still shows. Also the one way a form hears of the user's choice in a list.
 #pragma once
+
+#include <functional>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
+
+class QPushButton;
 
 namespace brevant::forms {
 
@@ -48,5 +54,38 @@ protected:
 private:
     bool held_ = false;
 };
+
+// Every control of a form that a hold keeps still, and how each was before it.
+class CHeldControls {
+public:
+    // An edit box, drop-down list or check box.
+    void AddValueControl(QWidget* control) { values_.push_back({control, false}); }
+    // One of the form's own buttons, which edit the model.
+    void AddButton(QPushButton* button) { buttons_.push_back({button, true}); }
+    // Holds the form or lets it go. Only the read-only state, the held state and the buttons
+    // change: the control-state rules may hide, show, enable and disable the fields meanwhile,
+    // and what they did stays.
+    void SetHeld(bool held);
+    bool Held() const { return held_; }
+
+private:
+    struct ValueControl {
+        QWidget* control;
+        bool wasReadOnly;
+    };
+    struct FormButton {
+        QPushButton* button;
+        bool wasEnabled;
+    };
+    std::vector<ValueControl> values_;
+    std::vector<FormButton> buttons_;
+    bool held_ = false;
+};
+
+// Runs handler with the item's index when the user chooses an item of list: from the open list,
+// with the arrow keys or the wheel. Neither a selection the program makes nor a typed text is a
+// choice, even where the list takes the text over as the item it matches (at Enter, on leaving
+// the field or on opening the list).
+void WatchUserChoice(QComboBox* list, std::function<void(int index)> handler);
 
 }  // namespace brevant::forms

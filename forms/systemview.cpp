@@ -2,8 +2,6 @@
 
 #include <QPushButton>
 
-#include "ui/messagebox.h"
-
 using namespace brevant;
 using namespace brevant::forms;
 
@@ -53,7 +51,7 @@ CSystemView::CSystemView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd,
              Check(1109, Flag(SystemField(&S::SetTime)), "Set Time")}),
     });
     QPushButton* setDefaultConfig = AddGroupButton(SetDefaultConfigButton, "Set Default Config");
-    connect(setDefaultConfig, &QPushButton::clicked, this, &CSystemView::OnSetDefaultConfig);
+    connect(setDefaultConfig, &QPushButton::clicked, this, &CSystemView::SetDefaultConfigRequested);
 
     // The numbers first, so a rejected one stops the save before any text, flag or PC COM
     // setting of this form is stored.
@@ -80,22 +78,4 @@ void CSystemView::OnUpdate() {
 void CSystemView::ApplyControlStateRules() {
     // RS485 only shows what the logger reported; Echo and Poll show nothing.
     ApplyRules({{1075, ControlAction::EnableAndShow}});
-}
-
-void CSystemView::OnSetDefaultConfig() {
-    if (!Save()) return;
-    // Busy: the start would be refused without a word, so there is nothing to ask.
-    if (BusyFlags.load() != 0) return;
-    if (!ConfirmStart(QStringLiteral("Set Default Config"))) return;
-    // A field logger's whole configuration is at stake: the user says so first, and it is
-    // kept where Send keeps its backups.
-    const QString port = QString::fromStdString(Document().Model().PcCom.Port);
-    const int answer = ShowMessageBox(
-        this, QMessageBox::Question, QString::fromLatin1(ApplicationTitle),
-        QStringLiteral("Reset the logger on %1 to its default configuration? Its current "
-                       "configuration is saved as a backup first.")
-            .arg(port),
-        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Yes) return;
-    ReportStart(Document().StartDefaultResetWithBackup(BackupFolder(), FrontEnd()));
 }

@@ -17,6 +17,7 @@ public:
     void OnUpdate() override;
     void ApplyControlStateRules() override;
 
-    // Save (its result not looked at), then the logger's own defaults; asks nothing first.
-    void OnSetDefaultConfig();
+signals:
+    // The user pressed Set Default Config: the logger commands answer it.
+    void SetDefaultConfigRequested();
 };

@@ -29,8 +29,8 @@ struct StartResult {
 };
 
 // A line of its own for a runner: a port, its reply buffer and its busy word, so that several
-// runners talk to several loggers at once. The program's one line (LoggerPort, ReceiveBuffer,
-// BusyFlags) stays the desktop's. Must outlive the runners given it.
+// runners talk to several loggers at once: the desktop's document has one, the command line one
+// for each logger it talks to. Must outlive the runners given it.
 struct OperationLine {
     OperationLine();
     ~OperationLine();
@@ -87,6 +87,10 @@ public:
     void Join();
     // True from a start until the worker has returned.
     bool Running() const;
+    // The busy word's bits: which operation holds the line, 0 when none does.
+    uint32_t Busy() const { return busy_.load(); }
+    // The line's port, for what watches its traffic.
+    CSerialPort& Port() const { return port_; }
 
 private:
     template <typename Body>

@@ -94,6 +94,10 @@ int ProbePort(int portNumber) {
 }
 
 void ProbeAvailablePorts(ConfigurationModel& model) {
+    ProbeAvailablePorts(LoggerPort, model);
+}
+
+void ProbeAvailablePorts(CSerialPort& serialPort, ConfigurationModel& model) {
     for (int port = 1; port < PortTableSize; ++port) model.AvailablePorts[port] = 0;
     for (int port = 1; port < PortTableSize; ++port) {
         // Only a connection could tell whether a network port's far end answers, and listing
@@ -101,7 +105,7 @@ void ProbeAvailablePorts(ConfigurationModel& model) {
         const std::string device = PortDevicePath(port);
         if (LooksLikeNetworkAddress(device)) {
             if (ParseNetworkAddress(device)) model.AvailablePorts[port] = 1;
-        } else if (ProbePort(port) == 1) {
+        } else if (ProbePort(serialPort, port) == 1) {
             model.AvailablePorts[port] = 1;
         }
     }

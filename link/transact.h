@@ -39,9 +39,10 @@ TransactResult Transact(const LinkContext& link, const std::string& command,
 int ProbePort(CSerialPort& port, int portNumber);
 int ProbePort(int portNumber);  // on LoggerPort
 
-// Probes COM1 to COM255 on LoggerPort in increasing order and sets model.AvailablePorts[n] to
-// 1 where the probe succeeded, 0 elsewhere. A port mapped to a well-formed network address is
+// Probes COM1 to COM255 on port in increasing order and sets model.AvailablePorts[n] to 1
+// where the probe succeeded, 0 elsewhere. A port mapped to a well-formed network address is
 // set to 1 without a connection. Entry 0 is left alone.
-void ProbeAvailablePorts(ConfigurationModel& model);
+void ProbeAvailablePorts(CSerialPort& port, ConfigurationModel& model);
+void ProbeAvailablePorts(ConfigurationModel& model);  // on LoggerPort
 
 }  // namespace brevant

@@ -241,7 +241,7 @@ void CLiveView::OnUpdate() {
     SetColumns(LiveDataColumns(model), LivePlotNames(model), LivePlotScales(model));
     // Rows still on their way belong to the columns just removed.
     tableSession_ = 0;
-    if (BusyFlags.load() == BusyLiveView) {
+    if (document_.Runner().Busy() == BusyLiveView) {
         ShowMessageBox(this, QMessageBox::Information, QString::fromLatin1(NotificationCaption),
                        QString::fromLatin1(LiveViewStoppedMessage), QMessageBox::Ok);
         StopReading();
@@ -262,7 +262,7 @@ void CLiveView::StopReading() {
 }
 
 void CLiveView::OnStart() {
-    if (BusyFlags.load() != 0) return;
+    if (document_.Runner().Busy() != 0) return;
     const int session = session_ + 1;
     LiveReadingHandlers handlers;
     handlers.started = [this, session](const std::vector<std::string>& columns) {

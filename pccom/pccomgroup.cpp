@@ -159,6 +159,9 @@ void CPcComGroup::Arrange(const Controls& controls) {
     buttons->addWidget(controls.send);
     buttons->addWidget(controls.retrieve);
     grid->addLayout(buttons, 8, 0, 1, 3);
+    connect(send_, &QPushButton::clicked, this, &CPcComGroup::SendRequested);
+    connect(retrieve_, &QPushButton::clicked, this, &CPcComGroup::RetrieveRequested);
+    connect(stop_, &QPushButton::clicked, this, &CPcComGroup::StopRequested);
     // The device list takes the group's width, whatever width its kind of control has.
     controls.device->setMinimumWidth(0);
     controls.device->setMaximumWidth(QWIDGETSIZE_MAX);

@@ -2,7 +2,8 @@
 // device is, the baud rate, Set System Time, the device, the progress bar with what the running
 // operation is doing and its Stop button, and the Send and Retrieve buttons. The form makes and
 // binds the controls; the group lays them out, adds the Stop button and the phase, and keeps
-// the port list in step with the PC's ports.
+// the port list in step with the PC's ports. Its buttons only ask: whoever runs the logger's
+// operations answers SendRequested, RetrieveRequested and StopRequested.
 #pragma once
 
 #include <QGroupBox>
@@ -26,6 +27,8 @@ namespace brevant {
 void SetNetworkPortLabels(std::map<int, QString> labels);
 
 class CPcComGroup : public QGroupBox {
+    Q_OBJECT
+
 public:
     // The labels' texts, which also name the controls for assistive technology.
     static constexpr char PortCaption[] = "Port";
@@ -61,9 +64,14 @@ public:
     void SetOperationRunning(bool running);
     // What the running operation is doing ("Sending 45 of 177"), beside the progress bar.
     void ShowPhase(const QString& text);
-    // Asks the running operation to stop; the form connects it to the runner.
     QPushButton* StopButton() const { return stop_; }
     QLabel* PhaseLabel() const { return phase_; }
+
+signals:
+    // The user pressed Send, Retrieve or Stop.
+    void SendRequested();
+    void RetrieveRequested();
+    void StopRequested();
 
 private:
     // What the device of the port in the field is, under the list.

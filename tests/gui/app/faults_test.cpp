@@ -378,7 +378,7 @@ private slots:
         logger_->Print("Logger started\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(LastLine(live)->text(), QStringLiteral("Logger started"),
                                   Timeout);
-        QCOMPARE(BusyFlags.load(), uint32_t{BusyLiveView});
+        QCOMPARE(app_->Document()->Runner().Busy(), uint32_t{BusyLiveView});
         logger_->HangUp();
         WaitForTheEnd();
         QCOMPARE(Shown(boxes), QStringList{HangUpBox()});
@@ -670,7 +670,7 @@ private slots:
         QVERIFY(!frame.isVisible());
         // The worker has been stopped and joined before the window went.
         QVERIFY(!app_->Document()->Runner().Running());
-        QCOMPARE(BusyFlags.load(), 0u);
+        QCOMPARE(app_->Document()->Runner().Busy(), 0u);
         QCOMPARE(Shown(boxes),
                  (QStringList{QStringLiteral("BrevantSetup: ") + question,
                               QStringLiteral("BrevantSetup: Save changes to station.txt?")}));
@@ -758,7 +758,7 @@ private:
     void WaitForTheEnd() {
         QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(BusyFlags.load(), 0u);
+        QCOMPARE(app_->Document()->Runner().Busy(), 0u);
     }
 
     // The forms, the document and the setup file as the user left them before the fault, and no
@@ -799,7 +799,7 @@ private:
         TypeInto(Control(frame, ModemForm, 1063), QStringLiteral("typed.after.the.fault"));
         ClickFormButton(frame, SystemForm);
         QCOMPARE(app_->Document()->Model().Modem.APN, std::string("typed.after.the.fault"));
-        QCOMPARE(BusyFlags.load(), 0u);
+        QCOMPARE(app_->Document()->Runner().Busy(), 0u);
     }
 
     // A logger in good order on the same link: a hang-up has closed the old one's device.

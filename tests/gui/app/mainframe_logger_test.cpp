@@ -334,7 +334,7 @@ private slots:
         QVERIFY(frame.close());
         QVERIFY(!frame.isVisible());
         QVERIFY(!app_->Document()->Runner().Running());
-        QCOMPARE(BusyFlags.load(), 0u);
+        QCOMPARE(app_->Document()->Runner().Busy(), 0u);
         // Stopped while the backup was read: nothing was sent, and nothing more is said.
         QCOMPARE(boxes.Seen().size(), std::size_t(1));
         QVERIFY(boxes.Seen()[0].text.contains(

@@ -329,7 +329,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(TextOf(Control(frame, SystemForm, 1526)),
                                   QString::fromStdString(logger.Configuration().System.Name),
                                   30000);
-        QTRY_COMPARE_WITH_TIMEOUT(BusyFlags.load(), 0u, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->Document()->Runner().Busy(), 0u, 10000);
         QVERIFY(boxes.Seen().empty());
 
         sim::FaultOptions faults;
@@ -347,7 +347,7 @@ private slots:
                                              "please.\nCOM254 (%1): the connection was dropped "
                                              "(closed by the far end)")
                                   .arg(QString::fromStdString(server.Address()))}));
-        QTRY_COMPARE_WITH_TIMEOUT(BusyFlags.load(), 0u, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->Document()->Runner().Busy(), 0u, 10000);
     }
 
 private:

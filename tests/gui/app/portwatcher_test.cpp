@@ -142,11 +142,11 @@ private slots:
                                   Timeout);
         const std::size_t rows = live->Table().StoredRows();
         QTRY_VERIFY_WITH_TIMEOUT(live->Table().StoredRows() > rows, Timeout);
-        QCOMPARE(BusyFlags.load(), uint32_t{BusyLiveView});
+        QCOMPARE(app->Document()->Runner().Busy(), uint32_t{BusyLiveView});
         QCOMPARE(opens.Opens(), 0);
 
         live->OnStop();
-        QTRY_COMPARE_WITH_TIMEOUT(BusyFlags.load(), 0u, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(app->Document()->Runner().Busy(), 0u, Timeout);
         QVERIFY(boxes.Seen().empty());
     }
 

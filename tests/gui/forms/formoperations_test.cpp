@@ -1,7 +1,7 @@
-// The buttons of the system form against the logger simulator on a pseudo-terminal: Retrieve
-// shows the logger's values on the visible form, Send puts typed values into the logger, Set
-// Default Config brings back the logger's defaults, and a button pressed while the logger is in
-// use saves the form and starts nothing.
+// The buttons of the system form against the logger simulator on a pseudo-terminal, answered by
+// the logger commands as in the program: Retrieve shows the logger's values on the visible form,
+// Send puts typed values into the logger, Set Default Config brings back the logger's defaults,
+// and a button pressed while the logger is in use saves the form and starts nothing.
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/loggercommands.h"
 #include "forms/modemview.h"
 #include "model/backups.h"
 #include "model/setupfile.h"
@@ -28,6 +29,30 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int OperationTimeoutMs = 60000;
+
+// The main window as the logger commands see it, for forms on their own: the shown form is the
+// active one, and nothing is asked before an operation replaces the model.
+class FormsHost : public LoggerCommandsHost {
+public:
+    explicit FormsHost(TestFrame& frame) : frame_(frame) {}
+    void SetCommands(CLoggerCommands* commands) { commands_ = commands; }
+
+    QWidget* Window() override { return ShownConfigurationForm(); }
+    bool AskBeforeLoggerReplaces(const QString&) override { return true; }
+    CFormView* ShownConfigurationForm() override { return dynamic_cast<CFormView*>(frame_.active); }
+    bool SaveShownForm() override { return frame_.active == nullptr || frame_.active->Save(); }
+    void ShowStatus(const QString&) override {}
+    bool ReplaceDocument(const QString&) override { return false; }
+    bool RestoreDocument(const QString&) override { return false; }
+    void GoToSetting(int, int) override {}
+    void ShowOperationRunning(bool running) override { commands_->SetOperationRunning(running); }
+    QString LastOperationPhase() override { return {}; }
+    void ShowLoggerOutOfService(const QString&) override {}
+
+private:
+    TestFrame& frame_;
+    CLoggerCommands* commands_ = nullptr;
+};
 
 }  // namespace
 
@@ -56,6 +81,8 @@ private:
     std::unique_ptr<TestFrontEnd> frontEnd_;
     std::unique_ptr<CSystemView> system_;
     std::unique_ptr<CModemView> modem_;
+    std::unique_ptr<FormsHost> host_;
+    std::unique_ptr<CLoggerCommands> commands_;
     std::unique_ptr<MessageBoxRecorder> boxes_;
 };
 
@@ -70,11 +97,18 @@ void FormOperationsTest::init() {
     system_ = AddForm<CSystemView>(*document_, *frontEnd_);
     modem_ = AddForm<CModemView>(*document_, *frontEnd_);
     frame_.active = system_.get();
+    host_ = std::make_unique<FormsHost>(frame_);
+    commands_ = std::make_unique<CLoggerCommands>(*document_, *host_, frame_, *frontEnd_, nullptr);
+    host_->SetCommands(commands_.get());
+    commands_->AttachForm(system_.get());
+    commands_->AttachForm(modem_.get());
     boxes_ = std::make_unique<MessageBoxRecorder>();
 
     // A new document probes the ports: the simulator's is the only one, so the port list
     // offers it and the form selects it. The user sets the logger's speed.
     QVERIFY(document_->OnNewDocument());
+    // The user has agreed to send this document.
+    document_->SetSendConfirmed(true);
     document_->SendInitialUpdate();
     QCOMPARE(ShownText(system_->FindControl(1103)), "COM250");
     system_->show();
@@ -82,8 +116,9 @@ void FormOperationsTest::init() {
 }
 
 void FormOperationsTest::cleanup() {
-    BusyFlags.store(0);
     boxes_.reset();
+    commands_.reset();
+    host_.reset();
     modem_.reset();
     system_.reset();
     document_.reset();  // stops and joins an operation still running
@@ -202,7 +237,7 @@ void FormOperationsTest::setDefaultConfigAsksKeepsABackupAndShowsTheLoggersDefau
 
 void FormOperationsTest::aButtonPressedWhileTheLoggerIsInUseSavesAndStartsNothing() {
     // The live view holds the logger.
-    BusyFlags.store(BusyLiveView);
+    document_->Line().busy.store(BusyLiveView);
     logger_->ClearCommandLog();
     for (int button : {1582, system_->PcCom().send, system_->PcCom().retrieve}) {
         const QString typed = QString::number(button % 100);

@@ -269,9 +269,11 @@ void SerialInternalTest::afterARetrievalTheDriverListsHoldTheLoggersDriversAndBo
     serial_->show();
     Type(serial_->FindControl(1105), QString::number(logger_->LineSpeed()));
 
-    // Retrieve on the serial form; the internal form stays hidden.
+    // A retrieval while the serial form is shown, as its Retrieve starts one in the program;
+    // the internal form stays hidden.
     const int before = frontEnd_->finished.load();
-    QTest::mouseClick(serial_->FindControl(serial_->PcCom().retrieve), Qt::LeftButton);
+    QVERIFY(serial_->Save());
+    QVERIFY(document_->StartRetrieval(*frontEnd_));
     QVERIFY(QTest::qWaitFor(
         [&] { return frontEnd_->finished.load() == before + 1 && !document_->Runner().Running(); },
         OperationTimeoutMs));

@@ -137,11 +137,11 @@ private slots:
         QTRY_COMPARE(LastLine()->text(), QStringLiteral("05.03.2024 12:00:10 1.6 20.2"));
 
         // While it reads it holds the logger: Start again does nothing, Retrieve is refused.
-        QCOMPARE(BusyFlags.load(), uint32_t{BusyLiveView});
+        QCOMPARE(app_->Document()->Runner().Busy(), uint32_t{BusyLiveView});
         QVERIFY(!Button(CLiveView::StartButton)->isEnabled());
         QVERIFY(!Button(CLiveView::MeasureButton)->isEnabled());
         view_->OnStart();
-        QCOMPARE(BusyFlags.load(), uint32_t{BusyLiveView});
+        QCOMPARE(app_->Document()->Runner().Busy(), uint32_t{BusyLiveView});
         QTRY_VERIFY_WITH_TIMEOUT(
             StatusPane()->text().startsWith(QStringLiteral("Lines 3 \u00B7 Rows 2 \u00B7 Last "
                                                            "line ")),
@@ -149,7 +149,7 @@ private slots:
 
         // Stop ends the reading and leaves the table as it is.
         Click(Button(CLiveView::StopButton));
-        QCOMPARE(BusyFlags.load(), 0u);
+        QCOMPARE(app_->Document()->Runner().Busy(), 0u);
         QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
         QCOMPARE(table->model()->rowCount(), 2);
         QVERIFY(Button(CLiveView::StartButton)->isEnabled());
@@ -163,7 +163,7 @@ private slots:
         logger_->SetMeasurementInterval(20ms);  // the reading is busy when it is stopped
         Click(Button(CLiveView::StartButton));
         QTRY_VERIFY_WITH_TIMEOUT(view_->Table().StoredRows() >= 2, Timeout);
-        QCOMPARE(BusyFlags.load(), uint32_t{BusyLiveView});
+        QCOMPARE(app_->Document()->Runner().Busy(), uint32_t{BusyLiveView});
 
         ClickFormButton(*frame_, 7);
         QCOMPARE(boxes.Seen().size(), std::size_t(1));
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(boxes.Seen()[0].text, QStringLiteral("LiveView Stopped"));
         QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Information);
         QCOMPARE(boxes.Seen()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(BusyFlags.load(), 0u);
+        QCOMPARE(app_->Document()->Runner().Busy(), 0u);
         QCOMPARE(Headings(view_->Table()), (QStringList{"Date", "Time", "Temp", "Hum"}));
         QCOMPARE(view_->Table().StoredRows(), std::size_t(0));
 
@@ -500,7 +500,7 @@ private slots:
 
         // Idle again: the word is free and Start can be pressed once more.
         QTRY_VERIFY_WITH_TIMEOUT(!app_->Document()->Runner().Running(), Timeout);
-        QCOMPARE(BusyFlags.load(), 0u);
+        QCOMPARE(app_->Document()->Runner().Busy(), 0u);
         QTRY_VERIFY(Button(CLiveView::StartButton)->isEnabled());
         QVERIFY(!Button(CLiveView::StopButton)->isEnabled());
     }
@@ -527,7 +527,7 @@ private slots:
             QString::fromStdString("Permission denied on " + device + ": add your user to the " +
                                    group + " group, then log in again"),
             Timeout);
-        QCOMPARE(BusyFlags.load(), 0u);
+        QCOMPARE(app_->Document()->Runner().Busy(), 0u);
         QTRY_VERIFY(Button(CLiveView::StartButton)->isEnabled());
     }
 
@@ -539,7 +539,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(LastLine()->text(), QStringLiteral("first"), Timeout);
         QVERIFY(frame_->close());
         QVERIFY(!app_->Document()->Runner().Running());
-        QCOMPARE(BusyFlags.load(), 0u);
+        QCOMPARE(app_->Document()->Runner().Busy(), 0u);
         QCOMPARE(boxes.Seen().size(), std::size_t(1));  // the changes; no question on the reading
     }
 
