@@ -20,6 +20,7 @@
 #include "cli/sendfile.h"
 #include "link/checkedsend.h"
 #include "link/linkerror.h"
+#include "link/operationrunner.h"
 #include "link/portinfo.h"
 #include "link/trafficlog.h"
 #include "link/transact.h"
@@ -50,7 +51,8 @@ ConfigurationModel NewDocumentFor(const Arguments& args) {
 // One line a port: its name, its device and, where the system tells, what the adapter is.
 int RunPorts(const Arguments& args, CommandContext& context) {
     ConfigurationModel model;
-    ProbeAvailablePorts(model);
+    OperationLine line;  // the probe opens each port on a line of its own, as operations do
+    ProbeAvailablePorts(*line.port, model);
     std::vector<int> found;
     for (int n = 1; n < PortTableSize; ++n) {
         if (model.AvailablePorts[n] == 1) found.push_back(n);
