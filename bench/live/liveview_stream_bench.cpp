@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
     live->Plot()->SetTicked(2, true);
     live->Plot()->SetTicked(0, false);
     live->OnStart();
-    if (!Wait([] { return brevant::LoggerPort.IsOpen(); }, 5000)) return 2;
+    brevant::CSerialPort& port = app.Document()->Runner().Port();
+    if (!Wait([&] { return port.IsOpen(); }, 5000)) return 2;
     Wait([] { return false; }, 300);  // the reading's first pass
 
     const double cpuBefore = CpuSeconds();
