@@ -6,9 +6,18 @@
 
 #include <array>
 
-#include "forms/formview.h"
-
 namespace brevant {
+
+// The control numbers of a form's PC COM group; they differ from form to form.
+struct PcComControls {
+    int port;
+    int baudRate;
+    int setSystemTime;
+    int device;
+    int progress;
+    int send;
+    int retrieve;
+};
 
 struct FormRegistration {
     int number;
@@ -16,7 +25,7 @@ struct FormRegistration {
     int command;               // the toolbar button's command number
     char key;                  // the button's key is Ctrl with this digit
     const char* groupCaption;  // the form's group; nullptr for a form without the frame
-    CFormView::PcComNumbers pcCom;
+    PcComControls pcCom;
 };
 
 // In the order of the toolbar's buttons. The command numbers do not follow the form order:

@@ -134,7 +134,18 @@ private:
 }  // namespace
 
 const CFormView::PcComNumbers& CFormView::PcComNumbersOf(int formNumber) {
-    return FrameInfo(formNumber).pcCom;
+    // The registry's numbers in the frame's own type, made once.
+    static const std::map<int, PcComNumbers> numbers = [] {
+        std::map<int, PcComNumbers> made;
+        for (const FormRegistration& form : FormRegistry) {
+            const PcComControls& n = form.pcCom;
+            made[form.number] = {n.port,     n.baudRate, n.setSystemTime, n.device,
+                                 n.progress, n.send,     n.retrieve};
+        }
+        return made;
+    }();
+    FrameInfo(formNumber);  // no configuration form: out of range
+    return numbers.at(formNumber);
 }
 
 CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, int formNumber,
