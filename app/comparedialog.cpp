@@ -9,7 +9,7 @@
 
 #include <utility>
 
-#include "app/mainfrm.h"
+#include "forms/formregistry.h"
 
 namespace brevant {
 
@@ -24,10 +24,8 @@ QString ShownValue(const std::string& value) {
 }  // namespace
 
 QString CCompareDialog::FormName(int formNumber) {
-    for (const FormCommand& form : FormCommands) {
-        if (form.formNumber == formNumber) return QString::fromLatin1(form.caption);
-    }
-    return {};
+    const FormRegistration* form = FindForm(formNumber);
+    return form != nullptr ? QString::fromLatin1(form->caption) : QString();
 }
 
 CCompareDialog::CCompareDialog(std::vector<SettingDifference> differences,

@@ -1,24 +1,22 @@
-// The main window: the nine forms of which one is shown, the toolbar that switches between
-// them, the menus and the status bar, the file commands with their questions, and the refresh
-// of the forms when a logger operation has ended. The logger commands of the menus are
-// CLoggerCommands'.
+// The main window, a shell: the forms of which one is shown (built when first needed), the
+// toolbar that switches between them, the menus and the status bar, and the refresh of the
+// forms when a logger operation has ended. The file commands, printing, the settings
+// navigator, the Edit commands and the remembered state are in files of their own; the logger
+// commands of the menus are CLoggerCommands'.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 #include <array>
 #include <memory>
 
+#include "app/filecommands.h"
 #include "app/loggercommands.h"
+#include "app/settingsnavigator.h"
 #include "document/talmarsetupdoc.h"
 
-class QAction;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPrinter;
 class QStackedWidget;
 class QToolBar;
@@ -26,42 +24,22 @@ class CFormView;
 
 namespace brevant {
 
-// Help > Keyboard Shortcuts, View > Changed Settings, Edit > Find Setting, Help > Settings
-// Reference.
+// Help > Keyboard Shortcuts, View > Changed Settings.
 inline constexpr int HelpKeyboardShortcutsCommand = 32810;
 inline constexpr int ViewChangedSettingsCommand = 32811;
-inline constexpr int EditFindSettingCommand = 32812;
-inline constexpr int HelpSettingsReferenceCommand = 32813;
 
-class CKeyIndicators;
+class CEditCommands;
+class CPrintCommands;
 class CQtFrontEnd;
-class CSettingSearchBox;
-class CSettingsReferenceDialog;
+class CStatusPanes;
 class CRecentFileList;
 class CTrafficPanel;
 
-// A form's number, the command of its toolbar button and the button's caption, in the order of
-// the buttons. The command numbers do not follow the form order: LiveView's lies between
-// Serial's and Internal's.
-struct FormCommand {
-    int formNumber;
-    int command;
-    const char* caption;
-};
-
-inline constexpr std::array<FormCommand, 9> FormCommands = {{
-    {1, 32771, "Analog"},
-    {2, 32772, "Digital"},
-    {3, 32773, "Serial"},
-    {4, 32775, "Internal"},
-    {5, 32776, "Output"},
-    {6, 32777, "EWS"},
-    {7, 32778, "System"},
-    {8, 32779, "Modem"},
-    {9, 32774, "LiveView"},
-}};
-
-class CMainFrame : public QMainWindow, public DocumentFrame, private LoggerCommandsHost {
+class CMainFrame : public QMainWindow,
+                   public DocumentFrame,
+                   private LoggerCommandsHost,
+                   private FileCommandsHost,
+                   private SettingsNavigatorHost {
     Q_OBJECT
 
 public:
@@ -71,54 +49,59 @@ public:
     static constexpr int StatusLineHoldMs = 4000;
 
     // Creates the toolbar, the menus, the status bar and the first form (Analog), registered
-    // with the document; forms 2 to 9 follow when the document is first made new.
+    // with the document; the other forms are built when first needed.
     CMainFrame(CTalmarSetupDoc& document, CRecentFileList& recentFiles, QWidget* parent = nullptr);
     // Stops and joins a running operation before the forms go.
     ~CMainFrame() override;
 
-    // Creates forms 2 to 9, registers them with the document in their order and, once the
-    // window is on the screen, gives each its initial update. Before the window's first frame
-    // it only notes them: they are built right after that frame, before any input is handled,
-    // so that the window appears without waiting for seven forms nobody sees yet.
+    // Notes that the document has been made: a form built from now on starts with the
+    // document's initial update. The forms are built when first shown or otherwise needed, so
+    // that the window appears without waiting for eight forms nobody sees yet; a form not
+    // built has shown nothing and holds no edit.
     void CreateFormViews(CTalmarSetupDoc& document) override;
-    // Builds the noted forms now; every command that needs them calls it first.
+    // The form with this number: built, connected to the window, registered with the document
+    // and given its initial update and its change marks when it does not exist yet; nullptr
+    // for no form.
+    QWidget* BuildForm(int formNumber) override;
+    // Builds every form not built yet.
     void EnsureFormViews();
-    bool FormViewsReady() const { return formViewsCreated_; }
     DocumentView* ActiveView() override;
 
     // Saves the shown form; unless it is already shown, shows form n, runs the document-wide
     // update and loads form n.
-    void SwitchToForm(int formNumber);
+    void SwitchToForm(int formNumber) override;
     // The end of a logger operation, on the GUI thread: hands its result to the document; after
     // a retrieval or a default reset, loads the shown form and runs the document-wide update.
     void OnOperationFinished(const OperationOutcome& outcome);
 
-    // The file commands without their questions and dialogs: a new document, or the setup file
-    // at path opened; each followed by every form's initial update. They report a failure to
-    // the user and return false.
-    bool NewDocument();
-    bool OpenDocumentFile(const QString& path);
-
-    // File > Print without its dialog: the shown form saved into the model (false, and nothing
-    // printed, when it rejects a field), then the configuration sheet printed on printer.
+    // The file commands without their questions and dialogs (see CFileCommands).
+    bool NewDocument() { return fileCommands_->NewDocument(); }
+    bool OpenDocumentFile(const QString& path) { return fileCommands_->OpenDocumentFile(path); }
+    // File > Print without its dialog (see CPrintCommands).
     bool PrintConfigurationSheet(QPrinter& printer);
+    // The shown form's fields into the model; false when one was rejected (the user has been
+    // told, and the focus is in that field).
+    bool SaveShownForm() override;
+    // The title from the document's name and whether it changed; the marks from its baseline.
+    void UpdateTitle() override;
 
-    // Shows the setting's form as the toolbar does and puts the focus into its control.
-    void GoToSetting(int formNumber, int control) override;
-    // The same for a setting named as the settings reference names it; a setting of the PC COM
-    // group is shown on the form shown now.
-    void GoToSetting(const QString& name);
-    CSettingSearchBox* SearchBox() const { return searchBox_; }
-    // Help > Settings Reference's window, once opened.
-    CSettingsReferenceDialog* SettingsReference() const { return settingsReference_; }
+    // The settings navigator's steps (see CSettingsNavigator).
+    void GoToSetting(int formNumber, int control) override {
+        navigator_->GoToSetting(formNumber, control);
+    }
+    void GoToSetting(const QString& name) { navigator_->GoToSetting(name); }
+    CSettingSearchBox* SearchBox() const { return navigator_->SearchBox(); }
+    CSettingsReferenceDialog* SettingsReference() const { return navigator_->SettingsReference(); }
     CLoggerCommands& LoggerCommands() { return *loggerCommands_; }
 
     // The port of a simulated logger: selected for the PC COM group after every new document,
     // and named in the status bar.
     void SetDemoLogger(const QString& port, int lineSpeed);
+    // The simulated logger's port into the document's PC COM settings, in demo mode.
+    void ApplyDemoPort() override;
 
     OperationFrontEnd& FrontEnd();
-    QWidget* Form(int formNumber) const;  // nullptr while it does not exist
+    QWidget* Form(int formNumber) const;  // nullptr while it is not built
     QAction* Command(int command) const;  // a menu or toolbar command by its number
     QToolBar* ToolBar() const { return toolBar_; }
     CTrafficPanel* TrafficPanel() const { return trafficPanel_; }
@@ -128,7 +111,6 @@ signals:
     void AboutRequested();
     // The window's first frame is on the screen: the time for work it did not need.
     void FirstFrameDrawn();
-    void FormViewsBuilt();
 
 protected:
     bool event(QEvent* event) override;
@@ -137,10 +119,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // What the logger commands need of the window.
+    // What the logger commands, the file commands and the navigator need of the window.
     QWidget* Window() override { return this; }
+    int ShownFormNumber() override { return activeForm_; }
+    void StopLiveReading() override;
     CFormView* ShownConfigurationForm() override;
-    bool SaveShownForm() override;
     void ShowStatus(const QString& text) override;
     bool ReplaceDocument(const QString& path) override;
     bool RestoreDocument(const QString& path) override;
@@ -148,97 +131,42 @@ private:
     void ShowOperationRunning(bool running) override;
     QString LastOperationPhase() override;
     void ShowLoggerOutOfService(const QString& port) override;
-    // Before Retrieve or Set Default Config (what) replaces the model: with unsaved changes the
-    // user saves, discards or cancels, as before New. True to go on.
     bool AskBeforeLoggerReplaces(const QString& what) override;
-    // The window's remembered size and place, kept on the screen it opens on.
-    void FitToScreen();
 
     void CreateToolBar();
     void CreateMenus();
     void CreateStatusBar();
-    void AddForm(int formNumber, QWidget* form, DocumentView* view);
-
-    void OnFileNew();
-    void OnFileOpen();
-    bool OnFileSave();
-    bool OnFileSaveAs();
-    void OnFilePrintSetup();
-    void OnFilePrint();
-    void OnFilePrintPreview();
-    // The printer of Print Setup, Print and Print Preview, kept for the session.
-    QPrinter& Printer();
-    // The sheet of the model as it is now, printed on printer.
-    void PrintSheet(QPrinter& printer);
-    // Where the printed configuration came from: the file or the document's title, and what
-    // happened to it since.
-    std::string ConfigurationSheetSource() const;
-    void OnOpenRecentFile(int index);
-
-    bool SaveDocument(const QString& path);
-    // Before the document is replaced or the program ends: true to go on. Asks whether to save
-    // changes when the model differs from what was last made new, opened or saved.
-    bool SaveModified();
-    // Before the program ends while a logger operation runs: true when none runs any more.
-    bool StopOperationForExit();
-    // A retrieval, upload or default reset that replaces or reads the model; the user is told.
-    bool RefuseWhileOperationRuns(const QString& what);
-    void ApplyDemoPort();
-    void UpdateTitle();
-    // Whether the file at path may be replaced: asked when it is write-protected, and with
-    // askIfExists when it exists at all.
-    bool ConfirmReplace(const QString& path, bool askIfExists);
-    // The edit box that has the focus in this window (a drop-down list's field too), or null.
-    QLineEdit* FocusedField() const;
-    void OnKeyboardShortcuts();
-    void OnSettingsReference();
-    // The focused field's setting explained in the status bar.
+    // Every connection between a form and the window, made when the form is built.
+    void ConnectForm(QWidget* form);
+    // The focus moved in the window: a field left counts at once in the change marks, and the
+    // field reached explains its setting in the status bar.
+    void OnFocusMoved(QWidget* old);
     void ShowFocusedSettingPrompt();
-    // Size, place, toolbar and status bar as the user left them, and the port last used.
-    void RestoreWindowState();
-    void SaveWindowState();
-    void RememberPort();
-    // "Retrieve at 14:02": what the changes are counted from.
-    QString ChangesSince() const;
     // Every form's marks and the status bar's count, from the baseline and the model (or what
     // the forms show, when it is given).
     void UpdateChangeMarks(const ConfigurationModel* shown = nullptr);
-    // The remembered port and baud rate into a new document's PC COM settings.
-    void ApplyRememberedPort();
     // The title's "*" from whether the document differs from its file.
     void UpdateModifiedMark();
-    void UpdateRecentFileMenu();
 
     CTalmarSetupDoc& document_;
-    CRecentFileList& recentFiles_;
     std::unique_ptr<CQtFrontEnd> frontEnd_;
-    CLoggerCommands* loggerCommands_ = nullptr;  // a child of this window
+    // Children of this window.
+    CLoggerCommands* loggerCommands_ = nullptr;
+    CFileCommands* fileCommands_ = nullptr;
+    CPrintCommands* printCommands_ = nullptr;
+    CEditCommands* editCommands_ = nullptr;
+    CSettingsNavigator* navigator_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     CTrafficPanel* trafficPanel_ = nullptr;
-    CSettingSearchBox* searchBox_ = nullptr;
-    CSettingsReferenceDialog* settingsReference_ = nullptr;
-    QMenu* fileMenu_ = nullptr;
-    QAction* recentPlaceholder_ = nullptr;
-    QAction* recentEnd_ = nullptr;  // the separator after the recent files
-    std::array<QAction*, 4> recentActions_{};
-    CKeyIndicators* keyIndicators_ = nullptr;
-    std::unique_ptr<QPrinter> printer_;  // the printer chosen in Print Setup, for the session
-    QLabel* demoPane_ = nullptr;
-    QLabel* livePane_ = nullptr;
-    QLabel* changesPane_ = nullptr;
-    QLabel* serviceModePane_ = nullptr;  // the logger left not measuring by a stopped send
-    // The field that had the focus last in this window: the Edit menu acts on it also while the
-    // menu bar has the focus (Alt+E).
-    QPointer<QLineEdit> lastField_;
-    QMetaObject::Connection focusWatch_;  // the edit commands follow the focus
-    QString lastPrompt_;                  // the focused setting's prompt, last shown
-    QElapsedTimer messageShown_;          // since the status bar's message last changed
+    CStatusPanes* panes_ = nullptr;
+    QString lastPrompt_;          // the focused setting's prompt, last shown
+    QElapsedTimer messageShown_;  // since the status bar's message last changed
     // Indexed by form number; index 0 unused.
     std::array<QWidget*, 10> forms_{};
     std::array<DocumentView*, 10> views_{};
     int activeForm_ = 1;
-    bool formViewsCreated_ = false;
+    bool documentMade_ = false;
     bool firstFrameDrawn_ = false;
     QString demoPort_;
     int demoLineSpeed_ = 0;

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "forms/formlayout.h"
+#include "forms/formregistry.h"
 #include "forms/formwidgets.h"
 #include "forms/heldcontrols.h"
 #include "model/backups.h"
@@ -44,27 +45,12 @@ using namespace brevant::forms;
 
 namespace {
 
-struct FormFrameInfo {
-    const char* caption;
-    CFormView::PcComNumbers pcCom;
-};
-
-// Per form number 1 to 8: the caption of the form's group and the numbers of its PC COM group.
-const std::array<FormFrameInfo, 8> FormFrames = {{
-    {"ANALOG", {1103, 1105, 1107, 1108, 1504, 1505, 1506}},
-    {"DIGITAL", {1103, 1105, 1107, 1108, 1507, 1508, 1509}},
-    {"SERIAL", {1103, 1105, 1107, 1108, 1522, 1523, 1524}},
-    {"INTERNAL", {1103, 1105, 1107, 1110, 1513, 1514, 1515}},
-    {"OUTPUT", {1103, 1105, 1111, 1115, 1519, 1520, 1521}},
-    {"EARLY WARNING SYSTEM", {1103, 1105, 1171, 1210, 1510, 1511, 1512}},
-    {"SYSTEM", {1103, 1105, 1107, 1108, 1501, 1502, 1503}},
-    {"MODEM", {1103, 1105, 1107, 1108, 1516, 1517, 1518}},
-}};
-
-const FormFrameInfo& FrameInfo(int formNumber) {
-    if (formNumber < 1 || formNumber > static_cast<int>(FormFrames.size()))
+// A configuration form's row of the registry; only forms 1 to 8 have the frame.
+const FormRegistration& FrameInfo(int formNumber) {
+    const FormRegistration* form = FindForm(formNumber);
+    if (form == nullptr || form->groupCaption == nullptr)
         throw std::out_of_range("no configuration form " + std::to_string(formNumber));
-    return FormFrames[formNumber - 1];
+    return *form;
 }
 
 constexpr int ColumnGapChars = 4;  // between two columns of rows
@@ -77,7 +63,18 @@ bool IsFocusable(ControlKind kind) {
 }  // namespace
 
 const CFormView::PcComNumbers& CFormView::PcComNumbersOf(int formNumber) {
-    return FrameInfo(formNumber).pcCom;
+    // The registry's numbers in the frame's own type, made once.
+    static const std::map<int, PcComNumbers> numbers = [] {
+        std::map<int, PcComNumbers> made;
+        for (const FormRegistration& form : FormRegistry) {
+            const PcComControls& n = form.pcCom;
+            made[form.number] = {n.port,     n.baudRate, n.setSystemTime, n.device,
+                                 n.progress, n.send,     n.retrieve};
+        }
+        return made;
+    }();
+    FrameInfo(formNumber);  // no configuration form: out of range
+    return numbers.at(formNumber);
 }
 
 CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd&, int formNumber,
@@ -104,7 +101,7 @@ CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd&, int formNumb
 
     auto* content = new QWidget;
     auto* contentLayout = new QHBoxLayout(content);
-    group_ = new QGroupBox(QString::fromLatin1(FrameInfo(formNumber).caption), content);
+    group_ = new QGroupBox(QString::fromLatin1(FrameInfo(formNumber).groupCaption), content);
     auto* groupLayout = new QVBoxLayout(group_);
     sections_ = new QVBoxLayout;
     groupLayout->addLayout(sections_);

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     brevant::CTalmarSetupApp app;
     if (!app.InitInstance({QString(), false, brevant::LinkTiming::Real()})) return 2;
     brevant::CMainFrame& frame = *app.MainFrame();
-    if (!Wait([&] { return frame.FormViewsReady(); }, 20000)) return 2;
+    frame.EnsureFormViews();
 
     brevant::ConfigurationModel& model = app.Document()->Model();
     model.PcCom.Port = PortName;

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "forms/formregistry.h"
 #include "forms/formview.h"
 #include "ui/messagebox.h"
 
@@ -50,13 +51,13 @@ QStringList MessageBoxes::Texts() const {
     return texts;
 }
 
-std::unique_ptr<CTalmarSetupApp> StartProgram(StartOptions options) {
+std::unique_ptr<CTalmarSetupApp> StartProgram(StartOptions options, StartedForms forms) {
     options.timing = LinkTiming::Compressed();
     auto app = std::make_unique<CTalmarSetupApp>();
     if (!app->InitInstance(options)) return nullptr;
     if (!QTest::qWaitForWindowExposed(app->MainFrame())) return nullptr;
-    // Forms 2 to 9 are built by themselves once the window is on the screen.
-    if (!QTest::qWaitFor([&] { return app->MainFrame()->FormViewsReady(); })) return nullptr;
+    // The program builds a form when it is first shown.
+    if (forms == StartedForms::All) app->MainFrame()->EnsureFormViews();
     return app;
 }
 
@@ -108,9 +109,8 @@ void Click(QWidget* control) {
 }
 
 void ClickFormButton(CMainFrame& frame, int formNumber) {
-    for (const FormCommand& form : FormCommands) {
-        if (form.formNumber != formNumber) continue;
-        QWidget* button = frame.ToolBar()->widgetForAction(frame.Command(form.command));
+    if (const FormRegistration* form = FindForm(formNumber)) {
+        QWidget* button = frame.ToolBar()->widgetForAction(frame.Command(form->command));
         QTest::mouseClick(button, Qt::LeftButton);
     }
 }

@@ -53,8 +53,13 @@ inline const QString SendQuestionText = QStringLiteral("The logger's configurati
 inline const QString ReplaceQuestionText =
     QStringLiteral("replaces this configuration with the logger's");
 
+// Which forms a started program has: every form, so that a test reaches any form's controls
+// through the window, or only those the program built itself.
+enum class StartedForms { All, AsBuilt };
+
 // The program as "brevantsetup [options]" starts it, with the logger's waits compressed.
-std::unique_ptr<CTalmarSetupApp> StartProgram(StartOptions options = {});
+std::unique_ptr<CTalmarSetupApp> StartProgram(StartOptions options = {},
+                                              StartedForms forms = StartedForms::All);
 
 // The control with this number on form formNumber; fails the test when there is none.
 QWidget* Control(CMainFrame& frame, int formNumber, int number);

@@ -703,10 +703,8 @@ private:
         options.timing = timing;
         if (!app_->InitInstance(options)) qFatal("the program did not start");
         CMainFrame& frame = *app_->MainFrame();
-        if (!QTest::qWaitForWindowExposed(&frame) ||
-            !QTest::qWaitFor([&] { return frame.FormViewsReady(); })) {
-            qFatal("the program's window did not come up");
-        }
+        if (!QTest::qWaitForWindowExposed(&frame)) qFatal("the program's window did not come up");
+        frame.EnsureFormViews();
         return frame;
     }
 

@@ -28,6 +28,7 @@
 #include "app/aboutdlg.h"
 #include "app/settingsfinder.h"
 #include "apptestsupport.h"
+#include "forms/formregistry.h"
 #include "model/setupfile.h"
 #include "tests/qtest/qtestsuites.h"
 #include "tests/support/temporaryfolder.h"
@@ -610,10 +611,10 @@ private slots:
         QVERIFY(app);
         CMainFrame& frame = *app->MainFrame();
         // Every form loaded and saved again, the live view included, changes nothing.
-        for (const FormCommand& form : FormCommands) ClickFormButton(frame, form.formNumber);
+        for (const FormRegistration& form : FormRegistry) ClickFormButton(frame, form.number);
         frame.Command(57600)->trigger();
         QVERIFY(frame.OpenDocumentFile(path));
-        for (const FormCommand& form : FormCommands) ClickFormButton(frame, form.formNumber);
+        for (const FormRegistration& form : FormRegistry) ClickFormButton(frame, form.number);
         QVERIFY(frame.close());
         QVERIFY(boxes.Seen().empty());
     }

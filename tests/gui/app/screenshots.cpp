@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     const QDir output(QString::fromLocal8Bit(argv[1]));
-    auto app = StartProgram({QString(), true});
+    // The forms as the program builds them, each when it is first shown.
+    auto app = StartProgram({QString(), true}, StartedForms::AsBuilt);
     if (!app) return 1;
     CMainFrame& frame = *app->MainFrame();
 
