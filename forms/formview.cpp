@@ -1,31 +1,19 @@
 #include "forms/formview.h"
 
-#include <algorithm>
-#include <array>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QColor>
-#include <QFont>
-#include <QPalette>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
-#include <QEvent>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -33,12 +21,8 @@
 #include "forms/formregistry.h"
 #include "forms/formwidgets.h"
 #include "forms/heldcontrols.h"
-#include "model/backups.h"
-#include "model/configtext.h"
 #include "model/settingsreference.h"
 #include "pccom/pccomgroup.h"
-#include "ui/findingstext.h"
-#include "ui/messagebox.h"
 
 using namespace brevant;
 using namespace brevant::forms;
@@ -63,18 +47,7 @@ bool IsFocusable(ControlKind kind) {
 }  // namespace
 
 const CFormView::PcComNumbers& CFormView::PcComNumbersOf(int formNumber) {
-    // The registry's numbers in the frame's own type, made once.
-    static const std::map<int, PcComNumbers> numbers = [] {
-        std::map<int, PcComNumbers> made;
-        for (const FormRegistration& form : FormRegistry) {
-            const PcComControls& n = form.pcCom;
-            made[form.number] = {n.port,     n.baudRate, n.setSystemTime, n.device,
-                                 n.progress, n.send,     n.retrieve};
-        }
-        return made;
-    }();
-    FrameInfo(formNumber);  // no configuration form: out of range
-    return numbers.at(formNumber);
+    return FrameInfo(formNumber).pcCom;
 }
 
 CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd&, int formNumber,

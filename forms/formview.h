@@ -17,6 +17,7 @@
 #include "document/talmarsetupdoc.h"
 #include "forms/formbindings.h"
 #include "forms/formhelp.h"
+#include "forms/formregistry.h"
 #include "forms/formtable.h"
 #include "forms/heldcontrols.h"
 
@@ -43,15 +44,7 @@ class CFormView : public QWidget, public brevant::DocumentView {
 
 public:
     // The control numbers of a form's PC COM group; they differ from form to form.
-    struct PcComNumbers {
-        int port;
-        int baudRate;
-        int setSystemTime;
-        int device;
-        int progress;
-        int send;
-        int retrieve;
-    };
+    using PcComNumbers = brevant::PcComControls;
 
     // formNumber 1 to 8 chooses the group caption and the PC COM numbers. The document must
     // outlive the form.
