@@ -32,46 +32,47 @@ build() {  # dir, sanitizer, optimisation, cmake options...
 
 # The tests spend most of their time waiting on the simulated logger's line, not on the CPU:
 # each run has two tests a core going, and runs beside the next build, which yields the CPU
-# and the disk to them (nice, ionice) so that their timing holds. A run's output is shown once
-# it has ended.
+# and the disk to them (nice, ionice) so that their timing holds. The ThreadSanitizer run goes
+# beside the AddressSanitizer one, which is the longest. A run's output is shown once it has
+# ended.
 test_jobs=$((2 * jobs))
-tests_pid=
-tests_name=
+declare -A tests_pid tests_log tests_from
+# A failure ends the whole run, and with it a test run still going.
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
 start_tests() {  # name, dir, ctest options...
-  tests_name=$1
-  tests_log=$2/ctest.log
-  tests_from=$SECONDS
-  (cd "$2" && ctest --output-on-failure --no-tests=error -j "$test_jobs" "${@:3}") \
-    >"$tests_log" 2>&1 &
-  tests_pid=$!
+  tests_log[$1]=$2/ctest.log
+  tests_from[$1]=$SECONDS
+  (cd "$2" && exec ctest --output-on-failure --no-tests=error -j "$test_jobs" "${@:3}") \
+    >"${tests_log[$1]}" 2>&1 &
+  tests_pid[$1]=$!
 }
-finish_tests() {
+finish_tests() {  # name
   local status=0
-  wait "$tests_pid" || status=$?
+  wait "${tests_pid[$1]}" || status=$?
   if ((status != 0)); then
-    cat "$tests_log"
-    echo "== $tests_name: FAILED after $((SECONDS - tests_from)) s"
+    cat "${tests_log[$1]}"
+    echo "== $1: FAILED after $((SECONDS - tests_from[$1])) s"
     exit "$status"
   fi
-  grep -E 'tests passed|Total Test time' "$tests_log"
-  echo "== $tests_name: $((SECONDS - tests_from)) s"
+  grep -E 'tests passed|Total Test time' "${tests_log[$1]}"
+  echo "== $1: $((SECONDS - tests_from[$1])) s"
 }
 
 step "plain build" build build/release "" -O2
 start_tests "plain tests" build/release
 
 step "ASan+UBSan build" build build/asan "address,undefined" -Og -DBREVANT_BUILD_BENCHMARKS=OFF
-finish_tests
+finish_tests "plain tests"
 start_tests "ASan+UBSan tests" build/asan
 
 # Debian's Qt is not built for ThreadSanitizer (it reports false races), and the threads live
 # in the core: this run leaves the desktop out.
 step "TSan build" build build/tsan "thread" -Og -DBREVANT_BUILD_GUI=OFF \
   -DBREVANT_ONLY_THREADED_TESTS=ON
-finish_tests
 start_tests "TSan tests" build/tsan -L threads
 
 # The Debian package from the plain build, installed here and run from /usr/bin.
 step "package" bash scripts/package.sh
-finish_tests
+finish_tests "TSan tests"
+finish_tests "ASan+UBSan tests"
 echo "All test runs passed in $((SECONDS - started)) s."
