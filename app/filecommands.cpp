@@ -26,7 +26,7 @@ namespace brevant {
 
 namespace {
 
-enum Command {
+enum FileCommand {
     FileNew = 57600,
     FileOpen = 57601,
     FileSave = 57603,

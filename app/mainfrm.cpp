@@ -38,7 +38,7 @@ namespace brevant {
 namespace {
 
 // Command numbers of the menus.
-enum Command {
+enum WindowCommand {
     AppAbout = 57664,
     ViewToolBar = 59392,
     ViewStatusBar = 59393,

@@ -20,7 +20,7 @@ namespace brevant {
 
 namespace {
 
-enum Command {
+enum PrintCommand {
     FilePrintSetup = 57606,
     FilePrint = 57607,
     FilePrintPreview = 57609,
