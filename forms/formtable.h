@@ -18,58 +18,22 @@
 
 #include "forms/conversions.h"
 #include "model/configurationmodel.h"
+#include "model/settingbinding.h"
 #include "model/vocabulary.h"
 
 namespace brevant::forms {
 
-// Reaches one field of the model with its real type.
-template <typename T>
-using FieldAccess = std::function<T&(ConfigurationModel&)>;
-
-// A field reached through a chain of members, e.g.
-// ModelField(&ConfigurationModel::System, &SystemSettings::Date, &DateText::Day).
-template <typename... Members>
-auto ModelField(Members... members) {
-    return [=](ConfigurationModel & model) -> auto& {
-        return (model.*....*members);
-    };
-}
-
-// A member of one channel's record, e.g. ChannelField(&ConfigurationModel::Analog, 0,
-// &AnalogInput::Measure) for AIN1.
-template <typename Record, std::size_t N, typename T>
-auto ChannelField(std::array<Record, N> ConfigurationModel::*table, std::size_t index,
-                  T Record::*member) {
-    return [=](ConfigurationModel& model) -> T& { return (model.*table).at(index).*member; };
-}
-
-// A control's field and the kind of conversion. Each kind takes the one field type it fits,
-// so a binding of the wrong type does not compile.
-struct FieldBinding {
-    BindingKind kind;
-    std::variant<FieldAccess<std::string>, FieldAccess<int32_t>, FieldAccess<uint32_t>,
-                 FieldAccess<uint8_t>, FieldAccess<float>>
-        field;
-};
-
-inline FieldBinding Text(FieldAccess<std::string> field) {
-    return {BindingKind::Text, std::move(field)};
-}
-inline FieldBinding Flag(FieldAccess<int32_t> field) {
-    return {BindingKind::Flag, std::move(field)};
-}
-inline FieldBinding Signed(FieldAccess<int32_t> field) {
-    return {BindingKind::Signed, std::move(field)};
-}
-inline FieldBinding Unsigned(FieldAccess<uint32_t> field) {
-    return {BindingKind::Unsigned, std::move(field)};
-}
-inline FieldBinding Byte(FieldAccess<uint8_t> field) {
-    return {BindingKind::Byte, std::move(field)};
-}
-inline FieldBinding Float(FieldAccess<float> field) {
-    return {BindingKind::Float, std::move(field)};
-}
+// The bindings are the model's; the forms name them as their own.
+using brevant::Byte;
+using brevant::ChannelField;
+using brevant::FieldAccess;
+using brevant::FieldBinding;
+using brevant::Flag;
+using brevant::Float;
+using brevant::ModelField;
+using brevant::Signed;
+using brevant::Text;
+using brevant::Unsigned;
 
 enum class ControlKind {
     Edit,      // edit box
@@ -179,7 +143,7 @@ struct GridRow {
 struct FormGrid {
     QStringList columns;
     std::vector<GridRow> rows;
-    QStringList spokenColumns{};  // per column, where not its label ("Alias"); may be shorter
+    QStringList spokenColumns{};       // per column, where not its label ("Alias"); may be shorter
     std::vector<int> hiddenColumns{};  // columns whose label the layout keeps hidden
     QString title{};  // a heading above the column labels, for a table that stands apart
 };
