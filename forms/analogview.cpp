@@ -15,13 +15,11 @@ using namespace brevant::controls;
 
 namespace {
 
-// AIN1 to AIN8 measure at full scale only and have no polarity or ratio of their own.
-constexpr std::size_t FixedRangeChannels = 8;
-constexpr const char* FixedRangeText = "2500mV";
-constexpr const char* AnalogKind = "analog";  // the catalogue's kind the SENSOR lists offer
+constexpr const char* FixedRangeText = "2500mV";  // shown where a range list would be
+constexpr const char* AnalogKind = "analog";      // the catalogue's kind the SENSOR lists offer
 
-bool HasFixedRange(std::size_t index) {
-    return index < FixedRangeChannels;
+bool IsFixedRangeRow(std::size_t index) {
+    return brevant::HasFixedRange(static_cast<int>(index) + 1);
 }
 
 }  // namespace
@@ -68,14 +66,14 @@ CAnalogView::CAnalogView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd,
                   {},
                   {1}};  // the VECT label stays hidden, as do the boxes of AIN1 to AIN4
     for (std::size_t k = 0; k < AnalogRows.size(); ++k)
-        grid.rows.push_back(HasFixedRange(k) ? fixedRangeRow(k) : selectableRangeRow(k));
+        grid.rows.push_back(IsFixedRangeRow(k) ? fixedRangeRow(k) : selectableRangeRow(k));
     AddGrid(grid);
 
     // Channel by channel, each in its own order.
     std::vector<int> bindings;
     for (std::size_t k = 0; k < AnalogRows.size(); ++k) {
         const AnalogRowNumbers& n = AnalogRows[k];
-        if (HasFixedRange(k)) {
+        if (IsFixedRangeRow(k)) {
             bindings.insert(bindings.end(), {n.measure, n.vect, n.output, n.sensor, n.poly});
         } else {
             bindings.insert(bindings.end(),
@@ -94,7 +92,7 @@ void CAnalogView::ApplySensor(std::size_t index, const SensorDefinition& sensor)
     const auto box = [this](int number) { return static_cast<QCheckBox*>(FindControl(number)); };
     const auto list = [this](int number) { return static_cast<QComboBox*>(FindControl(number)); };
 
-    if (HasFixedRange(index)) {
+    if (IsFixedRangeRow(index)) {
         // Hidden on AIN1 to AIN4, the box still carries the value to the next Save.
         box(n.vect)->setChecked(sensor.Vect == 1);
         return;

@@ -19,6 +19,7 @@
 #include "forms/conversions.h"
 #include "model/configurationmodel.h"
 #include "model/settingbinding.h"
+#include "model/settingstables.h"
 #include "model/vocabulary.h"
 
 namespace brevant::forms {
@@ -131,6 +132,20 @@ inline FormRow Row(QString label, std::vector<ControlDefinition> controls, QStri
 inline FormRow NextColumn() {
     return {{}, {}, {}, true};
 }
+
+// A form's rows from its settings table, in the layout's order. Settings with one label share
+// a row, each control named by its cell; a flag beside another setting's label is a check box
+// with its name as caption. A read-only setting's control is disabled, a secret's masked, a
+// setting with choices a drop-down list. look adds what only the layout knows (widths).
+std::vector<FormRow> RowsOf(
+    const SettingsTable& table,
+    const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look);
+// Puts rows before the row with this label.
+void InsertBefore(std::vector<FormRow>& rows, const QString& label, std::vector<FormRow> more);
+// The table's controls in its save order.
+std::vector<int> SaveOrderOf(const SettingsTable& table);
+// The control of the setting with this name in the table; 0 when there is none.
+int ControlOf(const SettingsTable& table, const std::string& name);
 
 // A grid of channel rows under column labels. A cell may be empty; a control in a cell is
 // named by its row and column ("AIN3 MEASURE"), or by its own name.

@@ -251,7 +251,7 @@ std::string Time(const TimeText& t) {
 std::string Analog(const ConfigurationModel& model, int channel) {
     const AnalogInput& a = model.Analog.at(channel - 1);
     std::string line = ChannelHead('a', channel, 'M', Flag(a.Measure));
-    if (channel <= 8) {  // AIN1..AIN8 always measure 2500 mV and have no range fields
+    if (HasFixedRange(channel)) {
         line += Field('V', Flag(a.Vect));
     } else {
         line += Field('U', PolarityCodeOf(a.Polarity));

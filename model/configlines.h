@@ -62,7 +62,7 @@ struct KeyLine {
 const std::vector<KeyLine>& KeyLines();
 // The key line of this key; throws std::out_of_range for a key that is none.
 const KeyLine& KeyLineOf(std::string_view key);
-// The line as the writer writes it, e.g. "MeasDelay 5"; a Blank line has three blanks.
+// The line as the writer writes it, e.g. "LogInterval 600"; a Blank line has three blanks.
 std::string LineText(const KeyLine& line, const ConfigurationModel& model);
 // LineText of the line of this key.
 std::string Line(std::string_view key, const ConfigurationModel& model);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "model/formcontrols.h"
+#include "model/settingstables.h"
 
 namespace brevant {
 
@@ -68,8 +69,6 @@ ValueList PolyReferences() {
 }
 
 const std::string OnOff = "on or off";
-const std::string Int32Range = "-2147483648 to 2147483647";
-const std::string UInt32Range = "0 to 4294967295";
 const std::string FreeText = "free text";
 
 // Builds the table form by form.
@@ -161,7 +160,7 @@ void AddAnalog(Builder& b) {
                   [k](const Model& m) { return FlagText(m.Analog[k].Vect); })
                 .readOnly = true;
         }
-        if (n.polarity != 0) {  // AIN9 to AIN20; AIN1 to AIN8 show a fixed range
+        if (!HasFixedRange(static_cast<int>(k) + 1)) {
             With(b.Add(row + " POLARITY", AnalogForm, n.polarity, SettingKind::Choice,
                        "Whether the input is measured bipolar (BIP) or unipolar (UNIP).",
                        [k](const Model& m) { return m.Analog[k].Polarity; }),
@@ -400,176 +399,20 @@ void AddWarnings(Builder& b) {
     b.Row("");
 }
 
-// ---- The system and modem forms ------------------------------------------------------------
+// ---- The labelled-row forms ----------------------------------------------------------------
 
-void AddSystem(Builder& b) {
-    using K = SettingKind;
-    const auto text = [](std::string SystemSettings::*member) {
-        return [member](const Model& m) { return m.System.*member; };
-    };
-    const auto number = [](int32_t SystemSettings::*member) {
-        return [member](const Model& m) { return std::to_string(m.System.*member); };
-    };
-    b.Add("SN", SystemForm, 1525, K::Text,
-          "The logger's serial number, as the logger reported it; its fifth and sixth digits "
-          "name the logger's model.",
-          text(&SystemSettings::SN))
-        .readOnly = true;
-    b.Add("Firmware", SystemForm, 1542, K::Text,
-          "The logger's firmware version, as the logger reported it.",
-          text(&SystemSettings::Firmware))
-        .readOnly = true;
-    With(b.Add("Name", SystemForm, 1526, K::Text, "The station's name.",
-               text(&SystemSettings::Name)),
-         "", FreeText);
-    With(b.Add("MeasInterval", SystemForm, 1527, K::WholeNumber,
-               "The measuring interval: how often the logger measures its inputs.",
-               number(&SystemSettings::MeasInterval)),
-         "sec", Int32Range);
-    With(b.Add("MeasDelay", SystemForm, 1528, K::WholeNumber, "The measuring delay.",
-               [](const Model& m) { return std::to_string(m.System.MeasDelay); }),
-         "sec", "0 to 255");
-    With(b.Add("LogInterval", SystemForm, 1529, K::WholeNumber,
-               "The logging interval: how often the logger stores its outputs.",
-               number(&SystemSettings::LogInterval)),
-         "sec", Int32Range);
-    With(b.Add("RepInterval", SystemForm, 1530, K::WholeNumber, "The logger's RepInterval.",
-               number(&SystemSettings::RepInterval)),
-         "sec", Int32Range);
-    With(b.Add("Vref", SystemForm, 1531, K::Decimal,
-               "The logger's reference voltage, as the logger reported it.",
-               [](const Model& m) { return DecimalText(m.System.Vref); }),
-         "mV", "")
-        .readOnly = true;
-    With(b.Add("Serial1", SystemForm, 1532, K::Choice,
-               "The speed of the logger's serial port 1.", text(&SystemSettings::Serial1)),
-         "bps", Values(LoggerBaudRates));
-    With(b.Add("Serial2", SystemForm, 1533, K::Choice,
-               "The speed of the logger's serial port 2, the line to the PC: after a Send the "
-               "logger answers at this speed.",
-               text(&SystemSettings::Serial2)),
-         "bps", Values(LoggerBaudRates));
-    With(b.Add("DataFormat", SystemForm, 1534, K::Choice,
-               "The format of the logger's data lines: Default separates the values with "
-               "blanks, CSV with commas.",
-               text(&SystemSettings::DataFormat)),
-         "", OneOf(DataFormats));
-    b.Add("RS485", SystemForm, 1074, K::Flag,
-          "Whether the logger's RS485 is switched on, as the logger reported it.",
-          [](const Model& m) { return FlagText(m.System.RS485); })
-        .readOnly = true;
-    With(b.Add("RS485Address", SystemForm, 1535, K::Text, "The logger's RS485 address.",
-               text(&SystemSettings::RS485Address)),
-         "", FreeText);
-    b.Add("EWS", SystemForm, 1075, K::Flag,
-          "Switches the logger's early-warning system on: the rules of the EWS form and their "
-          "SMS messages.",
-          [](const Model& m) { return FlagText(m.System.EWS); });
-    const auto dateTime = [&b](const std::string& name, int control, const char* what,
-                               std::string (*get)(const Model&)) {
-        With(b.Add(name, SystemForm, control, K::Text,
-                   std::string("The ") + what +
-                       " of the logger's clock, as the logger reported it or as typed. Send "
-                       "sets the logger's clock to the typed date and time when Set Time is "
-                       "ticked.",
-                   get),
-             "", "a number, sent as typed");
-    };
-    dateTime("Date day", 1536, "day", [](const Model& m) { return m.System.Date.Day; });
-    dateTime("Date month", 1537, "month", [](const Model& m) { return m.System.Date.Month; });
-    dateTime("Date year", 1538, "year", [](const Model& m) { return m.System.Date.Year; });
-    dateTime("Time hour", 1539, "hour", [](const Model& m) { return m.System.Time.Hour; });
-    dateTime("Time minute", 1540, "minute", [](const Model& m) { return m.System.Time.Minute; });
-    dateTime("Time second", 1541, "second", [](const Model& m) { return m.System.Time.Second; });
-    b.Add("Set Time", SystemForm, 1109, K::Flag,
-          "Send also sets the logger's clock to the date and time typed here; ticked, it takes "
-          "the place of Set System Time.",
-          [](const Model& m) { return FlagText(m.System.SetTime); });
-}
-
-void AddModem(Builder& b) {
-    using K = SettingKind;
-    using M = ModemSettings;
-    const auto text = [](std::string M::*member) {
-        return [member](const Model& m) { return m.Modem.*member; };
-    };
-    With(b.Add("ModemInterval", ModemForm, 1058, K::Decimal, "The modem interval.",
-               [](const Model& m) { return DecimalText(m.Modem.ModemInterval); }),
-         "hr", "a number with a decimal point");
-    With(b.Add("ModemOnTime hour", ModemForm, 1060, K::WholeNumber,
-               "The hour of the day at which the logger switches its modem on.",
-               [](const Model& m) { return std::to_string(m.Modem.ModemOnTime.Hour); }),
-         "", UInt32Range);
-    With(b.Add("ModemOnTime minute", ModemForm, 1069, K::WholeNumber,
-               "The minute at which the logger switches its modem on, as the logger reported "
-               "it.",
-               [](const Model& m) { return std::to_string(m.Modem.ModemOnTime.Minute); }),
-         "", UInt32Range)
-        .readOnly = true;
-    With(b.Add("ModemOnDuration", ModemForm, 1061, K::WholeNumber,
-               "How long the modem stays switched on.",
-               [](const Model& m) { return std::to_string(m.Modem.ModemOnDuration); }),
-         "min", UInt32Range);
-    With(b.Add("TimeZone", ModemForm, 1075, K::WholeNumber, "The logger's time zone.",
-               [](const Model& m) { return std::to_string(m.Modem.TimeZone); }),
-         "hr", Int32Range);
-    With(b.Add("ModemPIN", ModemForm, 1062, K::Secret, "The PIN of the modem's SIM card.",
-               text(&M::ModemPIN)),
-         "", FreeText);
-    With(b.Add("APN", ModemForm, 1063, K::Text, "The APN of the modem's mobile data connection.",
-               text(&M::APN)),
-         "", FreeText);
-    With(b.Add("IP", ModemForm, 1064, K::Text, "The modem's IP setting.", text(&M::IP)), "",
-         FreeText);
-    With(b.Add("UserName", ModemForm, 1072, K::Text,
-               "The user name with which the logger sends its data by e-mail or FTP.",
-               text(&M::UserName)),
-         "", FreeText);
-    With(b.Add("Password", ModemForm, 1073, K::Secret,
-               "The password with which the logger sends its data by e-mail or FTP.",
-               text(&M::Password)),
-         "", FreeText);
-    With(b.Add("EmailFrom", ModemForm, 1065, K::Text,
-               "The sender's address of the logger's e-mail.", text(&M::EmailFrom)),
-         "", FreeText);
-    With(b.Add("EmailTo", ModemForm, 1070, K::Text, "The address the logger's e-mail goes to.",
-               text(&M::EmailTo)),
-         "", FreeText);
-    With(b.Add("TimeServer", ModemForm, 1074, K::Text, "The time server the logger uses.",
-               text(&M::TimeServer)),
-         "", FreeText);
-    With(b.Add("ModemMode", ModemForm, 1109, K::Choice,
-               "How the logger's data leave it: by e-mail (EMAIL) or by FTP.",
-               text(&M::ModemMode)),
-         "", Values(ModemModes));
-    With(b.Add("SMS Center", ModemForm, 1067, K::Text,
-               "The number of the SMS service centre the modem sends its messages through.",
-               text(&M::SmsCenter)),
-         "", FreeText);
-    With(b.Add("IPConnect", ModemForm, 1076, K::Text,
-               "Part of the connection used to configure the logger remotely (IPConnect).",
-               text(&M::IPConnect)),
-         "", FreeText);
-    With(b.Add("IPConfig", ModemForm, 1077, K::Text,
-               "Part of the connection used to configure the logger remotely (IPConfig).",
-               text(&M::IPConfig)),
-         "", FreeText);
-    With(b.Add("UserNameConfig", ModemForm, 1068, K::Text,
-               "The user name of the connection used to configure the logger remotely.",
-               text(&M::UserNameConfig)),
-         "", FreeText);
-    With(b.Add("PasswordConfig", ModemForm, 1071, K::Secret,
-               "The password of the connection used to configure the logger remotely.",
-               text(&M::PasswordConfig)),
-         "", FreeText);
-    With(b.Add("UserNameApn", ModemForm, 1078, K::Text,
-               "The user name of the modem's mobile data connection (its APN).",
-               text(&M::UserNameApn)),
-         "", FreeText);
-    With(b.Add("PasswordApn", ModemForm, 1079, K::Secret,
-               "The password of the modem's mobile data connection (its APN).",
-               text(&M::PasswordApn)),
-         "", FreeText);
+void AddTable(Builder& b, const SettingsTable& table) {
+    for (const SettingRow& row : table.rows) {
+        const FieldBinding binding = row.binding;
+        SettingDescription& d =
+            b.Add(row.name, table.form, row.control, row.kind, row.meaning,
+                  [binding](const Model& m) { return BoundValueText(binding, m); });
+        d.binding = row.binding;
+        d.unit = row.unit;
+        d.range = row.range;
+        if (row.closedList) d.values = row.choices;
+        d.readOnly = row.readOnly;
+    }
 }
 
 void AddPcCom(Builder& b) {
@@ -603,8 +446,8 @@ std::vector<SettingDescription> BuildTable() {
     AddOutputs(b);
     AddWarnings(b);
     b.Row("");
-    AddSystem(b);
-    AddModem(b);
+    AddTable(b, SystemSettingsTable());
+    AddTable(b, ModemSettingsTable());
     AddPcCom(b);
     ConfigurationModel defaults;
     ApplyDefaults(defaults);

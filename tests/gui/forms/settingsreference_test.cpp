@@ -4,6 +4,8 @@
 #include <QTest>
 #include <memory>
 #include <set>
+#include <type_traits>
+#include <variant>
 #include <string>
 #include <utility>
 
@@ -75,6 +77,82 @@ private slots:
                 QVERIFY2(setting->readOnly == disabledInLayout, setting->name.c_str());
             }
         }
+    }
+
+    // A description that carries its control's binding agrees with it: its kind, unit and range
+    // follow from the field's kind, and a value stored through it is what the control shows.
+    void unitAndRangeFollowTheBindingsKind() {
+        CTalmarSetupDoc document;
+        TestFrame frame;
+        document.SetFrame(&frame);
+        UnusedFrontEnd frontEnd;
+        int checked = 0;
+        for (int form = AnalogForm; form <= ModemForm; ++form) {
+            std::unique_ptr<CFormView> view(CreateConfigurationForm(form, document, frontEnd, nullptr));
+            for (const auto& [number, name] : view->BoundControls()) {
+                const SettingDescription* setting = FindSetting(form, number);
+                if (setting == nullptr || !setting->binding) continue;
+                const QByteArray what = QByteArray::fromStdString(setting->name);
+                const BindingKind kind = setting->binding->kind;
+                QString shown;
+                ConfigurationModel& model = document.Model();
+                std::visit(
+                    [&](const auto& field) {
+                        auto& value = field(model);
+                        using T = std::decay_t<decltype(value)>;
+                        if constexpr (std::is_same_v<T, std::string>) {
+                            value = "Zq7";
+                            shown = "Zq7";
+                        } else if constexpr (std::is_same_v<T, float>) {
+                            value = 0.5f;
+                            shown = "0.5";
+                        } else if constexpr (std::is_same_v<T, uint8_t>) {
+                            value = 201;
+                            shown = "201";
+                        } else {
+                            value = kind == BindingKind::Flag ? 1 : 4321;
+                            shown = kind == BindingKind::Flag ? "1" : "4321";
+                        }
+                    },
+                    setting->binding->field);
+                view->Load();
+                QWidget* control = view->FindControl(number);
+                if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                    QCOMPARE(box->isChecked() ? QString("1") : QString("0"), shown);
+                } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+                    QCOMPARE(list->currentText(), shown);
+                } else {
+                    QCOMPARE(qobject_cast<QLineEdit*>(control)->text(), shown);
+                }
+
+                switch (kind) {
+                    case BindingKind::Flag:
+                        QVERIFY2(setting->kind == SettingKind::Flag, what);
+                        QVERIFY2(setting->unit.empty(), what);
+                        QCOMPARE(setting->range, std::string("on or off"));
+                        break;
+                    case BindingKind::Signed:
+                    case BindingKind::Unsigned:
+                    case BindingKind::Byte:
+                        QVERIFY2(setting->kind == SettingKind::WholeNumber, what);
+                        QCOMPARE(setting->range, std::string(KindRange(kind)));
+                        break;
+                    case BindingKind::Float:
+                        QVERIFY2(setting->kind == SettingKind::Decimal, what);
+                        break;
+                    case BindingKind::Text:
+                        QVERIFY2(setting->kind != SettingKind::Flag &&
+                                     setting->kind != SettingKind::WholeNumber &&
+                                     setting->kind != SettingKind::Decimal,
+                                 what);
+                        // Only a list of speeds or ranges names a unit; free text has none.
+                        QVERIFY2(setting->unit.empty() || setting->kind == SettingKind::Choice, what);
+                        break;
+                }
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, 42);  // the system and modem forms' settings
     }
 };
 

@@ -1,0 +1,49 @@
+// The settings of the labelled-row forms, one table per form: each row the setting's spoken
+// name, its control, its field and kind, unit, range, the values of its list, its meaning and
+// whether the form only shows it. The forms lay their rows out from these tables, and the
+// settings reference (with the comparison, the configuration sheet and the command line's checks
+// that read it) describes the same rows, so a setting's facts are written down once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/settingbinding.h"
+#include "model/settingsreference.h"
+
+namespace brevant {
+
+struct SettingRow {
+    std::string label;  // the form's row label: "MeasDelay", "Date"
+    std::string cell;   // tells the controls of one row apart: "day"; "" for a row's only one
+    std::string name;   // as a screen reader and the reference name it: "Date day", "Set Time"
+    int control = 0;
+    FieldBinding binding;
+    SettingKind kind = SettingKind::Text;
+    std::string unit;
+    std::string range;
+    std::vector<std::string> choices;  // a drop-down list's items, in this order
+    bool closedList =
+        false;  // the logger takes only the choices; others are sent as something else
+    std::string meaning;
+    bool readOnly = false;  // the form shows what the logger reported and does not edit it
+    int saveOrder = 0;      // the place in the order the form saves and loads its fields, 1 first
+};
+
+struct SettingsTable {
+    int form;
+    // In the reference's order; rows with one label stand together in the layout.
+    std::vector<SettingRow> rows;
+    // The layout's order as indexes into rows, where it is not the rows' own order.
+    std::vector<std::size_t> layout;
+};
+
+const SettingsTable& SystemSettingsTable();
+const SettingsTable& ModemSettingsTable();
+
+// The form's fields in their save order.
+std::vector<const SettingRow*> InSaveOrder(const SettingsTable& table);
+// The form's rows in the order its layout shows them.
+std::vector<const SettingRow*> InLayoutOrder(const SettingsTable& table);
+
+}  // namespace brevant
