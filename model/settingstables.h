@@ -14,7 +14,7 @@
 namespace brevant {
 
 struct SettingRow {
-    std::string label;  // the form's row label: "MeasDelay", "Date"
+    std::string label;  // the form's row label: "LogInterval", "Date"
     std::string cell;   // tells the controls of one row apart: "day"; "" for a row's only one
     std::string name;   // as a screen reader and the reference name it: "Date day", "Set Time"
     int control = 0;
