@@ -17,19 +17,7 @@ namespace brevant {
 namespace {
 
 using Model = ConfigurationModel;
-using Value = std::function<std::string(const Model&)>;
 using InUse = std::function<bool(const Model&)>;
-
-std::string FlagText(int32_t flag) {
-    return flag == 1 ? "1" : "0";
-}
-
-// Seven significant digits: what a 32-bit float holds.
-std::string DecimalText(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.7g", value);
-    return buffer;
-}
 
 template <typename Entry, std::size_t N>
 std::string OneOf(const std::array<Entry, N>& set) {
@@ -77,14 +65,15 @@ public:
     explicit Builder(std::vector<SettingDescription>& out) : out_(out) {}
 
     SettingDescription& Add(std::string name, int form, int control, SettingKind kind,
-                            std::string meaning, Value value) {
+                            std::string meaning, FieldBinding binding) {
         SettingDescription d;
         d.name = std::move(name);
         d.form = form;
         d.control = control;
         d.kind = kind;
         d.meaning = std::move(meaning);
-        d.value = std::move(value);
+        d.value = [binding](const Model& m) { return BoundValueText(binding, m); };
+        d.binding = std::move(binding);
         d.row = row_;
         d.rowInUse = rowInUse_;
         if (kind == SettingKind::Flag) d.range = OnOff;
@@ -131,7 +120,7 @@ void AddAssignment(Builder& b, const std::string& row, int form, int outputContr
         With(b.Add(row + " OUTPUT", form, outputControl, SettingKind::Text,
                    "The output the logger feeds from this input, as the logger reported it; O0 "
                    "means none. The logger assigns it: the form only shows it.",
-                   [table, k](const Model& m) { return (m.*table)[k].Output; }),
+                   Text(ChannelField(table, k, &Record::Output))),
              "", "O0 (none) or O1 to O32")
             .readOnly = true;
     }
@@ -139,7 +128,7 @@ void AddAssignment(Builder& b, const std::string& row, int form, int outputContr
         With(b.Add(row + " POLY", form, polyControl, SettingKind::Text,
                    "The polynomial the logger applies to this input, as the logger reported it. "
                    "The logger assigns it: the form only shows it.",
-                   [table, k](const Model& m) { return (m.*table)[k].Poly; }),
+                   Text(ChannelField(table, k, &Record::Poly))),
              "", PolyReferences())
             .readOnly = true;
     }
@@ -152,34 +141,34 @@ void AddAnalog(Builder& b) {
         b.Row(row, [k](const Model& m) { return m.Analog[k].Measure == 1; });
         b.Add(row + " MEASURE", AnalogForm, n.measure, SettingKind::Flag,
               "The logger measures this analog input.",
-              [k](const Model& m) { return FlagText(m.Analog[k].Measure); });
+              brevant::Flag(ChannelField(&Model::Analog, k, &AnalogInput::Measure)));
         if (n.vect != 0) {
             b.Add(row + " VECT", AnalogForm, n.vect, SettingKind::Flag,
                   "The input's VECT flag. It is set from the sensor chosen in SENSOR; the form "
                   "does not let it be ticked by hand.",
-                  [k](const Model& m) { return FlagText(m.Analog[k].Vect); })
+                  brevant::Flag(ChannelField(&Model::Analog, k, &AnalogInput::Vect)))
                 .readOnly = true;
         }
         if (!HasFixedRange(static_cast<int>(k) + 1)) {
             With(b.Add(row + " POLARITY", AnalogForm, n.polarity, SettingKind::Choice,
                        "Whether the input is measured bipolar (BIP) or unipolar (UNIP).",
-                       [k](const Model& m) { return m.Analog[k].Polarity; }),
+                       Text(ChannelField(&Model::Analog, k, &AnalogInput::Polarity))),
                  "", Values(Polarities));
             With(b.Add(row + " RANGE", AnalogForm, n.range, SettingKind::Choice,
                        "The input range: the largest voltage the input measures. AIN1 to AIN8 "
                        "always measure 2500 mV.",
-                       [k](const Model& m) { return m.Analog[k].Range; }),
+                       Text(ChannelField(&Model::Analog, k, &AnalogInput::Range))),
                  "mV", Values(AnalogRanges));
             b.Add(row + " RATIO", AnalogForm, n.ratio, SettingKind::Flag,
                   "The input's RATIO flag, set from the chosen sensor or by hand.",
-                  [k](const Model& m) { return FlagText(m.Analog[k].Ratio); });
+                  brevant::Flag(ChannelField(&Model::Analog, k, &AnalogInput::Ratio)));
         }
         AddAssignment(b, row, AnalogForm, n.output, 0, &Model::Analog, k);
         With(b.Add(row + " SENSOR", AnalogForm, n.sensor, SettingKind::Choice,
                    "The sensor on this input, from the sensor catalogue. Choosing one ticks "
                    "MEASURE and sets the input's other settings from the sensor's definition; "
                    "the name itself stays on the PC.",
-                   [k](const Model& m) { return m.Analog[k].Sensor; }),
+                   Text(ChannelField(&Model::Analog, k, &AnalogInput::Sensor))),
              "", "a sensor of the catalogue offered on this input, or empty");
         AddAssignment(b, row, AnalogForm, 0, n.poly, &Model::Analog, k);
     }
@@ -192,18 +181,18 @@ void AddDigital(Builder& b) {
         b.Row(row, [k](const Model& m) { return m.Digital[k].Measure == 1; });
         b.Add(row + " MEASURE", DigitalForm, n.measure, SettingKind::Flag,
               "The logger measures this digital input.",
-              [k](const Model& m) { return FlagText(m.Digital[k].Measure); });
+              brevant::Flag(ChannelField(&Model::Digital, k, &DigitalInput::Measure)));
         With(b.Add(row + " TYPE", DigitalForm, n.type, SettingKind::Choice,
                    "What the input measures: a frequency (FREQ), a count of pulses (COUNT) or a "
                    "time (TIME).",
-                   [k](const Model& m) { return m.Digital[k].Type; }),
+                   Text(ChannelField(&Model::Digital, k, &DigitalInput::Type))),
              "", Values(DigitalTypes));
         AddAssignment(b, row, DigitalForm, n.output, 0, &Model::Digital, k);
         With(b.Add(row + " SENSOR", DigitalForm, n.sensor, SettingKind::Choice,
                    "The sensor on this input, from the sensor catalogue. Choosing one ticks "
                    "MEASURE and sets TYPE from the sensor's definition; the name itself stays "
                    "on the PC.",
-                   [k](const Model& m) { return m.Digital[k].Sensor; }),
+                   Text(ChannelField(&Model::Digital, k, &DigitalInput::Sensor))),
              "", "a sensor of the catalogue offered on this input, or empty");
         AddAssignment(b, row, DigitalForm, 0, n.poly, &Model::Digital, k);
     }
@@ -215,12 +204,12 @@ void AddSerial(Builder& b) {
         const controls::SerialRowNumbers& n = controls::SerialRows[k];
         const std::string row = Channel("SIN", k);
         const auto text = [k](std::string S::*member) {
-            return [k, member](const Model& m) { return m.Serial[k].*member; };
+            return Text(ChannelField(&Model::Serial, k, member));
         };
         b.Row(row, [k](const Model& m) { return m.Serial[k].Measure == 1; });
         b.Add(row + " MEASURE", SerialForm, n.measure, SettingKind::Flag,
               "The logger reads the instrument on this serial input.",
-              [k](const Model& m) { return FlagText(m.Serial[k].Measure); });
+              brevant::Flag(ChannelField(&Model::Serial, k, &SerialInput::Measure)));
         With(b.Add(row + " COM", SerialForm, n.com, SettingKind::Choice,
                    "The logger's own serial port the instrument is connected to.",
                    text(&S::Com)),
@@ -263,7 +252,7 @@ void AddInternal(Builder& b) {
                        std::string("The ") + (f == &InternalInput::Input1 ? "first" : "second") +
                            " output the logger computes " + quantity +
                            " from; 0 means none.",
-                       [k, f](const Model& m) { return m.Internal[k].*f; }),
+                       Text(ChannelField(&Model::Internal, k, f))),
                  "", OutputReferences());
         };
         // Only the rows that compute a value from outputs carry their operands.
@@ -282,7 +271,7 @@ void AddOutputs(Builder& b) {
         const controls::OutputNumbers& n = controls::OutputRowNumbers[k];
         const std::string row = Channel("OUT", k);
         const auto flag = [k](int32_t O::*member) {
-            return [k, member](const Model& m) { return FlagText(m.Outputs[k].*member); };
+            return brevant::Flag(ChannelField(&Model::Outputs, k, member));
         };
         b.Row(row, [k](const Model& m) {
             const O& o = m.Outputs[k];
@@ -294,7 +283,7 @@ void AddOutputs(Builder& b) {
                    "and the sensor's name), or S, the channel number, _ and a value of the "
                    "serial driver. Choosing an input with a sensor copies the sensor's "
                    "coefficients into the first free polynomial.",
-                   [k](const Model& m) { return m.Outputs[k].Input; }),
+                   Text(ChannelField(&Model::Outputs, k, &OutputChannel::Input))),
              "", "0 (none) or an input the list offers");
         b.Add(row + " MIN", OutputForm, n.min, SettingKind::Flag,
               "The logger also keeps the output's minimum (a Min column in the live view).",
@@ -311,11 +300,11 @@ void AddOutputs(Builder& b) {
         With(b.Add(row + " POLY", OutputForm, n.poly, SettingKind::Choice,
                    "The polynomial the logger applies to the output's value. P1 passes the "
                    "value through unchanged unless its coefficients were changed.",
-                   [k](const Model& m) { return m.Outputs[k].Poly; }),
+                   Text(ChannelField(&Model::Outputs, k, &OutputChannel::Poly))),
              "", PolyReferences());
         With(b.Add(row + " Alias", OutputForm, n.alias, SettingKind::Text,
                    "The output's name; it heads the output's column in the live view.",
-                   [k](const Model& m) { return m.Outputs[k].Alias; }),
+                   Text(ChannelField(&Model::Outputs, k, &OutputChannel::Alias))),
              "", FreeText);
     }
     for (std::size_t p = 0; p < Polynomials; ++p) {
@@ -329,14 +318,14 @@ void AddOutputs(Builder& b) {
         static constexpr std::array<const char*, 4> Terms = {"constant term", "factor of x",
                                                              "factor of x²", "factor of x³"};
         for (std::size_t a = 0; a < 4; ++a) {
-            const float Polynomial::*c = Coefficients[a];
+            float Polynomial::*c = Coefficients[a];
             With(b.Add(row + " a" + std::to_string(a), OutputForm,
                        controls::CoefficientNumber(static_cast<int>(p), static_cast<int>(a)),
                        SettingKind::Decimal,
                        "Coefficient A" + std::to_string(a) + " of polynomial " + row + ", its " +
                            Terms[a] + ": " + row + " = A0 + A1·x + A2·x² + A3·x³, where x is the "
                            "value of an input or output that uses " + row + ".",
-                       [p, c](const Model& m) { return DecimalText(m.Polys[p].*c); }),
+                       Float(ChannelField(&Model::Polys, p, c))),
                  "", "a number with a decimal point");
         }
     }
@@ -351,7 +340,7 @@ void AddWarnings(Builder& b) {
         const controls::RuleControls& n = controls::RuleNumbers[k];
         const std::string row = "Rule " + std::to_string(k + 1);
         const auto text = [k](std::string W::*member) {
-            return [k, member](const Model& m) { return m.Warnings[k].*member; };
+            return Text(ChannelField(&Model::Warnings, k, member));
         };
         b.Row(row, [k](const Model& m) {
             const std::string& type = m.Warnings[k].Type;
@@ -383,7 +372,7 @@ void AddWarnings(Builder& b) {
             b.Add(row + " T" + number, EwsForm, controls::FlagNumbers[k][t], SettingKind::Flag,
                   "The rule's flag T" + number + ", one of sixteen: one for each SMS number, "
                   "T" + number + " for SMS Number" + number + ".",
-                  [k, t](const Model& m) { return FlagText(m.Warnings[k].T[t]); });
+                  brevant::Flag([k, t](Model& m) -> int32_t& { return m.Warnings[k].T[t]; }));
         }
     }
     b.Row("");
@@ -393,7 +382,7 @@ void AddWarnings(Builder& b) {
         With(b.Add("SMS " + number, EwsForm, controls::SmsNumbers[s], SettingKind::Text,
                    "SMS Number" + number + ": the phone number that flag T" + number +
                        " of the early-warning rules stands for.",
-                   [s](const Model& m) { return m.Modem.SmsNumbers[s]; }),
+                   Text([s](Model& m) -> std::string& { return m.Modem.SmsNumbers[s]; })),
              "", FreeText);
     }
     b.Row("");
@@ -403,11 +392,8 @@ void AddWarnings(Builder& b) {
 
 void AddTable(Builder& b, const SettingsTable& table) {
     for (const SettingRow& row : table.rows) {
-        const FieldBinding binding = row.binding;
         SettingDescription& d =
-            b.Add(row.name, table.form, row.control, row.kind, row.meaning,
-                  [binding](const Model& m) { return BoundValueText(binding, m); });
-        d.binding = row.binding;
+            b.Add(row.name, table.form, row.control, row.kind, row.meaning, row.binding);
         d.unit = row.unit;
         d.range = row.range;
         if (row.closedList) d.values = row.choices;
@@ -419,20 +405,20 @@ void AddPcCom(Builder& b) {
     using K = SettingKind;
     With(b.Add("Port", PcComGroup, 0, K::Choice,
                "The PC's port the logger is connected to. It stays on the PC and is not sent.",
-               [](const Model& m) { return m.PcCom.Port; }),
+               Text(ModelField(&Model::PcCom, &PcComSettings::Port))),
          "", "a port of this PC");
     With(b.Add("Baud rate", PcComGroup, 0, K::Choice,
                "The speed at which the PC talks to the logger; it must match the logger's "
                "Serial2. It stays on the PC and is not sent.",
-               [](const Model& m) { return m.PcCom.BaudRate; }),
+               Text(ModelField(&Model::PcCom, &PcComSettings::BaudRate))),
          "bps", OneOf(PcBaudRates));
     b.Add("Set System Time", PcComGroup, 0, K::Flag,
           "Send also sets the logger's clock to the PC's date and time, unless Set Time on the "
           "System form is ticked.",
-          [](const Model& m) { return FlagText(m.PcCom.SetSystemTime); });
+          brevant::Flag(ModelField(&Model::PcCom, &PcComSettings::SetSystemTime)));
     With(b.Add("Select Device", PcComGroup, 0, K::Choice,
                "The logger's model, set from the serial number the logger reports.",
-               [](const Model& m) { return m.PcCom.Device; }),
+               Text(ModelField(&Model::PcCom, &PcComSettings::Device))),
          "", OneOf(DeviceTypes));
 }
 
