@@ -45,7 +45,7 @@ enum class ControlKind {
 };
 
 // One control of a form. Built with the functions below and refined with the chained options:
-// Edit(1527, Signed(...)).Chars(6), Check(1076).Disabled().
+// Edit(number, Signed(...)).Chars(6), Check(number).Disabled().
 struct ControlDefinition {
     ControlKind kind = ControlKind::Edit;
     int number = 0;

@@ -59,7 +59,7 @@ void CSystemView::OnUpdate() {
 
 void CSystemView::ApplyControlStateRules() {
     // RS485 only shows what the logger reported; Echo and Poll show nothing.
-    ApplyRules({{1075, ControlAction::EnableAndShow}});
+    ApplyRules({{ControlOf(SystemSettingsTable(), "EWS"), ControlAction::EnableAndShow}});
 }
 
 void CSystemView::OnSetDefaultConfig() {
