@@ -46,27 +46,36 @@ ControlDefinition StaticText(int number, QString text) {
     return control;
 }
 
+namespace {
+
+// A setting's control: a check box for a flag, a drop-down list for a choice, an edit box else.
+ControlDefinition ControlFor(const SettingRow& setting, const QString& caption) {
+    ControlDefinition control;
+    if (setting.binding.kind == BindingKind::Flag) {
+        control = Check(setting.control, setting.binding, caption);
+    } else if (setting.kind == SettingKind::Choice) {
+        QStringList items;
+        for (const std::string& choice : setting.choices) items << QString::fromStdString(choice);
+        control = DropDown(setting.control, setting.binding, items);
+    } else {
+        control = Edit(setting.control, setting.binding);
+    }
+    if (setting.readOnly) control = control.Disabled();
+    if (setting.kind == SettingKind::Secret) control = control.Masked();
+    return control;
+}
+
+}  // namespace
+
 std::vector<FormRow> RowsOf(
     const SettingsTable& table,
     const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look) {
     std::vector<FormRow> rows;
     for (const SettingRow* setting : InLayoutOrder(table)) {
         const bool beside = setting->name != setting->label && setting->cell.empty();
-        ControlDefinition control;
-        if (setting->binding.kind == BindingKind::Flag) {
-            control = Check(setting->control, setting->binding,
-                            beside ? QString::fromStdString(setting->name) : QString());
-        } else if (!setting->choices.empty()) {
-            QStringList items;
-            for (const std::string& choice : setting->choices)
-                items << QString::fromStdString(choice);
-            control = DropDown(setting->control, setting->binding, items);
-        } else {
-            control = Edit(setting->control, setting->binding);
-        }
+        ControlDefinition control =
+            ControlFor(*setting, beside ? QString::fromStdString(setting->name) : QString());
         if (!setting->cell.empty()) control = control.Cell(QString::fromStdString(setting->cell));
-        if (setting->readOnly) control = control.Disabled();
-        if (setting->kind == SettingKind::Secret) control = control.Masked();
         control = look(*setting, control);
 
         const QString label = QString::fromStdString(setting->label);
@@ -78,6 +87,27 @@ std::vector<FormRow> RowsOf(
         if (!setting->unit.empty()) rows.back().unit = QString::fromStdString(setting->unit);
     }
     return rows;
+}
+
+FormGrid GridOf(
+    const SettingsTable& table,
+    const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look) {
+    FormGrid grid;
+    for (const SettingRow* setting : InLayoutOrder(table)) {
+        const QString column = QString::fromStdString(setting->cell);
+        if (!grid.columns.contains(column)) grid.columns << column;
+    }
+    for (const SettingRow* setting : InLayoutOrder(table)) {
+        const QString label = QString::fromStdString(setting->label);
+        if (grid.rows.empty() || grid.rows.back().label != label) {
+            grid.rows.push_back(GridRow{label, {}});
+            grid.rows.back().cells.resize(static_cast<std::size_t>(grid.columns.size()));
+        }
+        const auto column =
+            static_cast<std::size_t>(grid.columns.indexOf(QString::fromStdString(setting->cell)));
+        grid.rows.back().cells[column] = look(*setting, ControlFor(*setting, QString()));
+    }
+    return grid;
 }
 
 void InsertBefore(std::vector<FormRow>& rows, const QString& label, std::vector<FormRow> more) {

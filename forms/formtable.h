@@ -136,10 +136,15 @@ inline FormRow NextColumn() {
 // A form's rows from its settings table, in the layout's order. Settings with one label share
 // a row, each control named by its cell; a flag beside another setting's label is a check box
 // with its name as caption. A read-only setting's control is disabled, a secret's masked, a
-// setting with choices a drop-down list. look adds what only the layout knows (widths).
+// setting with a choice a drop-down list. look adds what only the layout knows (widths).
 std::vector<FormRow> RowsOf(
     const SettingsTable& table,
     const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look);
+// A grid form's grid from its table: a row per channel, a column per cell name in the order they
+// first come, each setting's control in its cell.
+struct FormGrid;
+FormGrid GridOf(const SettingsTable& table,
+                const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look);
 // Puts rows before the row with this label.
 void InsertBefore(std::vector<FormRow>& rows, const QString& label, std::vector<FormRow> more);
 // The table's controls in its save order.

@@ -174,30 +174,6 @@ void AddAnalog(Builder& b) {
     }
 }
 
-void AddDigital(Builder& b) {
-    for (std::size_t k = 0; k < DigitalChannels; ++k) {
-        const controls::DigitalRowNumbers& n = controls::DigitalRows[k];
-        const std::string row = Channel("DIN", k);
-        b.Row(row, [k](const Model& m) { return m.Digital[k].Measure == 1; });
-        b.Add(row + " MEASURE", DigitalForm, n.measure, SettingKind::Flag,
-              "The logger measures this digital input.",
-              brevant::Flag(ChannelField(&Model::Digital, k, &DigitalInput::Measure)));
-        With(b.Add(row + " TYPE", DigitalForm, n.type, SettingKind::Choice,
-                   "What the input measures: a frequency (FREQ), a count of pulses (COUNT) or a "
-                   "time (TIME).",
-                   Text(ChannelField(&Model::Digital, k, &DigitalInput::Type))),
-             "", Values(DigitalTypes));
-        AddAssignment(b, row, DigitalForm, n.output, 0, &Model::Digital, k);
-        With(b.Add(row + " SENSOR", DigitalForm, n.sensor, SettingKind::Choice,
-                   "The sensor on this input, from the sensor catalogue. Choosing one ticks "
-                   "MEASURE and sets TYPE from the sensor's definition; the name itself stays "
-                   "on the PC.",
-                   Text(ChannelField(&Model::Digital, k, &DigitalInput::Sensor))),
-             "", "a sensor of the catalogue offered on this input, or empty");
-        AddAssignment(b, row, DigitalForm, 0, n.poly, &Model::Digital, k);
-    }
-}
-
 void AddSerial(Builder& b) {
     using S = SerialInput;
     for (std::size_t k = 0; k < SerialChannels; ++k) {
@@ -398,6 +374,8 @@ void AddTable(Builder& b, const SettingsTable& table) {
         d.range = row.range;
         if (row.closedList) d.values = row.choices;
         d.readOnly = row.readOnly;
+        if (row.channel) d.row = row.label;
+        if (row.inUse) d.rowInUse = row.inUse;
     }
 }
 
@@ -426,7 +404,8 @@ std::vector<SettingDescription> BuildTable() {
     std::vector<SettingDescription> table;
     Builder b(table);
     AddAnalog(b);
-    AddDigital(b);
+    b.Row("");
+    AddTable(b, DigitalSettingsTable());
     AddSerial(b);
     AddInternal(b);
     AddOutputs(b);

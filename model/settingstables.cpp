@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/formcontrols.h"
 #include "model/vocabulary.h"
 
 namespace brevant {
@@ -75,6 +76,20 @@ public:
         row_.range = OneOf(set);
         for (const Entry& entry : set) row_.choices.emplace_back(TextOf(entry));
         row_.closedList = closed;
+        return std::move(*this);
+    }
+    // A setting of one channel of a grid form, under its column.
+    Row&& InChannel(std::string column, std::function<bool(const ConfigurationModel&)> inUse) && {
+        row_.cell = std::move(column);
+        row_.name = row_.label + " " + row_.cell;
+        row_.channel = true;
+        row_.inUse = std::move(inUse);
+        return std::move(*this);
+    }
+    // A list whose items the form fills itself, such as the sensors offered on a channel.
+    Row&& OpenChoice(std::string range) && {
+        row_.kind = SettingKind::Choice;
+        row_.range = std::move(range);
         return std::move(*this);
     }
     Row&& Save(int place) && {
@@ -264,7 +279,69 @@ SettingsTable BuildModem() {
     };
 }
 
+// The OUTPUT and POLY boxes every input row shows: what the logger assigned to the channel.
+SettingRow AssignedOutput(std::string channel, int control, FieldBinding binding,
+                          std::function<bool(const ConfigurationModel&)> inUse) {
+    return Row(std::move(channel), control, std::move(binding),
+               "The output the logger feeds from this input, as the logger reported it; O0 "
+               "means none. The logger assigns it: the form only shows it.")
+        .InChannel("OUTPUT", std::move(inUse))
+        .Range("O0 (none) or O1 to O32")
+        .ReadOnly();
+}
+
+SettingRow AssignedPoly(std::string channel, int control, FieldBinding binding,
+                        std::function<bool(const ConfigurationModel&)> inUse) {
+    SettingRow row = Row(std::move(channel), control, std::move(binding),
+                         "The polynomial the logger applies to this input, as the logger "
+                         "reported it. The logger assigns it: the form only shows it.")
+                         .InChannel("POLY", std::move(inUse))
+                         .Range("P1 to P16")
+                         .ReadOnly();
+    for (int p = 1; p <= Polynomials; ++p) row.choices.push_back("P" + std::to_string(p));
+    row.closedList = true;
+    return row;
+}
+
+SettingsTable BuildDigital() {
+    using D = DigitalInput;
+    SettingsTable table{DigitalForm, {}, {}};
+    for (std::size_t k = 0; k < DigitalChannels; ++k) {
+        const controls::DigitalRowNumbers& n = controls::DigitalRows[k];
+        const std::string din = "DIN" + std::to_string(k + 1);
+        const auto field = [k](auto member) {
+            return ChannelField(&ConfigurationModel::Digital, k, member);
+        };
+        const auto measured = [k](const ConfigurationModel& m) {
+            return m.Digital[k].Measure == 1;
+        };
+        table.rows.push_back(Row(din, n.measure, brevant::Flag(field(&D::Measure)),
+                                 "The logger measures this digital input.")
+                                 .InChannel("MEASURE", measured));
+        table.rows.push_back(Row(din, n.type, Text(field(&D::Type)),
+                                 "What the input measures: a frequency (FREQ), a count of pulses "
+                                 "(COUNT) or a time (TIME).")
+                                 .Choice(DigitalTypes, true)
+                                 .InChannel("TYPE", measured));
+        table.rows.push_back(AssignedOutput(din, n.output, Text(field(&D::Output)), measured));
+        table.rows.push_back(Row(din, n.sensor, Text(field(&D::Sensor)),
+                                 "The sensor on this input, from the sensor catalogue. Choosing "
+                                 "one ticks MEASURE and sets TYPE from the sensor's definition; "
+                                 "the name itself stays on the PC.")
+                                 .OpenChoice("a sensor of the catalogue offered on this input, "
+                                             "or empty")
+                                 .InChannel("SENSOR", measured));
+        table.rows.push_back(AssignedPoly(din, n.poly, Text(field(&D::Poly)), measured));
+    }
+    return table;
+}
+
 }  // namespace
+
+const SettingsTable& DigitalSettingsTable() {
+    static const SettingsTable table = BuildDigital();
+    return table;
+}
 
 const SettingsTable& SystemSettingsTable() {
     static const SettingsTable table = BuildSystem();

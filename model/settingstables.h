@@ -1,10 +1,11 @@
-// The settings of the labelled-row forms, one table per form: each row the setting's spoken
+// The settings of the forms built from tables, one table per form: each row the setting's spoken
 // name, its control, its field and kind, unit, range, the values of its list, its meaning and
 // whether the form only shows it. The forms lay their rows out from these tables, and the
 // settings reference (with the comparison, the configuration sheet and the command line's checks
 // that read it) describes the same rows, so a setting's facts are written down once.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 namespace brevant {
 
 struct SettingRow {
-    std::string label;  // the form's row label: "LogInterval", "Date"
-    std::string cell;   // tells the controls of one row apart: "day"; "" for a row's only one
-    std::string name;   // as a screen reader and the reference name it: "Date day", "Set Time"
+    // The form's row label: "LogInterval", "Date"; on a grid form the channel, "DIN3".
+    std::string label;
+    // Tells the controls of one row apart: "day"; on a grid form the column, "MEASURE".
+    std::string cell;
+    std::string name;  // as a screen reader and the reference name it: "Date day", "Set Time"
     int control = 0;
     FieldBinding binding;
     SettingKind kind = SettingKind::Text;
@@ -28,6 +31,9 @@ struct SettingRow {
     std::string meaning;
     bool readOnly = false;  // the form shows what the logger reported and does not edit it
     int saveOrder = 0;      // the place in the order the form saves and loads its fields, 1 first
+    bool channel = false;   // on a grid form: the label is the channel the setting belongs to
+    // Whether the channel is in use (measured, given an input); empty: always.
+    std::function<bool(const ConfigurationModel&)> inUse;
 };
 
 struct SettingsTable {
@@ -40,6 +46,8 @@ struct SettingsTable {
 
 const SettingsTable& SystemSettingsTable();
 const SettingsTable& ModemSettingsTable();
+// DIN1 to DIN8, channel by channel in the grid's column order.
+const SettingsTable& DigitalSettingsTable();
 
 // The form's fields in their save order.
 std::vector<const SettingRow*> InSaveOrder(const SettingsTable& table);
