@@ -174,45 +174,6 @@ void AddAnalog(Builder& b) {
     }
 }
 
-void AddSerial(Builder& b) {
-    using S = SerialInput;
-    for (std::size_t k = 0; k < SerialChannels; ++k) {
-        const controls::SerialRowNumbers& n = controls::SerialRows[k];
-        const std::string row = Channel("SIN", k);
-        const auto text = [k](std::string S::*member) {
-            return Text(ChannelField(&Model::Serial, k, member));
-        };
-        b.Row(row, [k](const Model& m) { return m.Serial[k].Measure == 1; });
-        b.Add(row + " MEASURE", SerialForm, n.measure, SettingKind::Flag,
-              "The logger reads the instrument on this serial input.",
-              brevant::Flag(ChannelField(&Model::Serial, k, &SerialInput::Measure)));
-        With(b.Add(row + " COM", SerialForm, n.com, SettingKind::Choice,
-                   "The logger's own serial port the instrument is connected to.",
-                   text(&S::Com)),
-             "", Values(SerialInputPorts));
-        With(b.Add(row + " BRATE", SerialForm, n.baudRate, SettingKind::Choice,
-                   "The line speed of the instrument.", text(&S::BaudRate)),
-             "bps", Values(SerialInputBaudRates));
-        With(b.Add(row + " BITS", SerialForm, n.bits, SettingKind::Choice,
-                   "The instrument's data bits.", text(&S::Bits)),
-             "", Values(SerialDataBits));
-        With(b.Add(row + " PARITY", SerialForm, n.parity, SettingKind::Choice,
-                   "The instrument's parity.", text(&S::Parity)),
-             "", Values(SerialParities));
-        With(b.Add(row + " STOPB", SerialForm, n.stopBits, SettingKind::Choice,
-                   "The instrument's stop bits.", text(&S::StopBits)),
-             "", Values(SerialStopBits));
-        With(b.Add(row + " DRIVER", SerialForm, n.driver, SettingKind::Choice,
-                   "The logger's driver that talks to the instrument: one of the drivers the "
-                   "logger reported at the last Retrieve, or NONE.",
-                   text(&S::Driver)),
-             "", "a driver the logger reported, or NONE");
-        With(b.Add(row + " ADDRESS", SerialForm, n.address, SettingKind::Text,
-                   "The instrument's device address.", text(&S::Address)),
-             "", FreeText);
-    }
-}
-
 void AddInternal(Builder& b) {
     for (std::size_t k = 0; k < InternalChannels; ++k) {
         const controls::InternalRow& n = controls::InternalRows[k];
@@ -406,7 +367,7 @@ std::vector<SettingDescription> BuildTable() {
     AddAnalog(b);
     b.Row("");
     AddTable(b, DigitalSettingsTable());
-    AddSerial(b);
+    AddTable(b, SerialSettingsTable());
     AddInternal(b);
     AddOutputs(b);
     AddWarnings(b);

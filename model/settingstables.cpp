@@ -336,7 +336,58 @@ SettingsTable BuildDigital() {
     return table;
 }
 
+SettingsTable BuildSerial() {
+    using S = SerialInput;
+    SettingsTable table{SerialForm, {}, {}};
+    for (std::size_t k = 0; k < SerialChannels; ++k) {
+        const controls::SerialRowNumbers& n = controls::SerialRows[k];
+        const std::string sin = "SIN" + std::to_string(k + 1);
+        const auto text = [k](std::string S::*member) {
+            return Text(ChannelField(&ConfigurationModel::Serial, k, member));
+        };
+        const auto read = [k](const ConfigurationModel& m) { return m.Serial[k].Measure == 1; };
+        table.rows.push_back(
+            Row(sin, n.measure,
+                brevant::Flag(ChannelField(&ConfigurationModel::Serial, k, &S::Measure)),
+                "The logger reads the instrument on this serial input.")
+                .InChannel("MEASURE", read));
+        table.rows.push_back(Row(sin, n.com, text(&S::Com),
+                                 "The logger's own serial port the instrument is connected to.")
+                                 .Choice(SerialInputPorts, true)
+                                 .InChannel("COM", read));
+        table.rows.push_back(
+            Row(sin, n.baudRate, text(&S::BaudRate), "The line speed of the instrument.")
+                .Choice(SerialInputBaudRates, true)
+                .Unit("bps")
+                .InChannel("BRATE", read));
+        table.rows.push_back(Row(sin, n.bits, text(&S::Bits), "The instrument's data bits.")
+                                 .Choice(SerialDataBits, true)
+                                 .InChannel("BITS", read));
+        table.rows.push_back(Row(sin, n.parity, text(&S::Parity), "The instrument's parity.")
+                                 .Choice(SerialParities, true)
+                                 .InChannel("PARITY", read));
+        table.rows.push_back(Row(sin, n.stopBits, text(&S::StopBits), "The instrument's stop bits.")
+                                 .Choice(SerialStopBits, true)
+                                 .InChannel("STOPB", read));
+        // The form fills the list with the drivers the logger reported.
+        table.rows.push_back(Row(sin, n.driver, text(&S::Driver),
+                                 "The logger's driver that talks to the instrument: one of the "
+                                 "drivers the logger reported at the last Retrieve, or NONE.")
+                                 .OpenChoice("a driver the logger reported, or NONE")
+                                 .InChannel("DRIVER", read));
+        table.rows.push_back(
+            Row(sin, n.address, text(&S::Address), "The instrument's device address.")
+                .InChannel("ADDRESS", read));
+    }
+    return table;
+}
+
 }  // namespace
+
+const SettingsTable& SerialSettingsTable() {
+    static const SettingsTable table = BuildSerial();
+    return table;
+}
 
 const SettingsTable& DigitalSettingsTable() {
     static const SettingsTable table = BuildDigital();

@@ -48,6 +48,8 @@ const SettingsTable& SystemSettingsTable();
 const SettingsTable& ModemSettingsTable();
 // DIN1 to DIN8, channel by channel in the grid's column order.
 const SettingsTable& DigitalSettingsTable();
+// SIN1 to SIN8, likewise.
+const SettingsTable& SerialSettingsTable();
 
 // The form's fields in their save order.
 std::vector<const SettingRow*> InSaveOrder(const SettingsTable& table);
