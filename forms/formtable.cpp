@@ -92,11 +92,19 @@ std::vector<FormRow> RowsOf(
 FormGrid GridOf(
     const SettingsTable& table,
     const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look) {
-    FormGrid grid;
+    QStringList columns;
     for (const SettingRow* setting : InLayoutOrder(table)) {
         const QString column = QString::fromStdString(setting->cell);
-        if (!grid.columns.contains(column)) grid.columns << column;
+        if (!columns.contains(column)) columns << column;
     }
+    return GridOf(table, columns, look);
+}
+
+FormGrid GridOf(
+    const SettingsTable& table, const QStringList& columns,
+    const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look) {
+    FormGrid grid;
+    grid.columns = columns;
     for (const SettingRow* setting : InLayoutOrder(table)) {
         const QString label = QString::fromStdString(setting->label);
         if (grid.rows.empty() || grid.rows.back().label != label) {

@@ -145,6 +145,9 @@ std::vector<FormRow> RowsOf(
 struct FormGrid;
 FormGrid GridOf(const SettingsTable& table,
                 const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look);
+// The same under these columns, in this order; a cell no setting has stays empty.
+FormGrid GridOf(const SettingsTable& table, const QStringList& columns,
+                const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look);
 // Puts rows before the row with this label.
 void InsertBefore(std::vector<FormRow>& rows, const QString& label, std::vector<FormRow> more);
 // The table's controls in its save order.

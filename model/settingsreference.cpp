@@ -134,46 +134,6 @@ void AddAssignment(Builder& b, const std::string& row, int form, int outputContr
     }
 }
 
-void AddAnalog(Builder& b) {
-    for (std::size_t k = 0; k < AnalogChannels; ++k) {
-        const controls::AnalogRowNumbers& n = controls::AnalogRows[k];
-        const std::string row = Channel("AIN", k);
-        b.Row(row, [k](const Model& m) { return m.Analog[k].Measure == 1; });
-        b.Add(row + " MEASURE", AnalogForm, n.measure, SettingKind::Flag,
-              "The logger measures this analog input.",
-              brevant::Flag(ChannelField(&Model::Analog, k, &AnalogInput::Measure)));
-        if (n.vect != 0) {
-            b.Add(row + " VECT", AnalogForm, n.vect, SettingKind::Flag,
-                  "The input's VECT flag. It is set from the sensor chosen in SENSOR; the form "
-                  "does not let it be ticked by hand.",
-                  brevant::Flag(ChannelField(&Model::Analog, k, &AnalogInput::Vect)))
-                .readOnly = true;
-        }
-        if (!HasFixedRange(static_cast<int>(k) + 1)) {
-            With(b.Add(row + " POLARITY", AnalogForm, n.polarity, SettingKind::Choice,
-                       "Whether the input is measured bipolar (BIP) or unipolar (UNIP).",
-                       Text(ChannelField(&Model::Analog, k, &AnalogInput::Polarity))),
-                 "", Values(Polarities));
-            With(b.Add(row + " RANGE", AnalogForm, n.range, SettingKind::Choice,
-                       "The input range: the largest voltage the input measures. AIN1 to AIN8 "
-                       "always measure 2500 mV.",
-                       Text(ChannelField(&Model::Analog, k, &AnalogInput::Range))),
-                 "mV", Values(AnalogRanges));
-            b.Add(row + " RATIO", AnalogForm, n.ratio, SettingKind::Flag,
-                  "The input's RATIO flag, set from the chosen sensor or by hand.",
-                  brevant::Flag(ChannelField(&Model::Analog, k, &AnalogInput::Ratio)));
-        }
-        AddAssignment(b, row, AnalogForm, n.output, 0, &Model::Analog, k);
-        With(b.Add(row + " SENSOR", AnalogForm, n.sensor, SettingKind::Choice,
-                   "The sensor on this input, from the sensor catalogue. Choosing one ticks "
-                   "MEASURE and sets the input's other settings from the sensor's definition; "
-                   "the name itself stays on the PC.",
-                   Text(ChannelField(&Model::Analog, k, &AnalogInput::Sensor))),
-             "", "a sensor of the catalogue offered on this input, or empty");
-        AddAssignment(b, row, AnalogForm, 0, n.poly, &Model::Analog, k);
-    }
-}
-
 void AddInternal(Builder& b) {
     for (std::size_t k = 0; k < InternalChannels; ++k) {
         const controls::InternalRow& n = controls::InternalRows[k];
@@ -364,8 +324,7 @@ void AddPcCom(Builder& b) {
 std::vector<SettingDescription> BuildTable() {
     std::vector<SettingDescription> table;
     Builder b(table);
-    AddAnalog(b);
-    b.Row("");
+    AddTable(b, AnalogSettingsTable());
     AddTable(b, DigitalSettingsTable());
     AddTable(b, SerialSettingsTable());
     AddInternal(b);

@@ -336,6 +336,69 @@ SettingsTable BuildDigital() {
     return table;
 }
 
+SettingsTable BuildAnalog() {
+    using A = AnalogInput;
+    SettingsTable table{AnalogForm, {}, {}};
+    for (std::size_t k = 0; k < AnalogChannels; ++k) {
+        const controls::AnalogRowNumbers& n = controls::AnalogRows[k];
+        const int channel = static_cast<int>(k) + 1;
+        const std::string ain = "AIN" + std::to_string(channel);
+        const auto field = [k](auto member) {
+            return ChannelField(&ConfigurationModel::Analog, k, member);
+        };
+        const auto measured = [k](const ConfigurationModel& m) { return m.Analog[k].Measure == 1; };
+        // Saved channel by channel: MEASURE, then VECT or RATIO, POLARITY and RANGE, then the
+        // rest as the columns stand.
+        const int save = channel * 10;
+        table.rows.push_back(Row(ain, n.measure, brevant::Flag(field(&A::Measure)),
+                                 "The logger measures this analog input.")
+                                 .InChannel("MEASURE", measured)
+                                 .Save(save + 1));
+        if (HasFixedRange(channel)) {
+            table.rows.push_back(Row(ain, n.vect, brevant::Flag(field(&A::Vect)),
+                                     "The input's VECT flag. It is set from the sensor chosen in "
+                                     "SENSOR; the form does not let it be ticked by hand.")
+                                     .InChannel("VECT", measured)
+                                     .ReadOnly()
+                                     .Save(save + 2));
+        } else {
+            table.rows.push_back(
+                Row(ain, n.polarity, Text(field(&A::Polarity)),
+                    "Whether the input is measured bipolar (BIP) or unipolar (UNIP).")
+                    .Choice(Polarities, true)
+                    .InChannel("POLARITY", measured)
+                    .Save(save + 3));
+            table.rows.push_back(Row(ain, n.range, Text(field(&A::Range)),
+                                     "The input range: the largest voltage the input measures. "
+                                     "AIN1 to AIN8 always measure 2500 mV.")
+                                     .Choice(AnalogRanges, true)
+                                     .Unit("mV")
+                                     .InChannel("RANGE", measured)
+                                     .Save(save + 4));
+            table.rows.push_back(Row(ain, n.ratio, brevant::Flag(field(&A::Ratio)),
+                                     "The input's RATIO flag, set from the chosen sensor or by "
+                                     "hand.")
+                                     .InChannel("RATIO", measured)
+                                     .Save(save + 2));
+        }
+        SettingRow output = AssignedOutput(ain, n.output, Text(field(&A::Output)), measured);
+        output.saveOrder = save + 5;
+        table.rows.push_back(std::move(output));
+        table.rows.push_back(Row(ain, n.sensor, Text(field(&A::Sensor)),
+                                 "The sensor on this input, from the sensor catalogue. Choosing "
+                                 "one ticks MEASURE and sets the input's other settings from the "
+                                 "sensor's definition; the name itself stays on the PC.")
+                                 .OpenChoice("a sensor of the catalogue offered on this input, "
+                                             "or empty")
+                                 .InChannel("SENSOR", measured)
+                                 .Save(save + 6));
+        SettingRow poly = AssignedPoly(ain, n.poly, Text(field(&A::Poly)), measured);
+        poly.saveOrder = save + 7;
+        table.rows.push_back(std::move(poly));
+    }
+    return table;
+}
+
 SettingsTable BuildSerial() {
     using S = SerialInput;
     SettingsTable table{SerialForm, {}, {}};
@@ -383,6 +446,11 @@ SettingsTable BuildSerial() {
 }
 
 }  // namespace
+
+const SettingsTable& AnalogSettingsTable() {
+    static const SettingsTable table = BuildAnalog();
+    return table;
+}
 
 const SettingsTable& SerialSettingsTable() {
     static const SettingsTable table = BuildSerial();

@@ -46,6 +46,9 @@ struct SettingsTable {
 
 const SettingsTable& SystemSettingsTable();
 const SettingsTable& ModemSettingsTable();
+// AIN1 to AIN20, channel by channel in the grid's column order; a fixed-range input has VECT
+// where the others have POLARITY, RANGE and RATIO.
+const SettingsTable& AnalogSettingsTable();
 // DIN1 to DIN8, channel by channel in the grid's column order.
 const SettingsTable& DigitalSettingsTable();
 // SIN1 to SIN8, likewise.
