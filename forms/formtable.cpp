@@ -72,10 +72,14 @@ std::vector<FormRow> RowsOf(
     const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look) {
     std::vector<FormRow> rows;
     for (const SettingRow* setting : InLayoutOrder(table)) {
-        const bool beside = setting->name != setting->label && setting->cell.empty();
+        const bool flag = setting->binding.kind == BindingKind::Flag;
+        const bool ownName = setting->name != setting->label && setting->cell.empty();
+        const bool beside = flag && ownName;
         ControlDefinition control =
             ControlFor(*setting, beside ? QString::fromStdString(setting->name) : QString());
         if (!setting->cell.empty()) control = control.Cell(QString::fromStdString(setting->cell));
+        // A name neither label nor caption gives ("SMS 3" beside "SMS Number3").
+        if (ownName && !flag) control = control.Named(QString::fromStdString(setting->name));
         control = look(*setting, control);
 
         const QString label = QString::fromStdString(setting->label);

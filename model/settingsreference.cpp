@@ -231,60 +231,6 @@ void AddOutputs(Builder& b) {
 
 // ---- The early-warning form ----------------------------------------------------------------
 
-void AddWarnings(Builder& b) {
-    using W = WarningRule;
-    for (std::size_t k = 0; k < WarningRules; ++k) {
-        const controls::RuleControls& n = controls::RuleNumbers[k];
-        const std::string row = "Rule " + std::to_string(k + 1);
-        const auto text = [k](std::string W::*member) {
-            return Text(ChannelField(&Model::Warnings, k, member));
-        };
-        b.Row(row, [k](const Model& m) {
-            const std::string& type = m.Warnings[k].Type;
-            return !type.empty() && type != "NONE";
-        });
-        With(b.Add(row + " INPUT", EwsForm, n.input, SettingKind::Choice,
-                   "The output this early-warning rule watches; 0 means none.", text(&W::Input)),
-             "", OutputReferences());
-        With(b.Add(row + " TYPE", EwsForm, n.type, SettingKind::Choice,
-                   "The kind of warning; NONE switches the rule off. MORE and LESS can produce "
-                   "many SMS messages.",
-                   text(&W::Type)),
-             "", Values(WarningTypes));
-        With(b.Add(row + " LOGINT", EwsForm, n.logInt, SettingKind::Text,
-                   "One of the rule's two intervals (LOGINT), sent as typed.", text(&W::LogInt)),
-             "", FreeText);
-        With(b.Add(row + " MODEMINT", EwsForm, n.modemInt, SettingKind::Text,
-                   "One of the rule's two intervals (MODEMINT), sent as typed.",
-                   text(&W::ModemInt)),
-             "", FreeText);
-        With(b.Add(row + " ALARM", EwsForm, n.alarm, SettingKind::Text, "The rule's alarm text.",
-                   text(&W::Alarm)),
-             "", FreeText);
-        With(b.Add(row + " UNITS", EwsForm, n.units, SettingKind::Text,
-                   "The units of the rule's alarm.", text(&W::Units)),
-             "", FreeText);
-        for (std::size_t t = 0; t < SmsNumberCount; ++t) {
-            const std::string number = std::to_string(t + 1);
-            b.Add(row + " T" + number, EwsForm, controls::FlagNumbers[k][t], SettingKind::Flag,
-                  "The rule's flag T" + number + ", one of sixteen: one for each SMS number, "
-                  "T" + number + " for SMS Number" + number + ".",
-                  brevant::Flag([k, t](Model& m) -> int32_t& { return m.Warnings[k].T[t]; }));
-        }
-    }
-    b.Row("");
-    for (std::size_t s = 0; s < SmsNumberCount; ++s) {
-        const std::string number = std::to_string(s + 1);
-        b.Row("", [s](const Model& m) { return !m.Modem.SmsNumbers[s].empty(); });
-        With(b.Add("SMS " + number, EwsForm, controls::SmsNumbers[s], SettingKind::Text,
-                   "SMS Number" + number + ": the phone number that flag T" + number +
-                       " of the early-warning rules stands for.",
-                   Text([s](Model& m) -> std::string& { return m.Modem.SmsNumbers[s]; })),
-             "", FreeText);
-    }
-    b.Row("");
-}
-
 // ---- The labelled-row forms ----------------------------------------------------------------
 
 void AddTable(Builder& b, const SettingsTable& table) {
@@ -329,7 +275,8 @@ std::vector<SettingDescription> BuildTable() {
     AddTable(b, SerialSettingsTable());
     AddInternal(b);
     AddOutputs(b);
-    AddWarnings(b);
+    AddTable(b, RuleSettingsTable());
+    AddTable(b, SmsNumberSettingsTable());
     b.Row("");
     AddTable(b, SystemSettingsTable());
     AddTable(b, ModemSettingsTable());

@@ -51,6 +51,9 @@ const SettingsTable& ModemSettingsTable();
 const SettingsTable& AnalogSettingsTable();
 // DIN1 to DIN8, channel by channel in the grid's column order.
 const SettingsTable& DigitalSettingsTable();
+// The early-warning form: Rule 1 to Rule 16 with their flags T1 to T16, then SMS Number1 to 16.
+const SettingsTable& RuleSettingsTable();
+const SettingsTable& SmsNumberSettingsTable();
 // SIN1 to SIN8, likewise.
 const SettingsTable& SerialSettingsTable();
 
