@@ -49,9 +49,6 @@ ValueList Numbered(const char* none, const char* letter, int count, std::string 
     return list;
 }
 
-ValueList OutputReferences() {
-    return Numbered("0", "O", OutputChannels, "0 (none) or O1 to O32");
-}
 ValueList PolyReferences() {
     return Numbered(nullptr, "P", Polynomials, "P1 to P16");
 }
@@ -108,56 +105,6 @@ SettingDescription& With(SettingDescription& d, std::string unit, ValueList valu
 
 std::string Channel(const char* prefix, std::size_t k) {
     return prefix + std::to_string(k + 1);
-}
-
-// ---- The input forms -----------------------------------------------------------------------
-
-// The OUTPUT and POLY boxes every input row shows: what the logger assigned to the channel.
-template <typename Record, std::size_t N>
-void AddAssignment(Builder& b, const std::string& row, int form, int outputControl,
-                   int polyControl, std::array<Record, N> Model::*table, std::size_t k) {
-    if (outputControl != 0) {
-        With(b.Add(row + " OUTPUT", form, outputControl, SettingKind::Text,
-                   "The output the logger feeds from this input, as the logger reported it; O0 "
-                   "means none. The logger assigns it: the form only shows it.",
-                   Text(ChannelField(table, k, &Record::Output))),
-             "", "O0 (none) or O1 to O32")
-            .readOnly = true;
-    }
-    if (polyControl != 0) {
-        With(b.Add(row + " POLY", form, polyControl, SettingKind::Text,
-                   "The polynomial the logger applies to this input, as the logger reported it. "
-                   "The logger assigns it: the form only shows it.",
-                   Text(ChannelField(table, k, &Record::Poly))),
-             "", PolyReferences())
-            .readOnly = true;
-    }
-}
-
-void AddInternal(Builder& b) {
-    for (std::size_t k = 0; k < InternalChannels; ++k) {
-        const controls::InternalRow& n = controls::InternalRows[k];
-        const std::string row = Channel("IIN", k);
-        const std::string quantity = InternalInputNames[k];
-        b.Row(row, [k](const Model& m) {
-            const std::string& output = m.Internal[k].Output;
-            return !output.empty() && output != "O0";
-        });
-        AddAssignment(b, row, InternalForm, n.output, 0, &Model::Internal, k);
-        const auto operand = [&](const char* which, int control, std::string InternalInput::*f) {
-            With(b.Add(row + " " + which, InternalForm, control, SettingKind::Choice,
-                       std::string("The ") + (f == &InternalInput::Input1 ? "first" : "second") +
-                           " output the logger computes " + quantity +
-                           " from; 0 means none.",
-                       Text(ChannelField(&Model::Internal, k, f))),
-                 "", OutputReferences());
-        };
-        // Only the rows that compute a value from outputs carry their operands.
-        using controls::Operands;
-        if (n.operands == Operands::One || n.operands == Operands::Two)
-            operand("INPUT1", n.input1, &InternalInput::Input1);
-        if (n.operands == Operands::Two) operand("INPUT2", n.input2, &InternalInput::Input2);
-    }
 }
 
 // ---- The outputs form ----------------------------------------------------------------------
@@ -273,7 +220,7 @@ std::vector<SettingDescription> BuildTable() {
     AddTable(b, AnalogSettingsTable());
     AddTable(b, DigitalSettingsTable());
     AddTable(b, SerialSettingsTable());
-    AddInternal(b);
+    AddTable(b, InternalSettingsTable());
     AddOutputs(b);
     AddTable(b, RuleSettingsTable());
     AddTable(b, SmsNumberSettingsTable());

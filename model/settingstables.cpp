@@ -467,6 +467,43 @@ SettingsTable BuildSmsNumbers() {
     return table;
 }
 
+SettingsTable BuildInternal() {
+    using I = InternalInput;
+    using controls::Operands;
+    SettingsTable table{InternalForm, {}, {}};
+    std::vector<std::string> outputs{"0"};
+    for (int o = 1; o <= OutputChannels; ++o) outputs.push_back("O" + std::to_string(o));
+    for (std::size_t k = 0; k < InternalChannels; ++k) {
+        const controls::InternalRow& n = controls::InternalRows[k];
+        const std::string iin = "IIN" + std::to_string(k + 1);
+        const std::string quantity = InternalInputNames[k];
+        const auto field = [k](std::string I::*member) {
+            return Text(ChannelField(&ConfigurationModel::Internal, k, member));
+        };
+        const auto computed = [k](const ConfigurationModel& m) {
+            const std::string& output = m.Internal[k].Output;
+            return !output.empty() && output != "O0";
+        };
+        table.rows.push_back(AssignedOutput(iin, n.output, field(&I::Output), computed));
+        const auto operand = [&](const char* which, int control, std::string I::*member) {
+            SettingRow row =
+                Row(iin, control, field(member),
+                    std::string("The ") + (member == &I::Input1 ? "first" : "second") +
+                        " output the logger computes " + quantity + " from; 0 means none.")
+                    .OpenChoice("0 (none) or O1 to O32")
+                    .InChannel(which, computed);
+            row.choices = outputs;
+            row.closedList = true;
+            table.rows.push_back(std::move(row));
+        };
+        // Only the rows that compute a value from outputs carry their operands.
+        if (n.operands == Operands::One || n.operands == Operands::Two)
+            operand("INPUT1", n.input1, &I::Input1);
+        if (n.operands == Operands::Two) operand("INPUT2", n.input2, &I::Input2);
+    }
+    return table;
+}
+
 SettingsTable BuildSerial() {
     using S = SerialInput;
     SettingsTable table{SerialForm, {}, {}};
@@ -527,6 +564,11 @@ const SettingsTable& RuleSettingsTable() {
 
 const SettingsTable& SmsNumberSettingsTable() {
     static const SettingsTable table = BuildSmsNumbers();
+    return table;
+}
+
+const SettingsTable& InternalSettingsTable() {
+    static const SettingsTable table = BuildInternal();
     return table;
 }
 

@@ -54,6 +54,8 @@ const SettingsTable& DigitalSettingsTable();
 // The early-warning form: Rule 1 to Rule 16 with their flags T1 to T16, then SMS Number1 to 16.
 const SettingsTable& RuleSettingsTable();
 const SettingsTable& SmsNumberSettingsTable();
+// IIN1 to IIN19: each one's OUTPUT, and the operands of those computed from outputs.
+const SettingsTable& InternalSettingsTable();
 // SIN1 to SIN8, likewise.
 const SettingsTable& SerialSettingsTable();
 
