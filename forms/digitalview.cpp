@@ -7,6 +7,7 @@
 #include <QComboBox>
 
 #include "model/formcontrols.h"
+#include "model/settingstables.h"
 
 using namespace brevant;
 using namespace brevant::forms;

@@ -11,6 +11,7 @@
 
 #include "model/formcontrols.h"
 #include "ui/messagebox.h"
+#include "model/settingstables.h"
 
 using namespace brevant;
 using namespace brevant::forms;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/settingstables.h"
+
 namespace brevant::forms {
 
 ControlDefinition Edit(int number, FieldBinding binding) {

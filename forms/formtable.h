@@ -19,8 +19,12 @@
 #include "forms/conversions.h"
 #include "model/configurationmodel.h"
 #include "model/settingbinding.h"
-#include "model/settingstables.h"
 #include "model/vocabulary.h"
+
+namespace brevant {
+struct SettingRow;
+struct SettingsTable;
+}  // namespace brevant
 
 namespace brevant::forms {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/formcontrols.h"
+#include "model/settingstables.h"
 
 using namespace brevant;
 using namespace brevant::forms;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "model/settingstables.h"
+
 using namespace brevant;
 using namespace brevant::forms;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/messagebox.h"
+#include "model/settingstables.h"
 
 using namespace brevant;
 using namespace brevant::forms;
