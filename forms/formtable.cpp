@@ -117,8 +117,12 @@ FormGrid GridOf(
             grid.rows.push_back(GridRow{label, {}});
             grid.rows.back().cells.resize(static_cast<std::size_t>(grid.columns.size()));
         }
-        const auto column =
-            static_cast<std::size_t>(grid.columns.indexOf(QString::fromStdString(setting->cell)));
+        // A column's label may be written in capitals where its cells are not ("ALIAS").
+        const QString cell = QString::fromStdString(setting->cell);
+        std::size_t column = 0;
+        while (column < static_cast<std::size_t>(grid.columns.size()) &&
+               grid.columns[static_cast<qsizetype>(column)].compare(cell, Qt::CaseInsensitive) != 0)
+            ++column;
         grid.rows.back().cells[column] = look(*setting, ControlFor(*setting, QString()));
     }
     return grid;

@@ -29,32 +29,7 @@ std::string OneOf(const std::array<Entry, N>& set) {
     return text;
 }
 
-// A closed list of values: its text and its members.
-struct ValueList {
-    std::string text;
-    std::vector<std::string> members;
-};
-
-template <typename Entry, std::size_t N>
-ValueList Values(const std::array<Entry, N>& set) {
-    ValueList list{OneOf(set), {}};
-    for (const Entry& entry : set) list.members.emplace_back(TextOf(entry));
-    return list;
-}
-
-ValueList Numbered(const char* none, const char* letter, int count, std::string text) {
-    ValueList list{std::move(text), {}};
-    if (none != nullptr) list.members.emplace_back(none);
-    for (int n = 1; n <= count; ++n) list.members.push_back(letter + std::to_string(n));
-    return list;
-}
-
-ValueList PolyReferences() {
-    return Numbered(nullptr, "P", Polynomials, "P1 to P16");
-}
-
 const std::string OnOff = "on or off";
-const std::string FreeText = "free text";
 
 // Builds the table form by form.
 class Builder {
@@ -96,89 +71,7 @@ SettingDescription& With(SettingDescription& d, std::string unit, std::string ra
     return d;
 }
 
-SettingDescription& With(SettingDescription& d, std::string unit, ValueList values) {
-    d.unit = std::move(unit);
-    d.range = std::move(values.text);
-    d.values = std::move(values.members);
-    return d;
-}
-
-std::string Channel(const char* prefix, std::size_t k) {
-    return prefix + std::to_string(k + 1);
-}
-
-// ---- The outputs form ----------------------------------------------------------------------
-
-void AddOutputs(Builder& b) {
-    using O = OutputChannel;
-    for (std::size_t k = 0; k < OutputChannels; ++k) {
-        const controls::OutputNumbers& n = controls::OutputRowNumbers[k];
-        const std::string row = Channel("OUT", k);
-        const auto flag = [k](int32_t O::*member) {
-            return brevant::Flag(ChannelField(&Model::Outputs, k, member));
-        };
-        b.Row(row, [k](const Model& m) {
-            const O& o = m.Outputs[k];
-            return o.Input != "0" || o.Min == 1 || o.Max == 1 || o.Sdev == 1;
-        });
-        With(b.Add(row + " INPUT", OutputForm, n.input, SettingKind::Choice,
-                   "The input the logger computes this output from; 0 means none. The list "
-                   "offers the inputs configured now: A, D or I and the channel number (with _ "
-                   "and the sensor's name), or S, the channel number, _ and a value of the "
-                   "serial driver. Choosing an input with a sensor copies the sensor's "
-                   "coefficients into the first free polynomial.",
-                   Text(ChannelField(&Model::Outputs, k, &OutputChannel::Input))),
-             "", "0 (none) or an input the list offers");
-        b.Add(row + " MIN", OutputForm, n.min, SettingKind::Flag,
-              "The logger also keeps the output's minimum (a Min column in the live view).",
-              flag(&O::Min));
-        b.Add(row + " MAX", OutputForm, n.max, SettingKind::Flag,
-              "The logger also keeps the output's maximum (a Max column in the live view).",
-              flag(&O::Max));
-        b.Add(row + " SDEV", OutputForm, n.sdev, SettingKind::Flag,
-              "The logger also keeps the output's standard deviation (a Stdev column in the "
-              "live view).",
-              flag(&O::Sdev));
-        b.Add(row + " VECT", OutputForm, n.vect, SettingKind::Flag,
-              "The output is a vector value.", flag(&O::Vect));
-        With(b.Add(row + " POLY", OutputForm, n.poly, SettingKind::Choice,
-                   "The polynomial the logger applies to the output's value. P1 passes the "
-                   "value through unchanged unless its coefficients were changed.",
-                   Text(ChannelField(&Model::Outputs, k, &OutputChannel::Poly))),
-             "", PolyReferences());
-        With(b.Add(row + " Alias", OutputForm, n.alias, SettingKind::Text,
-                   "The output's name; it heads the output's column in the live view.",
-                   Text(ChannelField(&Model::Outputs, k, &OutputChannel::Alias))),
-             "", FreeText);
-    }
-    for (std::size_t p = 0; p < Polynomials; ++p) {
-        const std::string row = Channel("P", p);
-        b.Row(row, [p](const Model& m) {
-            const Polynomial& poly = m.Polys[p];
-            return poly.A0 != 0.0f || poly.A1 != 0.0f || poly.A2 != 0.0f || poly.A3 != 0.0f;
-        });
-        static constexpr std::array<float Polynomial::*, 4> Coefficients = {
-            &Polynomial::A0, &Polynomial::A1, &Polynomial::A2, &Polynomial::A3};
-        static constexpr std::array<const char*, 4> Terms = {"constant term", "factor of x",
-                                                             "factor of x²", "factor of x³"};
-        for (std::size_t a = 0; a < 4; ++a) {
-            float Polynomial::*c = Coefficients[a];
-            With(b.Add(row + " a" + std::to_string(a), OutputForm,
-                       controls::CoefficientNumber(static_cast<int>(p), static_cast<int>(a)),
-                       SettingKind::Decimal,
-                       "Coefficient A" + std::to_string(a) + " of polynomial " + row + ", its " +
-                           Terms[a] + ": " + row + " = A0 + A1·x + A2·x² + A3·x³, where x is the "
-                           "value of an input or output that uses " + row + ".",
-                       Float(ChannelField(&Model::Polys, p, c))),
-                 "", "a number with a decimal point");
-        }
-    }
-    b.Row("");
-}
-
-// ---- The early-warning form ----------------------------------------------------------------
-
-// ---- The labelled-row forms ----------------------------------------------------------------
+// ---- The forms built from tables -----------------------------------------------------------
 
 void AddTable(Builder& b, const SettingsTable& table) {
     for (const SettingRow& row : table.rows) {
@@ -221,7 +114,8 @@ std::vector<SettingDescription> BuildTable() {
     AddTable(b, DigitalSettingsTable());
     AddTable(b, SerialSettingsTable());
     AddTable(b, InternalSettingsTable());
-    AddOutputs(b);
+    AddTable(b, OutputSettingsTable());
+    AddTable(b, PolynomialSettingsTable());
     AddTable(b, RuleSettingsTable());
     AddTable(b, SmsNumberSettingsTable());
     b.Row("");

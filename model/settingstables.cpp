@@ -504,6 +504,91 @@ SettingsTable BuildInternal() {
     return table;
 }
 
+SettingsTable BuildOutputs() {
+    using O = OutputChannel;
+    SettingsTable table{OutputForm, {}, {}};
+    for (std::size_t k = 0; k < OutputChannels; ++k) {
+        const controls::OutputNumbers& n = controls::OutputRowNumbers[k];
+        const std::string out = "OUT" + std::to_string(k + 1);
+        const auto text = [k](std::string O::*member) {
+            return Text(ChannelField(&ConfigurationModel::Outputs, k, member));
+        };
+        const auto flag = [k](int32_t O::*member) {
+            return brevant::Flag(ChannelField(&ConfigurationModel::Outputs, k, member));
+        };
+        const auto used = [k](const ConfigurationModel& m) {
+            const O& o = m.Outputs[k];
+            return o.Input != "0" || o.Min == 1 || o.Max == 1 || o.Sdev == 1;
+        };
+        // The form fills the list with the inputs configured now.
+        table.rows.push_back(
+            Row(out, n.input, text(&O::Input),
+                "The input the logger computes this output from; 0 means none. The list offers "
+                "the inputs configured now: A, D or I and the channel number (with _ and the "
+                "sensor's name), or S, the channel number, _ and a value of the serial driver. "
+                "Choosing an input with a sensor copies the sensor's coefficients into the first "
+                "free polynomial.")
+                .OpenChoice("0 (none) or an input the list offers")
+                .InChannel("INPUT", used));
+        table.rows.push_back(Row(out, n.min, flag(&O::Min),
+                                 "The logger also keeps the output's minimum (a Min column in "
+                                 "the live view).")
+                                 .InChannel("MIN", used));
+        table.rows.push_back(Row(out, n.max, flag(&O::Max),
+                                 "The logger also keeps the output's maximum (a Max column in "
+                                 "the live view).")
+                                 .InChannel("MAX", used));
+        table.rows.push_back(Row(out, n.sdev, flag(&O::Sdev),
+                                 "The logger also keeps the output's standard deviation (a Stdev "
+                                 "column in the live view).")
+                                 .InChannel("SDEV", used));
+        table.rows.push_back(Row(out, n.vect, flag(&O::Vect), "The output is a vector value.")
+                                 .InChannel("VECT", used));
+        SettingRow poly = Row(out, n.poly, text(&O::Poly),
+                              "The polynomial the logger applies to the output's value. P1 "
+                              "passes the value through unchanged unless its coefficients were "
+                              "changed.")
+                              .OpenChoice("P1 to P16")
+                              .InChannel("POLY", used);
+        for (int p = 1; p <= Polynomials; ++p) poly.choices.push_back("P" + std::to_string(p));
+        poly.closedList = true;
+        table.rows.push_back(std::move(poly));
+        table.rows.push_back(Row(out, n.alias, text(&O::Alias),
+                                 "The output's name; it heads the output's column in the live "
+                                 "view.")
+                                 .InChannel("Alias", used));
+    }
+    return table;
+}
+
+SettingsTable BuildPolynomials() {
+    static constexpr std::array<float Polynomial::*, 4> Coefficients = {
+        &Polynomial::A0, &Polynomial::A1, &Polynomial::A2, &Polynomial::A3};
+    static constexpr std::array<const char*, 4> Terms = {"constant term", "factor of x",
+                                                         "factor of x²", "factor of x³"};
+    SettingsTable table{OutputForm, {}, {}};
+    for (std::size_t p = 0; p < Polynomials; ++p) {
+        const std::string name = "P" + std::to_string(p + 1);
+        const auto used = [p](const ConfigurationModel& m) {
+            const Polynomial& poly = m.Polys[p];
+            return poly.A0 != 0.0f || poly.A1 != 0.0f || poly.A2 != 0.0f || poly.A3 != 0.0f;
+        };
+        for (std::size_t a = 0; a < 4; ++a) {
+            const std::string coefficient = "A" + std::to_string(a);
+            table.rows.push_back(
+                Row(name, controls::CoefficientNumber(static_cast<int>(p), static_cast<int>(a)),
+                    Float(ChannelField(&ConfigurationModel::Polys, p, Coefficients[a])),
+                    "Coefficient " + coefficient + " of polynomial " + name + ", its " + Terms[a] +
+                        ": " + name +
+                        " = A0 + A1·x + A2·x² + A3·x³, where x is the value of an "
+                        "input or output that uses " +
+                        name + ".")
+                    .InChannel("a" + std::to_string(a), used));
+        }
+    }
+    return table;
+}
+
 SettingsTable BuildSerial() {
     using S = SerialInput;
     SettingsTable table{SerialForm, {}, {}};
@@ -569,6 +654,16 @@ const SettingsTable& SmsNumberSettingsTable() {
 
 const SettingsTable& InternalSettingsTable() {
     static const SettingsTable table = BuildInternal();
+    return table;
+}
+
+const SettingsTable& OutputSettingsTable() {
+    static const SettingsTable table = BuildOutputs();
+    return table;
+}
+
+const SettingsTable& PolynomialSettingsTable() {
+    static const SettingsTable table = BuildPolynomials();
     return table;
 }
 

@@ -56,6 +56,9 @@ const SettingsTable& RuleSettingsTable();
 const SettingsTable& SmsNumberSettingsTable();
 // IIN1 to IIN19: each one's OUTPUT, and the operands of those computed from outputs.
 const SettingsTable& InternalSettingsTable();
+// The outputs form: OUT1 to OUT32, then the coefficients of P1 to P16.
+const SettingsTable& OutputSettingsTable();
+const SettingsTable& PolynomialSettingsTable();
 // SIN1 to SIN8, likewise.
 const SettingsTable& SerialSettingsTable();
 
