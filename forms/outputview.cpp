@@ -18,7 +18,6 @@ using namespace brevant::controls;
 
 namespace {
 
-
 // The inputs an output can take, as the logger numbers them; the others are never offered.
 constexpr std::array<int, 8> OfferedAnalogChannels = {1, 2, 3, 4, 9, 10, 11, 12};
 constexpr int OfferedDigitalChannels = 4;
