@@ -8,6 +8,7 @@
 #include <QComboBox>
 
 #include "model/formcontrols.h"
+#include "model/settingstables.h"
 
 using namespace brevant;
 using namespace brevant::forms;
@@ -15,74 +16,36 @@ using namespace brevant::controls;
 
 namespace {
 
-// AIN1 to AIN8 measure at full scale only and have no polarity or ratio of their own.
-constexpr std::size_t FixedRangeChannels = 8;
-constexpr const char* FixedRangeText = "2500mV";
-constexpr const char* AnalogKind = "analog";  // the catalogue's kind the SENSOR lists offer
+constexpr const char* FixedRangeText = "2500mV";  // shown where a range list would be
+constexpr const char* AnalogKind = "analog";      // the catalogue's kind the SENSOR lists offer
 
-bool HasFixedRange(std::size_t index) {
-    return index < FixedRangeChannels;
+bool IsFixedRangeRow(std::size_t index) {
+    return brevant::HasFixedRange(static_cast<int>(index) + 1);
 }
 
 }  // namespace
 
 CAnalogView::CAnalogView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
     : CSensorInputView(document, frontEnd, Number, AnalogKind, parent) {
-    using A = AnalogInput;
-    const auto field = [](std::size_t k, auto member) {
-        return ChannelField(&ConfigurationModel::Analog, k, member);
-    };
-    const auto label = [](std::size_t k) { return QStringLiteral("AIN%1").arg(k + 1); };
-    // The OUTPUT and POLY boxes only show what the logger assigned to the channel.
-    const auto output = [&field](std::size_t k) {
-        return Edit(AnalogRows[k].output, Text(field(k, &A::Output))).Chars(4).Disabled();
-    };
-    const auto sensor = [&field](std::size_t k) {
-        return DropDown(AnalogRows[k].sensor, Text(field(k, &A::Sensor))).Chars(14);
-    };
-    const auto poly = [&field](std::size_t k) {
-        return Edit(AnalogRows[k].poly, Text(field(k, &A::Poly))).Chars(4).Disabled();
-    };
-    const auto fixedRangeRow = [&](std::size_t k) {
-        const AnalogRowNumbers& n = AnalogRows[k];
-        return GridRow{label(k),
-                       {Check(n.measure, Flag(field(k, &A::Measure))),
-                        Check(n.vect, Flag(field(k, &A::Vect))).Hidden().Disabled(),
-                        std::nullopt,                         // no POLARITY
-                        StaticText(n.range, FixedRangeText),  // full scale only
-                        std::nullopt,                         // no RATIO
-                        output(k), sensor(k), poly(k)}};
-    };
-    const auto selectableRangeRow = [&](std::size_t k) {
-        const AnalogRowNumbers& n = AnalogRows[k];
-        return GridRow{
-            label(k),
-            {Check(n.measure, Flag(field(k, &A::Measure))),
-             std::nullopt,  // no VECT
-             DropDown(n.polarity, Text(field(k, &A::Polarity)), Items(Polarities)).Chars(5),
-             DropDown(n.range, Text(field(k, &A::Range)), Items(AnalogRanges)).Chars(5),
-             Check(n.ratio, Flag(field(k, &A::Ratio))), output(k), sensor(k), poly(k)}};
-    };
-    FormGrid grid{{"MEASURE", "VECT", "POLARITY", "RANGE", "RATIO", "OUTPUT", "SENSOR", "POLY"},
-                  {},
-                  {},
-                  {1}};  // the VECT label stays hidden, as do the boxes of AIN1 to AIN4
-    for (std::size_t k = 0; k < AnalogRows.size(); ++k)
-        grid.rows.push_back(HasFixedRange(k) ? fixedRangeRow(k) : selectableRangeRow(k));
-    AddGrid(grid);
-
-    // Channel by channel, each in its own order.
-    std::vector<int> bindings;
+    const SettingsTable& table = AnalogSettingsTable();
+    FormGrid grid =
+        GridOf(table, {"MEASURE", "VECT", "POLARITY", "RANGE", "RATIO", "OUTPUT", "SENSOR", "POLY"},
+               [](const SettingRow& setting, ControlDefinition control) {
+                   if (setting.cell == "VECT") return control.Hidden();  // as on AIN1 to AIN4
+                   if (setting.cell == "POLARITY" || setting.cell == "RANGE")
+                       return control.Chars(5);
+                   if (setting.cell == "SENSOR") return control.Chars(14);
+                   return setting.readOnly ? control.Chars(4) : control;  // OUTPUT and POLY
+               });
+    grid.hiddenColumns = {1};  // the VECT label stays hidden
+    // A fixed-range input shows its full scale where the others have their range list.
     for (std::size_t k = 0; k < AnalogRows.size(); ++k) {
-        const AnalogRowNumbers& n = AnalogRows[k];
-        if (HasFixedRange(k)) {
-            bindings.insert(bindings.end(), {n.measure, n.vect, n.output, n.sensor, n.poly});
-        } else {
-            bindings.insert(bindings.end(),
-                            {n.measure, n.ratio, n.polarity, n.range, n.output, n.sensor, n.poly});
-        }
+        if (IsFixedRangeRow(k))
+            grid.rows[k].cells[3] = StaticText(AnalogRows[k].range, FixedRangeText);
     }
-    FinishForm(WithPcCom(bindings));
+    AddGrid(grid);
+    // Channel by channel, each in its own order.
+    FinishForm(WithPcCom(SaveOrderOf(table)));
 
     std::vector<SensorChannel> sensorChannels;
     for (const AnalogRowNumbers& n : AnalogRows) sensorChannels.push_back({n.measure, n.sensor});
@@ -94,7 +57,7 @@ void CAnalogView::ApplySensor(std::size_t index, const SensorDefinition& sensor)
     const auto box = [this](int number) { return static_cast<QCheckBox*>(FindControl(number)); };
     const auto list = [this](int number) { return static_cast<QComboBox*>(FindControl(number)); };
 
-    if (HasFixedRange(index)) {
+    if (IsFixedRangeRow(index)) {
         // Hidden on AIN1 to AIN4, the box still carries the value to the next Save.
         box(n.vect)->setChecked(sensor.Vect == 1);
         return;

@@ -1,6 +1,6 @@
-// The conversions between a form's controls and the model's fields: the kinds of binding, the
-// texts a field shows and the texts a user may type into it. No Qt, so they can be tested and
-// fuzzed on their own.
+// The conversions between a form's controls and the model's fields: the texts a field
+// shows and the texts a user may type into it, for each kind of binding. No Qt, so they can be
+// tested and fuzzed on their own.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace brevant {
+#include "model/settingbinding.h"
 
-enum class BindingKind {
-    Text,      // edit box or drop-down list: the text as it stands
-    Flag,      // check box: 1 checked, 0 not
-    Signed,    // 32-bit signed integer
-    Unsigned,  // 32-bit unsigned integer
-    Byte,      // 8-bit unsigned integer
-    Float,     // 32-bit float
-};
+namespace brevant {
 
 // Reading a numeric field. Blanks and tabs around the number are ignored; anything else after
 // it, an empty text, or a zero not written with the digit 0 first ("+0", "-0", ".0") is

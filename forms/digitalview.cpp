@@ -7,6 +7,7 @@
 #include <QComboBox>
 
 #include "model/formcontrols.h"
+#include "model/settingstables.h"
 
 using namespace brevant;
 using namespace brevant::forms;
@@ -20,29 +21,14 @@ constexpr const char* DigitalKind = "digital";  // the catalogue's kind the SENS
 
 CDigitalView::CDigitalView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
     : CSensorInputView(document, frontEnd, Number, DigitalKind, parent) {
-    const auto row = [](std::size_t k) {
-        const DigitalRowNumbers& n = DigitalRows[k];
-        const auto field = [k](auto member) {
-            return ChannelField(&ConfigurationModel::Digital, k, member);
-        };
-        using D = DigitalInput;
-        return GridRow{QStringLiteral("DIN%1").arg(k + 1),
-                       {Check(n.measure, Flag(field(&D::Measure))),
-                        DropDown(n.type, Text(field(&D::Type)), Items(DigitalTypes)).Chars(6),
-                        // OUTPUT and POLY only show what the logger assigned to the channel.
-                        Edit(n.output, Text(field(&D::Output))).Chars(4).Disabled(),
-                        DropDown(n.sensor, Text(field(&D::Sensor))).Chars(14),
-                        Edit(n.poly, Text(field(&D::Poly))).Chars(4).Disabled()}};
-    };
-    FormGrid grid{{"MEASURE", "TYPE", "OUTPUT", "SENSOR", "POLY"}, {}};
-    for (std::size_t k = 0; k < DigitalRows.size(); ++k) grid.rows.push_back(row(k));
-    AddGrid(grid);
-
+    const SettingsTable& table = DigitalSettingsTable();
+    AddGrid(GridOf(table, [](const SettingRow& setting, ControlDefinition control) {
+        if (setting.cell == "TYPE") return control.Chars(6);
+        if (setting.cell == "SENSOR") return control.Chars(14);
+        return setting.readOnly ? control.Chars(4) : control;  // OUTPUT and POLY
+    }));
     // Channel by channel, each in its column order.
-    std::vector<int> bindings;
-    for (const DigitalRowNumbers& n : DigitalRows)
-        bindings.insert(bindings.end(), {n.measure, n.type, n.output, n.sensor, n.poly});
-    FinishForm(WithPcCom(bindings));
+    FinishForm(WithPcCom(SaveOrderOf(table)));
 
     std::vector<SensorChannel> sensorChannels;
     for (const DigitalRowNumbers& n : DigitalRows) sensorChannels.push_back({n.measure, n.sensor});

@@ -18,58 +18,27 @@
 
 #include "forms/conversions.h"
 #include "model/configurationmodel.h"
+#include "model/settingbinding.h"
 #include "model/vocabulary.h"
+
+namespace brevant {
+struct SettingRow;
+struct SettingsTable;
+}  // namespace brevant
 
 namespace brevant::forms {
 
-// Reaches one field of the model with its real type.
-template <typename T>
-using FieldAccess = std::function<T&(ConfigurationModel&)>;
-
-// A field reached through a chain of members, e.g.
-// ModelField(&ConfigurationModel::System, &SystemSettings::Date, &DateText::Day).
-template <typename... Members>
-auto ModelField(Members... members) {
-    return [=](ConfigurationModel & model) -> auto& {
-        return (model.*....*members);
-    };
-}
-
-// A member of one channel's record, e.g. ChannelField(&ConfigurationModel::Analog, 0,
-// &AnalogInput::Measure) for AIN1.
-template <typename Record, std::size_t N, typename T>
-auto ChannelField(std::array<Record, N> ConfigurationModel::*table, std::size_t index,
-                  T Record::*member) {
-    return [=](ConfigurationModel& model) -> T& { return (model.*table).at(index).*member; };
-}
-
-// A control's field and the kind of conversion. Each kind takes the one field type it fits,
-// so a binding of the wrong type does not compile.
-struct FieldBinding {
-    BindingKind kind;
-    std::variant<FieldAccess<std::string>, FieldAccess<int32_t>, FieldAccess<uint32_t>,
-                 FieldAccess<uint8_t>, FieldAccess<float>>
-        field;
-};
-
-inline FieldBinding Text(FieldAccess<std::string> field) {
-    return {BindingKind::Text, std::move(field)};
-}
-inline FieldBinding Flag(FieldAccess<int32_t> field) {
-    return {BindingKind::Flag, std::move(field)};
-}
-inline FieldBinding Signed(FieldAccess<int32_t> field) {
-    return {BindingKind::Signed, std::move(field)};
-}
-inline FieldBinding Unsigned(FieldAccess<uint32_t> field) {
-    return {BindingKind::Unsigned, std::move(field)};
-}
-inline FieldBinding Byte(FieldAccess<uint8_t> field) {
-    return {BindingKind::Byte, std::move(field)};
-}
-inline FieldBinding Float(FieldAccess<float> field) {
-    return {BindingKind::Float, std::move(field)};
-}
+// The bindings are the model's; the forms name them as their own.
+using brevant::Byte;
+using brevant::ChannelField;
+using brevant::FieldAccess;
+using brevant::FieldBinding;
+using brevant::Flag;
+using brevant::Float;
+using brevant::ModelField;
+using brevant::Signed;
+using brevant::Text;
+using brevant::Unsigned;
 
 enum class ControlKind {
     Edit,      // edit box
@@ -80,7 +49,7 @@ enum class ControlKind {
 };
 
 // One control of a form. Built with the functions below and refined with the chained options:
-// Edit(1527, Signed(...)).Chars(6), Check(1076).Disabled().
+// Edit(number, Signed(...)).Chars(6), Check(number).Disabled().
 struct ControlDefinition {
     ControlKind kind = ControlKind::Edit;
     int number = 0;
@@ -168,6 +137,28 @@ inline FormRow NextColumn() {
     return {{}, {}, {}, true};
 }
 
+// A form's rows from its settings table, in the layout's order. Settings with one label share
+// a row, each control named by its cell; a flag beside another setting's label is a check box
+// with its name as caption. A read-only setting's control is disabled, a secret's masked, a
+// setting with a choice a drop-down list. look adds what only the layout knows (widths).
+std::vector<FormRow> RowsOf(
+    const SettingsTable& table,
+    const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look);
+// A grid form's grid from its table: a row per channel, a column per cell name in the order they
+// first come, each setting's control in its cell.
+struct FormGrid;
+FormGrid GridOf(const SettingsTable& table,
+                const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look);
+// The same under these columns, in this order; a cell no setting has stays empty.
+FormGrid GridOf(const SettingsTable& table, const QStringList& columns,
+                const std::function<ControlDefinition(const SettingRow&, ControlDefinition)>& look);
+// Puts rows before the row with this label.
+void InsertBefore(std::vector<FormRow>& rows, const QString& label, std::vector<FormRow> more);
+// The table's controls in its save order.
+std::vector<int> SaveOrderOf(const SettingsTable& table);
+// The control of the setting with this name in the table; 0 when there is none.
+int ControlOf(const SettingsTable& table, const std::string& name);
+
 // A grid of channel rows under column labels. A cell may be empty; a control in a cell is
 // named by its row and column ("AIN3 MEASURE"), or by its own name.
 struct GridRow {
@@ -179,7 +170,7 @@ struct GridRow {
 struct FormGrid {
     QStringList columns;
     std::vector<GridRow> rows;
-    QStringList spokenColumns{};  // per column, where not its label ("Alias"); may be shorter
+    QStringList spokenColumns{};       // per column, where not its label ("Alias"); may be shorter
     std::vector<int> hiddenColumns{};  // columns whose label the layout keeps hidden
     QString title{};  // a heading above the column labels, for a table that stands apart
 };

@@ -1,8 +1,11 @@
 #include "forms/internalview.h"
 
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "model/formcontrols.h"
+#include "model/settingstables.h"
 
 using namespace brevant;
 using namespace brevant::forms;
@@ -30,13 +33,6 @@ constexpr std::array<ControlStateRule, 16> InternalRules = {{
     {1138, ControlAction::DisableAndHide},  // IIN19 INPUT2
 }};
 
-// No output, then outputs 1 to 32.
-QStringList OperandItems() {
-    QStringList items{QStringLiteral("0")};
-    for (int n = 1; n <= OutputChannels; ++n) items << QStringLiteral("O%1").arg(n);
-    return items;
-}
-
 // A list the layout keeps although it carries no value.
 ControlDefinition UnboundList(int number) {
     ControlDefinition list;
@@ -52,55 +48,29 @@ constexpr int OperandChars = 4;
 CInternalView::CInternalView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd,
                              QWidget* parent)
     : CFormView(document, frontEnd, Number, parent) {
-    const QStringList operandItems = OperandItems();
-    const auto row = [&](std::size_t k) {
-        const InternalRow& n = InternalRows[k];
-        const auto field = [k](auto member) {
-            return ChannelField(&ConfigurationModel::Internal, k, member);
-        };
-        const auto operand = [&](int number, std::string InternalInput::*member) {
-            return DropDown(number, Text(field(member)), operandItems).Chars(OperandChars);
-        };
-        using I = InternalInput;
-        std::optional<ControlDefinition> input1;
-        std::optional<ControlDefinition> input2;
-        switch (n.operands) {
-            case Operands::None:
-                input1 = UnboundList(n.input1).Chars(OperandChars).Hidden().Disabled();
-                input2 = UnboundList(n.input2).Chars(OperandChars).Hidden().Disabled();
-                break;
-            case Operands::RainSum:
-                input1 = UnboundList(n.input1).Chars(OperandChars).Disabled();
-                input2 = UnboundList(n.input2).Chars(OperandChars).Hidden().Disabled();
-                break;
-            case Operands::One:
-                input1 = operand(n.input1, &I::Input1).Disabled();
-                input2 = UnboundList(n.input2).Chars(OperandChars).Disabled();
-                break;
-            case Operands::Two:
-                input1 = operand(n.input1, &I::Input1).Disabled();
-                input2 = operand(n.input2, &I::Input2).Disabled();
-                break;
-        }
-        return GridRow{QStringLiteral("IIN%1").arg(k + 1),
-                       {input1, input2,
-                        Edit(n.output, Text(field(&I::Output))).Chars(5).Disabled(),
-                        StaticText(0, QString::fromLatin1(InternalInputNames[k])),
-                        std::nullopt}};
-    };
-    FormGrid grid{{"INPUT1", "INPUT2", "OUTPUT", "SENSOR", "POLY"}, {}};
+    const SettingsTable& table = InternalSettingsTable();
+    FormGrid grid = GridOf(table, {"INPUT1", "INPUT2", "OUTPUT", "SENSOR", "POLY"},
+                           [](const SettingRow& setting, ControlDefinition control) {
+                               // The operands are enabled by the control-state rules.
+                               if (setting.cell == "OUTPUT") return control.Chars(5);
+                               return control.Chars(OperandChars).Disabled();
+                           });
     grid.hiddenColumns = {4};
-    for (std::size_t k = 0; k < InternalRows.size(); ++k) grid.rows.push_back(row(k));
-    AddGrid(grid);
-
-    std::vector<int> bindings;
-    for (const InternalRow& n : InternalRows) {
-        bindings.push_back(n.output);
-        if (n.operands == Operands::One || n.operands == Operands::Two)
-            bindings.push_back(n.input1);
-        if (n.operands == Operands::Two) bindings.push_back(n.input2);
+    for (std::size_t k = 0; k < InternalRows.size(); ++k) {
+        const InternalRow& n = InternalRows[k];
+        std::vector<std::optional<ControlDefinition>>& cells = grid.rows[k].cells;
+        // The lists of a row without operands stay in the layout, carrying nothing: hidden for
+        // a measured quantity, INPUT1 shown empty for a rain sum, INPUT2 empty beside one operand.
+        const auto unbound = [](int number, bool hidden) {
+            ControlDefinition list = UnboundList(number).Chars(OperandChars).Disabled();
+            return hidden ? list.Hidden() : list;
+        };
+        if (!cells[0]) cells[0] = unbound(n.input1, n.operands == Operands::None);
+        if (!cells[1]) cells[1] = unbound(n.input2, n.operands != Operands::One);
+        cells[3] = StaticText(0, QString::fromLatin1(InternalInputNames[k]));
     }
-    FinishForm(WithPcCom(bindings));
+    AddGrid(grid);
+    FinishForm(WithPcCom(SaveOrderOf(table)));
 }
 
 void CInternalView::OnUpdate() {

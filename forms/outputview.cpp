@@ -10,15 +10,13 @@
 #include "forms/conversions.h"
 #include "model/formcontrols.h"
 #include "model/sensorlibrary.h"
+#include "model/settingstables.h"
 
 using namespace brevant;
 using namespace brevant::forms;
 using namespace brevant::controls;
 
 namespace {
-
-constexpr std::array<float Polynomial::*, 4> Coefficients = {&Polynomial::A0, &Polynomial::A1,
-                                                             &Polynomial::A2, &Polynomial::A3};
 
 // The inputs an output can take, as the logger numbers them; the others are never offered.
 constexpr std::array<int, 8> OfferedAnalogChannels = {1, 2, 3, 4, 9, 10, 11, 12};
@@ -58,55 +56,31 @@ QString ShownInput(const QComboBox& list, const QString& stored) {
 
 COutputView::COutputView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
     : CFormView(document, frontEnd, Number, parent) {
-    const auto outputField = [](size_t k, auto member) {
-        return ChannelField(&ConfigurationModel::Outputs, k, member);
-    };
-    QStringList polyItems;
-    for (int n = 1; n <= Polynomials; ++n) polyItems << QStringLiteral("P%1").arg(n);
-
-    const auto outputCells = [&](size_t k) -> std::vector<std::optional<ControlDefinition>> {
-        using O = OutputChannel;
-        const OutputNumbers& c = OutputRowNumbers[k];
-        return {DropDown(c.input, Text(outputField(k, &O::Input))).Chars(13),
-                Check(c.min, Flag(outputField(k, &O::Min))),
-                Check(c.max, Flag(outputField(k, &O::Max))),
-                Check(c.sdev, Flag(outputField(k, &O::Sdev))),
-                Check(c.vect, Flag(outputField(k, &O::Vect))),
-                DropDown(c.poly, Text(outputField(k, &O::Poly)), polyItems).Chars(3),
-                Edit(c.alias, Text(outputField(k, &O::Alias))).Chars(15)};
-    };
-    const auto polynomialRow = [](int n) {
-        const QString name = QStringLiteral("P%1").arg(n + 1);
-        GridRow row{name, {}};
-        for (int a = 0; a < 4; ++a) {
-            row.cells.push_back(
-                Edit(CoefficientNumber(n, a),
-                     Float(ChannelField(&ConfigurationModel::Polys, size_t(n), Coefficients[a])))
-                    .Chars(9)
-                    .Named(QStringLiteral("%1 a%2").arg(name).arg(a)));
-        }
-        return row;
-    };
-
-    FormGrid outputs{OutputColumns, {}, {"", "", "", "", "", "", "Alias"}};
-    for (size_t k = 0; k < OutputChannels; ++k)
-        outputs.rows.push_back({QStringLiteral("OUT%1").arg(k + 1), outputCells(k)});
+    FormGrid outputs = GridOf(OutputSettingsTable(), OutputColumns,
+                              [](const SettingRow& setting, ControlDefinition control) {
+                                  if (setting.cell == "INPUT") return control.Chars(13);
+                                  if (setting.cell == "POLY") return control.Chars(3);
+                                  if (setting.cell == "Alias") return control.Chars(15);
+                                  return control;
+                              });
+    outputs.spokenColumns = {"", "", "", "", "", "", "Alias"};
     AddGrid(outputs);
     // A table of its own, beside the outputs or below them: any output may use any polynomial,
     // so no polynomial belongs on an output's row.
-    FormGrid polynomials{CoefficientColumns, {}, {}, {}, QStringLiteral("POLYNOMIALS")};
-    for (int n = 0; n < Polynomials; ++n) polynomials.rows.push_back(polynomialRow(n));
+    FormGrid polynomials =
+        GridOf(PolynomialSettingsTable(), CoefficientColumns,
+               [](const SettingRow& setting, ControlDefinition control) {
+                   return control.Chars(9).Named(QString::fromStdString(setting.name));
+               });
+    polynomials.title = QStringLiteral("POLYNOMIALS");
     polynomials.rows.push_back(
         {QString(), {StaticText(0, Formula).Span(int(CoefficientColumns.size()))}});
     AddGrid(polynomials);
 
     // The coefficients first, so a rejected number stops the save before any output is stored.
-    std::vector<int> order;
-    for (int n = 0; n < Polynomials; ++n) {
-        for (int a = 0; a < 4; ++a) order.push_back(CoefficientNumber(n, a));
-    }
-    for (const OutputNumbers& c : OutputRowNumbers)
-        order.insert(order.end(), {c.input, c.min, c.max, c.sdev, c.vect, c.poly, c.alias});
+    std::vector<int> order = SaveOrderOf(PolynomialSettingsTable());
+    const std::vector<int> outputOrder = SaveOrderOf(OutputSettingsTable());
+    order.insert(order.end(), outputOrder.begin(), outputOrder.end());
     FinishForm(WithPcCom(order));
 
     for (size_t k = 0; k < OutputChannels; ++k) {

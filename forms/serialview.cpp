@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <string>
 
 #include <QComboBox>
 
 #include "model/formcontrols.h"
+#include "model/settingstables.h"
 
 using namespace brevant;
 using namespace brevant::forms;
@@ -41,35 +44,16 @@ QStringList DriverItems(const ConfigurationModel& model) {
 
 CSerialView::CSerialView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
     : CFormView(document, frontEnd, Number, parent) {
-    const auto row = [](std::size_t k) {
-        const SerialRowNumbers& n = SerialRows[k];
-        const auto field = [k](auto member) {
-            return ChannelField(&ConfigurationModel::Serial, k, member);
-        };
-        using S = SerialInput;
-        return GridRow{
-            QStringLiteral("SIN%1").arg(k + 1),
-            {Check(n.measure, Flag(field(&S::Measure))),
-             DropDown(n.com, Text(field(&S::Com)), Items(SerialInputPorts)).Chars(5),
-             DropDown(n.baudRate, Text(field(&S::BaudRate)), Items(SerialInputBaudRates)).Chars(6),
-             DropDown(n.bits, Text(field(&S::Bits)), Items(SerialDataBits)).Chars(2),
-             DropDown(n.parity, Text(field(&S::Parity)), Items(SerialParities)).Chars(4),
-             DropDown(n.stopBits, Text(field(&S::StopBits)), Items(SerialStopBits)).Chars(2),
-             // Filled, in alphabetical order, by the update hook.
-             DropDown(n.driver, Text(field(&S::Driver))).Chars(16),
-             Edit(n.address, Text(field(&S::Address))).Chars(6)}};
-    };
-    FormGrid grid{{"MEASURE", "COM", "BRATE", "BITS", "PARITY", "STOPB", "DRIVER", "ADDRESS"}, {}};
-    for (std::size_t k = 0; k < SerialRows.size(); ++k) grid.rows.push_back(row(k));
-    AddGrid(grid);
-
+    const SettingsTable& table = SerialSettingsTable();
+    AddGrid(GridOf(table, [](const SettingRow& setting, ControlDefinition control) {
+        static const std::map<std::string, int> widths = {
+            {"COM", 5},   {"BRATE", 6},   {"BITS", 2},   {"PARITY", 4},
+            {"STOPB", 2}, {"DRIVER", 16}, {"ADDRESS", 6}};
+        const auto width = widths.find(setting.cell);
+        return width == widths.end() ? control : control.Chars(width->second);
+    }));
     // Channel by channel, each in its column order.
-    std::vector<int> bindings;
-    for (const SerialRowNumbers& n : SerialRows) {
-        bindings.insert(bindings.end(), {n.measure, n.com, n.baudRate, n.bits, n.parity,
-                                         n.stopBits, n.driver, n.address});
-    }
-    FinishForm(WithPcCom(bindings));
+    FinishForm(WithPcCom(SaveOrderOf(table)));
 }
 
 void CSerialView::OnUpdate() {

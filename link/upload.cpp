@@ -1,8 +1,10 @@
 // Sends the whole model to the logger line by line, optionally with the clock, switches the
 // logger's second serial port to its configured rate and makes the logger store it all. Quick
 // Send keeps that frame and leaves out the configuration lines the logger holds already.
+#include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "link/operations.h"
 #include "link/operationsteps.h"
@@ -63,11 +65,27 @@ public:
         if (!counting_) ++counts_.sent;
         return Line(text, progress);
     }
-    void Setting(std::string (*line)(const SystemSettings&), int progress = -1) {
-        Setting([line](const ConfigurationModel& m) { return line(m.System); }, progress);
-    }
-    void Setting(std::string (*line)(const ModemSettings&), int progress = -1) {
-        Setting([line](const ConfigurationModel& m) { return line(m.Modem); }, progress);
+
+    // The key lines of one part, in the upload's order within it.
+    void KeyLines(L::UploadPart part) {
+        std::vector<const L::KeyLine*> lines;
+        for (const L::KeyLine& line : L::KeyLines()) {
+            if (line.upload == part) lines.push_back(&line);
+        }
+        std::sort(lines.begin(), lines.end(), [](const L::KeyLine* a, const L::KeyLine* b) {
+            return a->uploadOrder < b->uploadOrder;
+        });
+        for (const L::KeyLine* line : lines) {
+            if (line->format == L::KeyFormat::Blank) {
+                // A constant, never the logger's number: Quick Send finds it unchanged and
+                // leaves it out.
+                Setting([line](const ConfigurationModel&) { return L::BlankLine(*line, 4); },
+                        line->progress);
+            } else {
+                Setting([line](const ConfigurationModel& m) { return L::LineText(*line, m); },
+                        line->progress);
+            }
+        }
     }
 
     // Progress inside a block of channel lines: base + step * k, cut to the whole number
@@ -84,30 +102,7 @@ public:
     void ConfigurationLines() {
         using M = const ConfigurationModel&;
         Line(L::Ews(0));
-        Setting(L::Name);
-        Setting(L::MeasInterval, 2);
-        Setting(L::MeasDelay, 3);
-        Setting(L::RepInterval, 4);
-        Setting(L::LogInterval, 5);
-        Setting(L::Serial1, 6);
-        Setting(L::DataFormat, 7);
-        Setting(L::RS485Address, 7);
-        Setting(L::RS485, 8);
-        Setting(L::ModemInterval, 9);
-        Setting(L::ModemOnTime, 10);
-        Setting(L::ModemOnDuration, 11);
-        Setting(L::ModemPIN, 12);
-        // A constant, never the logger's number: Quick Send finds it unchanged and leaves it out.
-        Setting([](M) { return L::ModemNumberBlank(4); }, 13);
-        Setting(L::APN, 14);
-        Setting(L::IP, 15);
-        Setting(L::EmailFrom, 16);
-        Setting(L::EmailTo, 17);
-        Setting(L::UserName, 18);
-        Setting(L::Password, 19);
-        Setting(L::TimeServer, 20);
-        Setting(L::TimeZone, 21);
-        Setting(L::Ftp, 22);
+        KeyLines(L::UploadPart::BeforeChannels);
 
         Block(8, 22, 12, 30, [](M m, int k) { return L::Analog(m, k + 1); });
         Block(12, 30, 8, 40, [](M m, int k) { return L::Analog(m, k + 9); });
@@ -118,13 +113,7 @@ public:
         Block(WarningRules, 80, 3, 85, [](M m, int k) { return L::Warning(m, k + 1); });
         Block(Polynomials, 85, 3, 90, [](M m, int k) { return L::Poly(m, Polynomials - k); });
 
-        Setting(L::IPConnect, 91);
-        Setting(L::IPConfig, 92);
-        Setting(L::UserNameConfig, 93);
-        Setting(L::PasswordConfig, 93);
-        Setting(L::UserNameApn, 94);
-        Setting(L::PasswordApn, 94);
-        Setting(L::SmsCenter, 94);
+        KeyLines(L::UploadPart::AfterChannels);
         Line(L::Ews(0), 94, 100, "\r\n");
 
         // The numbers go in order; the first the logger does not take ends the block.
@@ -228,7 +217,7 @@ void UploadSteps(OperationSteps& op, ConfigurationModel& model,
     // The logger's second serial port is the PC's line: after this command it talks at the new
     // rate, so the PC follows.
     op.Wait(50);
-    Transact(link, ToLineBytes(L::Serial2(model.System)) + "\r", "", 10);
+    Transact(link, ToLineBytes(L::Line("Serial2", model)) + "\r", "", 10);
     link.port.Flush();
     op.Wait(50);
     link.port.Close();

@@ -45,7 +45,7 @@ constexpr std::array<ChannelKind, 7> ChannelKinds = {{
     {'p', "P", OutputForm},
 }};
 
-// AIN1 to AIN8 always measure 2500 mV: their line carries VECT in place of the range fields.
+// A fixed-range input's line carries VECT in place of the range fields.
 const std::vector<FieldSlot> FixedRangeAnalogFields = {
     {"M", "MEASURE"}, {"V", "VECT"}, {"P", "POLY"}, {"O", "OUTPUT"}};
 const std::vector<FieldSlot> AnalogFields = {{"M", "MEASURE"}, {"U", "POLARITY"},
@@ -69,7 +69,7 @@ const std::vector<FieldSlot> PolynomialFields = {{"0", "a0"}, {"1", "a1"}, {"2",
 
 const std::vector<FieldSlot>& FieldsOf(char letter, int channel) {
     switch (letter) {
-        case 'a': return channel <= 8 ? FixedRangeAnalogFields : AnalogFields;
+        case 'a': return HasFixedRange(channel) ? FixedRangeAnalogFields : AnalogFields;
         case 'd': return DigitalFields;
         case 'i': return InternalFields;
         case 's': return SerialFields;

@@ -1,5 +1,6 @@
 // The one reader of configuration text: setup files and the logger's replies go through the
 // same path. It never resets the model; what a text does not mention keeps its value.
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <charconv>
@@ -8,7 +9,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "model/configlines.h"
 #include "model/configtext.h"
 #include "model/vocabulary.h"
 
@@ -448,133 +451,34 @@ void ParseChannelLine(ParseContext& c, std::string_view line) {
 
 // ---- Key lines ----------------------------------------------------------------------------
 
-enum class Key {
-    SN,
-    UserName,
-    Name,
-    MeasInterval,
-    MeasDelay,
-    LogInterval,
-    RepInterval,
-    Vref,
-    Serial1,
-    Serial2,
-    DataFormat,
-    RS485Address,
-    RS485,
-    ModemInterval,
-    ModemOnTime,
-    ModemOnDuration,
-    ModemPIN,
-    ModemNumber,
-    APN,
-    IP,
-    Password,
-    EmailFrom,
-    EmailTo,
-    TimeServer,
-    TimeZone,
-    Ftp,
-    SystemOnTime,
-    Version,
-    Time,
-    Date,
-    EWS,
-    SmsCenter,
-    SmsNumber,
-    IPConnect,
-    IPConfig,
-    UserNameConfig,
-    PasswordConfig,
-    UserNameApn,
-    PasswordApn,
-};
+using configlines::KeyFormat;
+using configlines::KeyLine;
+
+// The key lines in the order the reader tries them. A key that is part of a later one ("Name"
+// in "UserName", "Time" in "ModemOnTime") comes after it, so the longer one wins.
+const std::vector<const KeyLine*>& SearchOrder() {
+    static const std::vector<const KeyLine*> order = [] {
+        std::vector<const KeyLine*> lines;
+        for (const KeyLine& line : configlines::KeyLines()) lines.push_back(&line);
+        std::sort(lines.begin(), lines.end(),
+                  [](const KeyLine* a, const KeyLine* b) { return a->search < b->search; });
+        return lines;
+    }();
+    return order;
+}
 
 // Whether a line of the key may end right after the key. The writer leaves a text key blank
 // when the model's text is empty ("Name ", "ModemNumber   "); a number, a switch, a date or a
 // time always has a value, so a blank one is worth telling the check about.
-enum class Blank { Allowed, Reported };
-
-struct KeyEntry {
-    std::string_view pattern;  // the key followed by its one blank
-    Key key;
-    std::string_view unitChars;
-    Blank blank;
-};
-
-// Searched in this order. A key that is part of a later one ("Name" in "UserName", "Time" in
-// "ModemOnTime") comes after it, so the longer one wins.
-constexpr std::array<KeyEntry, 39> KeyTable = {{
-    {"SN ", Key::SN, "", Blank::Allowed},
-    {"UserName ", Key::UserName, "", Blank::Allowed},
-    {"Name ", Key::Name, "", Blank::Allowed},
-    {"MeasInterval ", Key::MeasInterval, " sec", Blank::Reported},
-    {"MeasDelay ", Key::MeasDelay, " sec", Blank::Reported},
-    {"LogInterval ", Key::LogInterval, " sec", Blank::Reported},
-    {"RepInterval ", Key::RepInterval, " sec", Blank::Reported},
-    {"Vref ", Key::Vref, " mV", Blank::Reported},
-    {"Serial1 ", Key::Serial1, " bps", Blank::Allowed},
-    {"Serial2 ", Key::Serial2, " bps", Blank::Allowed},
-    {"DataFormat ", Key::DataFormat, "", Blank::Allowed},
-    {"RS485Address ", Key::RS485Address, "", Blank::Allowed},
-    {"RS485 ", Key::RS485, "", Blank::Reported},
-    {"ModemInterval ", Key::ModemInterval, " hr", Blank::Reported},
-    {"ModemOnTime ", Key::ModemOnTime, "", Blank::Reported},
-    {"ModemOnDuration ", Key::ModemOnDuration, " min", Blank::Reported},
-    {"ModemPIN ", Key::ModemPIN, "", Blank::Allowed},
-    {"ModemNumber ", Key::ModemNumber, "", Blank::Allowed},
-    {"APN ", Key::APN, "", Blank::Allowed},
-    {"IP ", Key::IP, "", Blank::Allowed},
-    {"Password ", Key::Password, "", Blank::Allowed},
-    {"EmailFrom ", Key::EmailFrom, "", Blank::Allowed},
-    {"EmailTo ", Key::EmailTo, "", Blank::Allowed},
-    {"TimeServer ", Key::TimeServer, "", Blank::Allowed},
-    {"TimeZone ", Key::TimeZone, "", Blank::Reported},
-    {"Ftp ", Key::Ftp, "", Blank::Reported},
-    {"SystemOnTime ", Key::SystemOnTime, "", Blank::Allowed},
-    {"Version ", Key::Version, "", Blank::Allowed},
-    {"Time ", Key::Time, "", Blank::Reported},
-    {"Date ", Key::Date, "", Blank::Reported},
-    {"EWS ", Key::EWS, "", Blank::Reported},
-    {"SmsCenter ", Key::SmsCenter, "", Blank::Allowed},
-    {"SmsNumber ", Key::SmsNumber, "", Blank::Reported},
-    {"IPConnect ", Key::IPConnect, "", Blank::Allowed},
-    {"IPConfig ", Key::IPConfig, "", Blank::Allowed},
-    {"UserNameConfig ", Key::UserNameConfig, "", Blank::Allowed},
-    {"PasswordConfig ", Key::PasswordConfig, "", Blank::Allowed},
-    {"UserNameApn ", Key::UserNameApn, "", Blank::Allowed},
-    {"PasswordApn ", Key::PasswordApn, "", Blank::Allowed},
-}};
-
-std::string_view KeyName(const KeyEntry& entry) {
-    return entry.pattern.substr(0, entry.pattern.size() - 1);
-}
-
-// The text fields, filled from their value unchanged.
-std::string* TextField(ConfigurationModel& m, Key key) {
-    switch (key) {
-        case Key::SN: return &m.System.SN;
-        case Key::UserName: return &m.Modem.UserName;
-        case Key::Name: return &m.System.Name;
-        case Key::Serial1: return &m.System.Serial1;
-        case Key::Serial2: return &m.System.Serial2;
-        case Key::RS485Address: return &m.System.RS485Address;
-        case Key::ModemPIN: return &m.Modem.ModemPIN;
-        case Key::ModemNumber: return &m.Modem.ModemNumber;
-        case Key::APN: return &m.Modem.APN;
-        case Key::IP: return &m.Modem.IP;
-        case Key::Password: return &m.Modem.Password;
-        case Key::EmailFrom: return &m.Modem.EmailFrom;
-        case Key::EmailTo: return &m.Modem.EmailTo;
-        case Key::TimeServer: return &m.Modem.TimeServer;
-        case Key::SmsCenter: return &m.Modem.SmsCenter;
-        case Key::IPConnect: return &m.Modem.IPConnect;
-        case Key::IPConfig: return &m.Modem.IPConfig;
-        case Key::UserNameConfig: return &m.Modem.UserNameConfig;
-        case Key::PasswordConfig: return &m.Modem.PasswordConfig;
-        case Key::UserNameApn: return &m.Modem.UserNameApn;
-        case Key::PasswordApn: return &m.Modem.PasswordApn;
-        default: return nullptr;
+bool BlankReported(const KeyLine& line) {
+    switch (line.format) {
+        case KeyFormat::Ftp:
+        case KeyFormat::OnTime:
+        case KeyFormat::Time:
+        case KeyFormat::Date:
+        case KeyFormat::Ews:
+        case KeyFormat::SmsNumber: return true;
+        default: return line.field && line.field->kind != BindingKind::Text;
     }
 }
 
@@ -598,26 +502,61 @@ void SplitThree(std::string_view value, char separator, std::string& first, std:
     }
 }
 
-int32_t ReadNumberField(ParseContext& c, const KeyEntry& entry, std::string_view value,
-                        bool blank) {
+int32_t ReadNumberField(ParseContext& c, std::string_view key, std::string_view value, bool blank) {
     const IntegerRead r = ReadInteger(value);
-    if (!blank && !r.found) c.Report(KeyName(entry), ": value is not a number");
-    if (r.clamped) c.Report(KeyName(entry), ": value beyond the 32-bit range");
+    if (!blank && !r.found) c.Report(key, ": value is not a number");
+    if (r.clamped) c.Report(key, ": value beyond the 32-bit range");
     if (r.found && HasTrailingText(value, r.end)) {
-        c.Report(KeyName(entry), ": \"", value, "\" is not a whole number; read as ", r.value);
+        c.Report(key, ": \"", value, "\" is not a whole number; read as ", r.value);
     }
     return r.value;
 }
 
-float ReadFloatField(ParseContext& c, const KeyEntry& entry, std::string_view value, bool blank) {
+float ReadFloatField(ParseContext& c, std::string_view key, std::string_view value, bool blank) {
     const FloatRead r = ReadFloat(value);
-    if (!blank && !r.found) c.Report(KeyName(entry), ": value is not a number");
-    if (r.clamped) c.Report(KeyName(entry), ": value beyond the float range");
+    if (!blank && !r.found) c.Report(key, ": value is not a number");
+    if (r.clamped) c.Report(key, ": value beyond the float range");
     if (r.found && HasTrailingText(value, r.end)) {
-        c.Report(KeyName(entry), ": \"", value, "\" is not a number; read as \"",
-                 value.substr(0, r.end), "\"");
+        c.Report(key, ": \"", value, "\" is not a number; read as \"", value.substr(0, r.end),
+                 "\"");
     }
     return r.value;
+}
+
+// Stores a plain key line's value into its field, read as the field's kind.
+void StoreField(ParseContext& c, const KeyLine& line, std::string_view value, bool blank) {
+    const FieldBinding& binding = *line.field;
+    ConfigurationModel& m = c.model;
+    switch (binding.kind) {
+        case BindingKind::Text:
+            std::get<FieldAccess<std::string>>(binding.field)(m).assign(value);
+            break;
+        case BindingKind::Flag:
+            std::get<FieldAccess<int32_t>>(binding.field)(m) = Flag(value);
+            if (!blank && !IsFlagValue(value))
+                c.Report(line.key, ": \"", value, "\" is neither 0 nor 1; read as 1");
+            break;
+        case BindingKind::Signed:
+            std::get<FieldAccess<int32_t>>(binding.field)(m) =
+                ReadNumberField(c, line.key, value, blank);
+            break;
+        case BindingKind::Unsigned:
+            std::get<FieldAccess<uint32_t>>(binding.field)(m) =
+                static_cast<uint32_t>(ReadNumberField(c, line.key, value, blank));
+            break;
+        case BindingKind::Byte:  // its low eight bits
+            std::get<FieldAccess<uint8_t>>(binding.field)(m) =
+                static_cast<uint8_t>(ReadNumberField(c, line.key, value, blank) & 0xFF);
+            break;
+        case BindingKind::Float:
+            std::get<FieldAccess<float>>(binding.field)(m) =
+                ReadFloatField(c, line.key, value, blank);
+            break;
+    }
+}
+
+std::string& TextOfField(ParseContext& c, const KeyLine& line) {
+    return std::get<FieldAccess<std::string>>(line.field->field)(c.model);
 }
 
 void ApplyModemOnTime(ParseContext& c, std::string_view value, bool blank) {
@@ -666,111 +605,96 @@ void ApplySmsNumber(ParseContext& c, std::string_view value, bool blank) {
     c.SettingRead();
 }
 
-void ApplyKeyLine(ParseContext& c, const KeyEntry& entry, std::string_view line,
+void ApplyKeyLine(ParseContext& c, const KeyLine& line, std::string_view text,
                   std::size_t keyPosition) {
     ConfigurationModel& m = c.model;
-    const std::size_t keyLength = entry.pattern.size() - 1;
-    const std::string_view text = TrimLeadingSpace(line.substr(keyPosition + keyLength));
-    const bool blank = text.empty();
-    const std::string_view value = TrimUnit(text, entry.unitChars);
+    const std::string_view rest = TrimLeadingSpace(text.substr(keyPosition + line.key.size()));
+    const bool blank = rest.empty();
+    const std::string_view value = TrimUnit(rest, line.unit);
     // Only reported: the blank value is still read as below (a number as 0), as the logger's
     // own reading of the line would.
-    if (blank && entry.blank == Blank::Reported) c.Report(KeyName(entry), ": no value");
+    if (blank && BlankReported(line)) c.Report(line.key, ": no value");
     // These store only a value they recognise, and say so themselves.
-    if (entry.key != Key::SystemOnTime && entry.key != Key::Ftp && entry.key != Key::EWS &&
-        entry.key != Key::SmsNumber) {
+    if (line.format != KeyFormat::Ignored && line.format != KeyFormat::Ftp &&
+        line.format != KeyFormat::Ews && line.format != KeyFormat::SmsNumber) {
         c.SettingRead();
     }
 
-    if (std::string* field = TextField(m, entry.key)) {
-        field->assign(value);
-        if (entry.key == Key::SN) {
+    switch (line.format) {
+        case KeyFormat::Field:
+        case KeyFormat::Blank: StoreField(c, line, value, blank); break;
+        case KeyFormat::SerialNumber: {
+            TextOfField(c, line).assign(value);
             // The model code is the serial number's fifth and sixth characters.
             const std::string_view firstSix = value.substr(0, 6);
             const std::string code(firstSix.substr(firstSix.size() < 2 ? 0 : firstSix.size() - 2));
             if (const char* name = DeviceNameForCode(code)) m.PcCom.Device = name;
+            break;
         }
-        return;
-    }
-
-    switch (entry.key) {
-        case Key::MeasInterval:
-            m.System.MeasInterval = ReadNumberField(c, entry, value, blank);
-            break;
-        case Key::MeasDelay:
-            m.System.MeasDelay =
-                static_cast<uint8_t>(ReadNumberField(c, entry, value, blank) & 0xFF);
-            break;
-        case Key::LogInterval:
-            m.System.LogInterval = ReadNumberField(c, entry, value, blank);
-            break;
-        case Key::RepInterval:
-            m.System.RepInterval = ReadNumberField(c, entry, value, blank);
-            break;
-        case Key::Vref: m.System.Vref = ReadFloatField(c, entry, value, blank); break;
-        case Key::DataFormat: m.System.DataFormat.assign(DataFormatOfCode(value)); break;
-        case Key::RS485:
-            m.System.RS485 = Flag(value);
-            if (!blank && !IsFlagValue(value))
-                c.Report("RS485: \"", value, "\" is neither 0 nor 1; read as 1");
-            break;
-        case Key::ModemInterval:
-            m.Modem.ModemInterval = ReadFloatField(c, entry, value, blank);
-            break;
-        case Key::ModemOnTime: ApplyModemOnTime(c, value, blank); break;
-        case Key::ModemOnDuration:
-            m.Modem.ModemOnDuration =
-                static_cast<uint32_t>(ReadNumberField(c, entry, value, blank));
-            break;
-        case Key::TimeZone: m.Modem.TimeZone = ReadNumberField(c, entry, value, blank); break;
-        case Key::Ftp:
+        case KeyFormat::DataFormat: TextOfField(c, line).assign(DataFormatOfCode(value)); break;
+        case KeyFormat::OnTime: ApplyModemOnTime(c, value, blank); break;
+        case KeyFormat::Ftp:
             if (const char* mode = ModemModeOfFtpCode(value)) {
-                m.Modem.ModemMode = mode;
+                TextOfField(c, line) = mode;
                 c.SettingRead();
             } else if (!blank) {
-                c.Report("Ftp: value is neither 0 nor 1; left unchanged");
+                c.Report(line.key, ": value is neither 0 nor 1; left unchanged");
             }
             break;
-        case Key::SystemOnTime: break;  // recognised only so that it is not read as a Time line
-        case Key::Version:
-            m.System.Firmware.assign(TrimLeadingSpace(line.substr(keyPosition)));
+        case KeyFormat::Ignored: break;  // recognised only so that it is not read as another line
+        case KeyFormat::Version:
+            TextOfField(c, line).assign(TrimLeadingSpace(text.substr(keyPosition)));
             break;
-        case Key::Time:
+        case KeyFormat::Time:
             SplitThree(value, ':', m.System.Time.Hour, m.System.Time.Minute, m.System.Time.Second);
             break;
-        case Key::Date:
+        case KeyFormat::Date:
             SplitThree(value, '.', m.System.Date.Day, m.System.Date.Month, m.System.Date.Year);
             break;
-        case Key::EWS:
+        case KeyFormat::Ews:
             if (value == "0" || value == "1") {
-                m.System.EWS = value == "1" ? 1 : 0;
+                std::get<FieldAccess<int32_t>>(line.field->field)(m) = value == "1" ? 1 : 0;
                 c.SettingRead();
             } else if (!blank) {
-                c.Report("EWS: value is neither 0 nor 1; left unchanged");
+                c.Report(line.key, ": value is neither 0 nor 1; left unchanged");
             }
             break;
-        case Key::SmsNumber: ApplySmsNumber(c, value, blank); break;
-        default: break;
+        case KeyFormat::SmsNumber: ApplySmsNumber(c, value, blank); break;
     }
+}
+
+// Where the key and its one blank stand in the line.
+std::size_t FindKey(std::string_view line, std::string_view key, bool atStart) {
+    if (atStart) {
+        return line.size() > key.size() && line.substr(0, key.size()) == key &&
+                       line[key.size()] == ' '
+                   ? 0
+                   : std::string_view::npos;
+    }
+    for (std::size_t at = line.find(key); at != std::string_view::npos;
+         at = line.find(key, at + 1)) {
+        if (at + key.size() < line.size() && line[at + key.size()] == ' ') return at;
+    }
+    return std::string_view::npos;
 }
 
 void ParseKeyLine(ParseContext& c, std::string_view line) {
     // A key at the start of the line wins, so that a value holding another key ("Name Lake
     // SN 3", a password with "IP " in it) keeps its own line kind.
-    for (const KeyEntry& entry : KeyTable) {
-        if (line.substr(0, entry.pattern.size()) == entry.pattern) {
-            ApplyKeyLine(c, entry, line, 0);
+    for (const KeyLine* key : SearchOrder()) {
+        if (FindKey(line, key->key, true) == 0) {
+            ApplyKeyLine(c, *key, line, 0);
             return;
         }
     }
     // Otherwise the first key of the table found anywhere, as in "Firmware Version 2.1".
-    for (const KeyEntry& entry : KeyTable) {
-        const std::size_t position = line.find(entry.pattern);
+    for (const KeyLine* key : SearchOrder()) {
+        const std::size_t position = FindKey(line, key->key, false);
         if (position != std::string_view::npos) {
-            if (entry.key != Key::Version) {
-                c.Report(KeyName(entry), ": text before the key ignored");
+            if (key->format != KeyFormat::Version) {
+                c.Report(key->key, ": text before the key ignored");
             }
-            ApplyKeyLine(c, entry, line, position);
+            ApplyKeyLine(c, *key, line, position);
             return;
         }
     }

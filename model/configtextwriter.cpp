@@ -29,45 +29,13 @@ private:
 void WriteConfigurationText(const ConfigurationModel& model, ByteSink& sink) {
     namespace L = configlines;
     LineWriter line(sink);
-    const SystemSettings& s = model.System;
-    const ModemSettings& m = model.Modem;
 
     // The early-warning system stays off while the logger takes the new values.
     line(L::Ews(0));
 
-    line(L::Name(s));
-    line(L::MeasInterval(s));
-    line(L::MeasDelay(s));
-    line(L::LogInterval(s));
-    line(L::RepInterval(s));
-    line(L::Vref(s));
-    line(L::Serial1(s));
-    line(L::Serial2(s));
-    line(L::DataFormat(s));
-    line(L::RS485Address(s));
-    line(L::RS485(s));
-
-    line(L::ModemInterval(m));
-    line(L::ModemOnTime(m));
-    line(L::ModemOnDuration(m));
-    line(L::ModemPIN(m));
-    line(L::ModemNumberBlank(3));
-    line(L::APN(m));
-    line(L::IP(m));
-    line(L::EmailFrom(m));
-    line(L::EmailTo(m));
-    line(L::UserName(m));
-    line(L::Password(m));
-    line(L::TimeServer(m));
-    line(L::TimeZone(m));
-    line(L::Ftp(m));
-    line(L::SmsCenter(m));
-    line(L::IPConnect(m));
-    line(L::IPConfig(m));
-    line(L::UserNameConfig(m));
-    line(L::PasswordConfig(m));
-    line(L::UserNameApn(m));
-    line(L::PasswordApn(m));
+    for (const L::KeyLine& key : L::KeyLines()) {
+        if (key.written) line(L::LineText(key, model));
+    }
 
     for (int c = 1; c <= AnalogChannels; ++c) line(L::Analog(model, c));
     for (int c = 1; c <= DigitalChannels; ++c) line(L::Digital(model, c));
@@ -76,10 +44,10 @@ void WriteConfigurationText(const ConfigurationModel& model, ByteSink& sink) {
     for (int c = 1; c <= OutputChannels; ++c) line(L::Output(model, c));
     for (int c = 1; c <= WarningRules; ++c) line(L::Warning(model, c));
     for (int c = 1; c <= Polynomials; ++c) line(L::Poly(model, c));
-    for (int n = 1; n <= SmsNumberCount; ++n) line(L::SmsNumber(m, n));
+    for (int n = 1; n <= SmsNumberCount; ++n) line(L::SmsNumber(model.Modem, n));
 
     line(L::SaveConfig());
-    line(L::Ews(s.EWS));
+    line(L::Ews(model.System.EWS));
     line(L::SaveConfig());
 }
 

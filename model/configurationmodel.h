@@ -26,6 +26,12 @@ constexpr int SensorChannelFlags = 20;
 constexpr int SerialDriverCapacity = 256;
 constexpr int PortTableSize = 256;
 
+// AIN1 to AIN8 always measure 2500 mV: they have no range, polarity or ratio of their own, and
+// their line carries VECT in place of those. channel is the 1-based number.
+constexpr bool HasFixedRange(int channel) {
+    return channel >= 1 && channel <= 8;
+}
+
 struct AnalogInput {
     int32_t Measure = 0;
     int32_t Ratio = 0;

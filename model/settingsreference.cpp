@@ -10,25 +10,14 @@
 #include <utility>
 
 #include "model/formcontrols.h"
+#include "model/settingstables.h"
 
 namespace brevant {
 
 namespace {
 
 using Model = ConfigurationModel;
-using Value = std::function<std::string(const Model&)>;
 using InUse = std::function<bool(const Model&)>;
-
-std::string FlagText(int32_t flag) {
-    return flag == 1 ? "1" : "0";
-}
-
-// Seven significant digits: what a 32-bit float holds.
-std::string DecimalText(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.7g", value);
-    return buffer;
-}
 
 template <typename Entry, std::size_t N>
 std::string OneOf(const std::array<Entry, N>& set) {
@@ -40,37 +29,7 @@ std::string OneOf(const std::array<Entry, N>& set) {
     return text;
 }
 
-// A closed list of values: its text and its members.
-struct ValueList {
-    std::string text;
-    std::vector<std::string> members;
-};
-
-template <typename Entry, std::size_t N>
-ValueList Values(const std::array<Entry, N>& set) {
-    ValueList list{OneOf(set), {}};
-    for (const Entry& entry : set) list.members.emplace_back(TextOf(entry));
-    return list;
-}
-
-ValueList Numbered(const char* none, const char* letter, int count, std::string text) {
-    ValueList list{std::move(text), {}};
-    if (none != nullptr) list.members.emplace_back(none);
-    for (int n = 1; n <= count; ++n) list.members.push_back(letter + std::to_string(n));
-    return list;
-}
-
-ValueList OutputReferences() {
-    return Numbered("0", "O", OutputChannels, "0 (none) or O1 to O32");
-}
-ValueList PolyReferences() {
-    return Numbered(nullptr, "P", Polynomials, "P1 to P16");
-}
-
 const std::string OnOff = "on or off";
-const std::string Int32Range = "-2147483648 to 2147483647";
-const std::string UInt32Range = "0 to 4294967295";
-const std::string FreeText = "free text";
 
 // Builds the table form by form.
 class Builder {
@@ -78,14 +37,15 @@ public:
     explicit Builder(std::vector<SettingDescription>& out) : out_(out) {}
 
     SettingDescription& Add(std::string name, int form, int control, SettingKind kind,
-                            std::string meaning, Value value) {
+                            std::string meaning, FieldBinding binding) {
         SettingDescription d;
         d.name = std::move(name);
         d.form = form;
         d.control = control;
         d.kind = kind;
         d.meaning = std::move(meaning);
-        d.value = std::move(value);
+        d.value = [binding](const Model& m) { return BoundValueText(binding, m); };
+        d.binding = std::move(binding);
         d.row = row_;
         d.rowInUse = rowInUse_;
         if (kind == SettingKind::Flag) d.range = OnOff;
@@ -111,500 +71,56 @@ SettingDescription& With(SettingDescription& d, std::string unit, std::string ra
     return d;
 }
 
-SettingDescription& With(SettingDescription& d, std::string unit, ValueList values) {
-    d.unit = std::move(unit);
-    d.range = std::move(values.text);
-    d.values = std::move(values.members);
-    return d;
-}
+// ---- The forms built from tables -----------------------------------------------------------
 
-std::string Channel(const char* prefix, std::size_t k) {
-    return prefix + std::to_string(k + 1);
-}
-
-// ---- The input forms -----------------------------------------------------------------------
-
-// The OUTPUT and POLY boxes every input row shows: what the logger assigned to the channel.
-template <typename Record, std::size_t N>
-void AddAssignment(Builder& b, const std::string& row, int form, int outputControl,
-                   int polyControl, std::array<Record, N> Model::*table, std::size_t k) {
-    if (outputControl != 0) {
-        With(b.Add(row + " OUTPUT", form, outputControl, SettingKind::Text,
-                   "The output the logger feeds from this input, as the logger reported it; O0 "
-                   "means none. The logger assigns it: the form only shows it.",
-                   [table, k](const Model& m) { return (m.*table)[k].Output; }),
-             "", "O0 (none) or O1 to O32")
-            .readOnly = true;
+void AddTable(Builder& b, const SettingsTable& table) {
+    for (const SettingRow& row : table.rows) {
+        SettingDescription& d =
+            b.Add(row.name, table.form, row.control, row.kind, row.meaning, row.binding);
+        d.unit = row.unit;
+        d.range = row.range;
+        if (row.closedList) d.values = row.choices;
+        d.readOnly = row.readOnly;
+        if (row.channel) d.row = row.label;
+        if (row.inUse) d.rowInUse = row.inUse;
     }
-    if (polyControl != 0) {
-        With(b.Add(row + " POLY", form, polyControl, SettingKind::Text,
-                   "The polynomial the logger applies to this input, as the logger reported it. "
-                   "The logger assigns it: the form only shows it.",
-                   [table, k](const Model& m) { return (m.*table)[k].Poly; }),
-             "", PolyReferences())
-            .readOnly = true;
-    }
-}
-
-void AddAnalog(Builder& b) {
-    for (std::size_t k = 0; k < AnalogChannels; ++k) {
-        const controls::AnalogRowNumbers& n = controls::AnalogRows[k];
-        const std::string row = Channel("AIN", k);
-        b.Row(row, [k](const Model& m) { return m.Analog[k].Measure == 1; });
-        b.Add(row + " MEASURE", AnalogForm, n.measure, SettingKind::Flag,
-              "The logger measures this analog input.",
-              [k](const Model& m) { return FlagText(m.Analog[k].Measure); });
-        if (n.vect != 0) {
-            b.Add(row + " VECT", AnalogForm, n.vect, SettingKind::Flag,
-                  "The input's VECT flag. It is set from the sensor chosen in SENSOR; the form "
-                  "does not let it be ticked by hand.",
-                  [k](const Model& m) { return FlagText(m.Analog[k].Vect); })
-                .readOnly = true;
-        }
-        if (n.polarity != 0) {  // AIN9 to AIN20; AIN1 to AIN8 show a fixed range
-            With(b.Add(row + " POLARITY", AnalogForm, n.polarity, SettingKind::Choice,
-                       "Whether the input is measured bipolar (BIP) or unipolar (UNIP).",
-                       [k](const Model& m) { return m.Analog[k].Polarity; }),
-                 "", Values(Polarities));
-            With(b.Add(row + " RANGE", AnalogForm, n.range, SettingKind::Choice,
-                       "The input range: the largest voltage the input measures. AIN1 to AIN8 "
-                       "always measure 2500 mV.",
-                       [k](const Model& m) { return m.Analog[k].Range; }),
-                 "mV", Values(AnalogRanges));
-            b.Add(row + " RATIO", AnalogForm, n.ratio, SettingKind::Flag,
-                  "The input's RATIO flag, set from the chosen sensor or by hand.",
-                  [k](const Model& m) { return FlagText(m.Analog[k].Ratio); });
-        }
-        AddAssignment(b, row, AnalogForm, n.output, 0, &Model::Analog, k);
-        With(b.Add(row + " SENSOR", AnalogForm, n.sensor, SettingKind::Choice,
-                   "The sensor on this input, from the sensor catalogue. Choosing one ticks "
-                   "MEASURE and sets the input's other settings from the sensor's definition; "
-                   "the name itself stays on the PC.",
-                   [k](const Model& m) { return m.Analog[k].Sensor; }),
-             "", "a sensor of the catalogue offered on this input, or empty");
-        AddAssignment(b, row, AnalogForm, 0, n.poly, &Model::Analog, k);
-    }
-}
-
-void AddDigital(Builder& b) {
-    for (std::size_t k = 0; k < DigitalChannels; ++k) {
-        const controls::DigitalRowNumbers& n = controls::DigitalRows[k];
-        const std::string row = Channel("DIN", k);
-        b.Row(row, [k](const Model& m) { return m.Digital[k].Measure == 1; });
-        b.Add(row + " MEASURE", DigitalForm, n.measure, SettingKind::Flag,
-              "The logger measures this digital input.",
-              [k](const Model& m) { return FlagText(m.Digital[k].Measure); });
-        With(b.Add(row + " TYPE", DigitalForm, n.type, SettingKind::Choice,
-                   "What the input measures: a frequency (FREQ), a count of pulses (COUNT) or a "
-                   "time (TIME).",
-                   [k](const Model& m) { return m.Digital[k].Type; }),
-             "", Values(DigitalTypes));
-        AddAssignment(b, row, DigitalForm, n.output, 0, &Model::Digital, k);
-        With(b.Add(row + " SENSOR", DigitalForm, n.sensor, SettingKind::Choice,
-                   "The sensor on this input, from the sensor catalogue. Choosing one ticks "
-                   "MEASURE and sets TYPE from the sensor's definition; the name itself stays "
-                   "on the PC.",
-                   [k](const Model& m) { return m.Digital[k].Sensor; }),
-             "", "a sensor of the catalogue offered on this input, or empty");
-        AddAssignment(b, row, DigitalForm, 0, n.poly, &Model::Digital, k);
-    }
-}
-
-void AddSerial(Builder& b) {
-    using S = SerialInput;
-    for (std::size_t k = 0; k < SerialChannels; ++k) {
-        const controls::SerialRowNumbers& n = controls::SerialRows[k];
-        const std::string row = Channel("SIN", k);
-        const auto text = [k](std::string S::*member) {
-            return [k, member](const Model& m) { return m.Serial[k].*member; };
-        };
-        b.Row(row, [k](const Model& m) { return m.Serial[k].Measure == 1; });
-        b.Add(row + " MEASURE", SerialForm, n.measure, SettingKind::Flag,
-              "The logger reads the instrument on this serial input.",
-              [k](const Model& m) { return FlagText(m.Serial[k].Measure); });
-        With(b.Add(row + " COM", SerialForm, n.com, SettingKind::Choice,
-                   "The logger's own serial port the instrument is connected to.",
-                   text(&S::Com)),
-             "", Values(SerialInputPorts));
-        With(b.Add(row + " BRATE", SerialForm, n.baudRate, SettingKind::Choice,
-                   "The line speed of the instrument.", text(&S::BaudRate)),
-             "bps", Values(SerialInputBaudRates));
-        With(b.Add(row + " BITS", SerialForm, n.bits, SettingKind::Choice,
-                   "The instrument's data bits.", text(&S::Bits)),
-             "", Values(SerialDataBits));
-        With(b.Add(row + " PARITY", SerialForm, n.parity, SettingKind::Choice,
-                   "The instrument's parity.", text(&S::Parity)),
-             "", Values(SerialParities));
-        With(b.Add(row + " STOPB", SerialForm, n.stopBits, SettingKind::Choice,
-                   "The instrument's stop bits.", text(&S::StopBits)),
-             "", Values(SerialStopBits));
-        With(b.Add(row + " DRIVER", SerialForm, n.driver, SettingKind::Choice,
-                   "The logger's driver that talks to the instrument: one of the drivers the "
-                   "logger reported at the last Retrieve, or NONE.",
-                   text(&S::Driver)),
-             "", "a driver the logger reported, or NONE");
-        With(b.Add(row + " ADDRESS", SerialForm, n.address, SettingKind::Text,
-                   "The instrument's device address.", text(&S::Address)),
-             "", FreeText);
-    }
-}
-
-void AddInternal(Builder& b) {
-    for (std::size_t k = 0; k < InternalChannels; ++k) {
-        const controls::InternalRow& n = controls::InternalRows[k];
-        const std::string row = Channel("IIN", k);
-        const std::string quantity = InternalInputNames[k];
-        b.Row(row, [k](const Model& m) {
-            const std::string& output = m.Internal[k].Output;
-            return !output.empty() && output != "O0";
-        });
-        AddAssignment(b, row, InternalForm, n.output, 0, &Model::Internal, k);
-        const auto operand = [&](const char* which, int control, std::string InternalInput::*f) {
-            With(b.Add(row + " " + which, InternalForm, control, SettingKind::Choice,
-                       std::string("The ") + (f == &InternalInput::Input1 ? "first" : "second") +
-                           " output the logger computes " + quantity +
-                           " from; 0 means none.",
-                       [k, f](const Model& m) { return m.Internal[k].*f; }),
-                 "", OutputReferences());
-        };
-        // Only the rows that compute a value from outputs carry their operands.
-        using controls::Operands;
-        if (n.operands == Operands::One || n.operands == Operands::Two)
-            operand("INPUT1", n.input1, &InternalInput::Input1);
-        if (n.operands == Operands::Two) operand("INPUT2", n.input2, &InternalInput::Input2);
-    }
-}
-
-// ---- The outputs form ----------------------------------------------------------------------
-
-void AddOutputs(Builder& b) {
-    using O = OutputChannel;
-    for (std::size_t k = 0; k < OutputChannels; ++k) {
-        const controls::OutputNumbers& n = controls::OutputRowNumbers[k];
-        const std::string row = Channel("OUT", k);
-        const auto flag = [k](int32_t O::*member) {
-            return [k, member](const Model& m) { return FlagText(m.Outputs[k].*member); };
-        };
-        b.Row(row, [k](const Model& m) {
-            const O& o = m.Outputs[k];
-            return o.Input != "0" || o.Min == 1 || o.Max == 1 || o.Sdev == 1;
-        });
-        With(b.Add(row + " INPUT", OutputForm, n.input, SettingKind::Choice,
-                   "The input the logger computes this output from; 0 means none. The list "
-                   "offers the inputs configured now: A, D or I and the channel number (with _ "
-                   "and the sensor's name), or S, the channel number, _ and a value of the "
-                   "serial driver. Choosing an input with a sensor copies the sensor's "
-                   "coefficients into the first free polynomial.",
-                   [k](const Model& m) { return m.Outputs[k].Input; }),
-             "", "0 (none) or an input the list offers");
-        b.Add(row + " MIN", OutputForm, n.min, SettingKind::Flag,
-              "The logger also keeps the output's minimum (a Min column in the live view).",
-              flag(&O::Min));
-        b.Add(row + " MAX", OutputForm, n.max, SettingKind::Flag,
-              "The logger also keeps the output's maximum (a Max column in the live view).",
-              flag(&O::Max));
-        b.Add(row + " SDEV", OutputForm, n.sdev, SettingKind::Flag,
-              "The logger also keeps the output's standard deviation (a Stdev column in the "
-              "live view).",
-              flag(&O::Sdev));
-        b.Add(row + " VECT", OutputForm, n.vect, SettingKind::Flag,
-              "The output is a vector value.", flag(&O::Vect));
-        With(b.Add(row + " POLY", OutputForm, n.poly, SettingKind::Choice,
-                   "The polynomial the logger applies to the output's value. P1 passes the "
-                   "value through unchanged unless its coefficients were changed.",
-                   [k](const Model& m) { return m.Outputs[k].Poly; }),
-             "", PolyReferences());
-        With(b.Add(row + " Alias", OutputForm, n.alias, SettingKind::Text,
-                   "The output's name; it heads the output's column in the live view.",
-                   [k](const Model& m) { return m.Outputs[k].Alias; }),
-             "", FreeText);
-    }
-    for (std::size_t p = 0; p < Polynomials; ++p) {
-        const std::string row = Channel("P", p);
-        b.Row(row, [p](const Model& m) {
-            const Polynomial& poly = m.Polys[p];
-            return poly.A0 != 0.0f || poly.A1 != 0.0f || poly.A2 != 0.0f || poly.A3 != 0.0f;
-        });
-        static constexpr std::array<float Polynomial::*, 4> Coefficients = {
-            &Polynomial::A0, &Polynomial::A1, &Polynomial::A2, &Polynomial::A3};
-        static constexpr std::array<const char*, 4> Terms = {"constant term", "factor of x",
-                                                             "factor of x²", "factor of x³"};
-        for (std::size_t a = 0; a < 4; ++a) {
-            const float Polynomial::*c = Coefficients[a];
-            With(b.Add(row + " a" + std::to_string(a), OutputForm,
-                       controls::CoefficientNumber(static_cast<int>(p), static_cast<int>(a)),
-                       SettingKind::Decimal,
-                       "Coefficient A" + std::to_string(a) + " of polynomial " + row + ", its " +
-                           Terms[a] + ": " + row + " = A0 + A1·x + A2·x² + A3·x³, where x is the "
-                           "value of an input or output that uses " + row + ".",
-                       [p, c](const Model& m) { return DecimalText(m.Polys[p].*c); }),
-                 "", "a number with a decimal point");
-        }
-    }
-    b.Row("");
-}
-
-// ---- The early-warning form ----------------------------------------------------------------
-
-void AddWarnings(Builder& b) {
-    using W = WarningRule;
-    for (std::size_t k = 0; k < WarningRules; ++k) {
-        const controls::RuleControls& n = controls::RuleNumbers[k];
-        const std::string row = "Rule " + std::to_string(k + 1);
-        const auto text = [k](std::string W::*member) {
-            return [k, member](const Model& m) { return m.Warnings[k].*member; };
-        };
-        b.Row(row, [k](const Model& m) {
-            const std::string& type = m.Warnings[k].Type;
-            return !type.empty() && type != "NONE";
-        });
-        With(b.Add(row + " INPUT", EwsForm, n.input, SettingKind::Choice,
-                   "The output this early-warning rule watches; 0 means none.", text(&W::Input)),
-             "", OutputReferences());
-        With(b.Add(row + " TYPE", EwsForm, n.type, SettingKind::Choice,
-                   "The kind of warning; NONE switches the rule off. MORE and LESS can produce "
-                   "many SMS messages.",
-                   text(&W::Type)),
-             "", Values(WarningTypes));
-        With(b.Add(row + " LOGINT", EwsForm, n.logInt, SettingKind::Text,
-                   "One of the rule's two intervals (LOGINT), sent as typed.", text(&W::LogInt)),
-             "", FreeText);
-        With(b.Add(row + " MODEMINT", EwsForm, n.modemInt, SettingKind::Text,
-                   "One of the rule's two intervals (MODEMINT), sent as typed.",
-                   text(&W::ModemInt)),
-             "", FreeText);
-        With(b.Add(row + " ALARM", EwsForm, n.alarm, SettingKind::Text, "The rule's alarm text.",
-                   text(&W::Alarm)),
-             "", FreeText);
-        With(b.Add(row + " UNITS", EwsForm, n.units, SettingKind::Text,
-                   "The units of the rule's alarm.", text(&W::Units)),
-             "", FreeText);
-        for (std::size_t t = 0; t < SmsNumberCount; ++t) {
-            const std::string number = std::to_string(t + 1);
-            b.Add(row + " T" + number, EwsForm, controls::FlagNumbers[k][t], SettingKind::Flag,
-                  "The rule's flag T" + number + ", one of sixteen: one for each SMS number, "
-                  "T" + number + " for SMS Number" + number + ".",
-                  [k, t](const Model& m) { return FlagText(m.Warnings[k].T[t]); });
-        }
-    }
-    b.Row("");
-    for (std::size_t s = 0; s < SmsNumberCount; ++s) {
-        const std::string number = std::to_string(s + 1);
-        b.Row("", [s](const Model& m) { return !m.Modem.SmsNumbers[s].empty(); });
-        With(b.Add("SMS " + number, EwsForm, controls::SmsNumbers[s], SettingKind::Text,
-                   "SMS Number" + number + ": the phone number that flag T" + number +
-                       " of the early-warning rules stands for.",
-                   [s](const Model& m) { return m.Modem.SmsNumbers[s]; }),
-             "", FreeText);
-    }
-    b.Row("");
-}
-
-// ---- The system and modem forms ------------------------------------------------------------
-
-void AddSystem(Builder& b) {
-    using K = SettingKind;
-    const auto text = [](std::string SystemSettings::*member) {
-        return [member](const Model& m) { return m.System.*member; };
-    };
-    const auto number = [](int32_t SystemSettings::*member) {
-        return [member](const Model& m) { return std::to_string(m.System.*member); };
-    };
-    b.Add("SN", SystemForm, 1525, K::Text,
-          "The logger's serial number, as the logger reported it; its fifth and sixth digits "
-          "name the logger's model.",
-          text(&SystemSettings::SN))
-        .readOnly = true;
-    b.Add("Firmware", SystemForm, 1542, K::Text,
-          "The logger's firmware version, as the logger reported it.",
-          text(&SystemSettings::Firmware))
-        .readOnly = true;
-    With(b.Add("Name", SystemForm, 1526, K::Text, "The station's name.",
-               text(&SystemSettings::Name)),
-         "", FreeText);
-    With(b.Add("MeasInterval", SystemForm, 1527, K::WholeNumber,
-               "The measuring interval: how often the logger measures its inputs.",
-               number(&SystemSettings::MeasInterval)),
-         "sec", Int32Range);
-    With(b.Add("MeasDelay", SystemForm, 1528, K::WholeNumber, "The measuring delay.",
-               [](const Model& m) { return std::to_string(m.System.MeasDelay); }),
-         "sec", "0 to 255");
-    With(b.Add("LogInterval", SystemForm, 1529, K::WholeNumber,
-               "The logging interval: how often the logger stores its outputs.",
-               number(&SystemSettings::LogInterval)),
-         "sec", Int32Range);
-    With(b.Add("RepInterval", SystemForm, 1530, K::WholeNumber, "The logger's RepInterval.",
-               number(&SystemSettings::RepInterval)),
-         "sec", Int32Range);
-    With(b.Add("Vref", SystemForm, 1531, K::Decimal,
-               "The logger's reference voltage, as the logger reported it.",
-               [](const Model& m) { return DecimalText(m.System.Vref); }),
-         "mV", "")
-        .readOnly = true;
-    With(b.Add("Serial1", SystemForm, 1532, K::Choice,
-               "The speed of the logger's serial port 1.", text(&SystemSettings::Serial1)),
-         "bps", Values(LoggerBaudRates));
-    With(b.Add("Serial2", SystemForm, 1533, K::Choice,
-               "The speed of the logger's serial port 2, the line to the PC: after a Send the "
-               "logger answers at this speed.",
-               text(&SystemSettings::Serial2)),
-         "bps", Values(LoggerBaudRates));
-    With(b.Add("DataFormat", SystemForm, 1534, K::Choice,
-               "The format of the logger's data lines: Default separates the values with "
-               "blanks, CSV with commas.",
-               text(&SystemSettings::DataFormat)),
-         "", OneOf(DataFormats));
-    b.Add("RS485", SystemForm, 1074, K::Flag,
-          "Whether the logger's RS485 is switched on, as the logger reported it.",
-          [](const Model& m) { return FlagText(m.System.RS485); })
-        .readOnly = true;
-    With(b.Add("RS485Address", SystemForm, 1535, K::Text, "The logger's RS485 address.",
-               text(&SystemSettings::RS485Address)),
-         "", FreeText);
-    b.Add("EWS", SystemForm, 1075, K::Flag,
-          "Switches the logger's early-warning system on: the rules of the EWS form and their "
-          "SMS messages.",
-          [](const Model& m) { return FlagText(m.System.EWS); });
-    const auto dateTime = [&b](const std::string& name, int control, const char* what,
-                               std::string (*get)(const Model&)) {
-        With(b.Add(name, SystemForm, control, K::Text,
-                   std::string("The ") + what +
-                       " of the logger's clock, as the logger reported it or as typed. Send "
-                       "sets the logger's clock to the typed date and time when Set Time is "
-                       "ticked.",
-                   get),
-             "", "a number, sent as typed");
-    };
-    dateTime("Date day", 1536, "day", [](const Model& m) { return m.System.Date.Day; });
-    dateTime("Date month", 1537, "month", [](const Model& m) { return m.System.Date.Month; });
-    dateTime("Date year", 1538, "year", [](const Model& m) { return m.System.Date.Year; });
-    dateTime("Time hour", 1539, "hour", [](const Model& m) { return m.System.Time.Hour; });
-    dateTime("Time minute", 1540, "minute", [](const Model& m) { return m.System.Time.Minute; });
-    dateTime("Time second", 1541, "second", [](const Model& m) { return m.System.Time.Second; });
-    b.Add("Set Time", SystemForm, 1109, K::Flag,
-          "Send also sets the logger's clock to the date and time typed here; ticked, it takes "
-          "the place of Set System Time.",
-          [](const Model& m) { return FlagText(m.System.SetTime); });
-}
-
-void AddModem(Builder& b) {
-    using K = SettingKind;
-    using M = ModemSettings;
-    const auto text = [](std::string M::*member) {
-        return [member](const Model& m) { return m.Modem.*member; };
-    };
-    With(b.Add("ModemInterval", ModemForm, 1058, K::Decimal, "The modem interval.",
-               [](const Model& m) { return DecimalText(m.Modem.ModemInterval); }),
-         "hr", "a number with a decimal point");
-    With(b.Add("ModemOnTime hour", ModemForm, 1060, K::WholeNumber,
-               "The hour of the day at which the logger switches its modem on.",
-               [](const Model& m) { return std::to_string(m.Modem.ModemOnTime.Hour); }),
-         "", UInt32Range);
-    With(b.Add("ModemOnTime minute", ModemForm, 1069, K::WholeNumber,
-               "The minute at which the logger switches its modem on, as the logger reported "
-               "it.",
-               [](const Model& m) { return std::to_string(m.Modem.ModemOnTime.Minute); }),
-         "", UInt32Range)
-        .readOnly = true;
-    With(b.Add("ModemOnDuration", ModemForm, 1061, K::WholeNumber,
-               "How long the modem stays switched on.",
-               [](const Model& m) { return std::to_string(m.Modem.ModemOnDuration); }),
-         "min", UInt32Range);
-    With(b.Add("TimeZone", ModemForm, 1075, K::WholeNumber, "The logger's time zone.",
-               [](const Model& m) { return std::to_string(m.Modem.TimeZone); }),
-         "hr", Int32Range);
-    With(b.Add("ModemPIN", ModemForm, 1062, K::Secret, "The PIN of the modem's SIM card.",
-               text(&M::ModemPIN)),
-         "", FreeText);
-    With(b.Add("APN", ModemForm, 1063, K::Text, "The APN of the modem's mobile data connection.",
-               text(&M::APN)),
-         "", FreeText);
-    With(b.Add("IP", ModemForm, 1064, K::Text, "The modem's IP setting.", text(&M::IP)), "",
-         FreeText);
-    With(b.Add("UserName", ModemForm, 1072, K::Text,
-               "The user name with which the logger sends its data by e-mail or FTP.",
-               text(&M::UserName)),
-         "", FreeText);
-    With(b.Add("Password", ModemForm, 1073, K::Secret,
-               "The password with which the logger sends its data by e-mail or FTP.",
-               text(&M::Password)),
-         "", FreeText);
-    With(b.Add("EmailFrom", ModemForm, 1065, K::Text,
-               "The sender's address of the logger's e-mail.", text(&M::EmailFrom)),
-         "", FreeText);
-    With(b.Add("EmailTo", ModemForm, 1070, K::Text, "The address the logger's e-mail goes to.",
-               text(&M::EmailTo)),
-         "", FreeText);
-    With(b.Add("TimeServer", ModemForm, 1074, K::Text, "The time server the logger uses.",
-               text(&M::TimeServer)),
-         "", FreeText);
-    With(b.Add("ModemMode", ModemForm, 1109, K::Choice,
-               "How the logger's data leave it: by e-mail (EMAIL) or by FTP.",
-               text(&M::ModemMode)),
-         "", Values(ModemModes));
-    With(b.Add("SMS Center", ModemForm, 1067, K::Text,
-               "The number of the SMS service centre the modem sends its messages through.",
-               text(&M::SmsCenter)),
-         "", FreeText);
-    With(b.Add("IPConnect", ModemForm, 1076, K::Text,
-               "Part of the connection used to configure the logger remotely (IPConnect).",
-               text(&M::IPConnect)),
-         "", FreeText);
-    With(b.Add("IPConfig", ModemForm, 1077, K::Text,
-               "Part of the connection used to configure the logger remotely (IPConfig).",
-               text(&M::IPConfig)),
-         "", FreeText);
-    With(b.Add("UserNameConfig", ModemForm, 1068, K::Text,
-               "The user name of the connection used to configure the logger remotely.",
-               text(&M::UserNameConfig)),
-         "", FreeText);
-    With(b.Add("PasswordConfig", ModemForm, 1071, K::Secret,
-               "The password of the connection used to configure the logger remotely.",
-               text(&M::PasswordConfig)),
-         "", FreeText);
-    With(b.Add("UserNameApn", ModemForm, 1078, K::Text,
-               "The user name of the modem's mobile data connection (its APN).",
-               text(&M::UserNameApn)),
-         "", FreeText);
-    With(b.Add("PasswordApn", ModemForm, 1079, K::Secret,
-               "The password of the modem's mobile data connection (its APN).",
-               text(&M::PasswordApn)),
-         "", FreeText);
 }
 
 void AddPcCom(Builder& b) {
     using K = SettingKind;
     With(b.Add("Port", PcComGroup, 0, K::Choice,
                "The PC's port the logger is connected to. It stays on the PC and is not sent.",
-               [](const Model& m) { return m.PcCom.Port; }),
+               Text(ModelField(&Model::PcCom, &PcComSettings::Port))),
          "", "a port of this PC");
     With(b.Add("Baud rate", PcComGroup, 0, K::Choice,
                "The speed at which the PC talks to the logger; it must match the logger's "
                "Serial2. It stays on the PC and is not sent.",
-               [](const Model& m) { return m.PcCom.BaudRate; }),
+               Text(ModelField(&Model::PcCom, &PcComSettings::BaudRate))),
          "bps", OneOf(PcBaudRates));
     b.Add("Set System Time", PcComGroup, 0, K::Flag,
           "Send also sets the logger's clock to the PC's date and time, unless Set Time on the "
           "System form is ticked.",
-          [](const Model& m) { return FlagText(m.PcCom.SetSystemTime); });
+          brevant::Flag(ModelField(&Model::PcCom, &PcComSettings::SetSystemTime)));
     With(b.Add("Select Device", PcComGroup, 0, K::Choice,
                "The logger's model, set from the serial number the logger reports.",
-               [](const Model& m) { return m.PcCom.Device; }),
+               Text(ModelField(&Model::PcCom, &PcComSettings::Device))),
          "", OneOf(DeviceTypes));
 }
 
 std::vector<SettingDescription> BuildTable() {
     std::vector<SettingDescription> table;
     Builder b(table);
-    AddAnalog(b);
-    AddDigital(b);
-    AddSerial(b);
-    AddInternal(b);
-    AddOutputs(b);
-    AddWarnings(b);
+    AddTable(b, AnalogSettingsTable());
+    AddTable(b, DigitalSettingsTable());
+    AddTable(b, SerialSettingsTable());
+    AddTable(b, InternalSettingsTable());
+    AddTable(b, OutputSettingsTable());
+    AddTable(b, PolynomialSettingsTable());
+    AddTable(b, RuleSettingsTable());
+    AddTable(b, SmsNumberSettingsTable());
     b.Row("");
-    AddSystem(b);
-    AddModem(b);
+    AddTable(b, SystemSettingsTable());
+    AddTable(b, ModemSettingsTable());
     AddPcCom(b);
     ConfigurationModel defaults;
     ApplyDefaults(defaults);

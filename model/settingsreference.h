@@ -5,11 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/configurationmodel.h"
+#include "model/settingbinding.h"
 
 namespace brevant {
 
@@ -34,20 +36,22 @@ enum class SettingKind {
 };
 
 struct SettingDescription {
-    std::string name;  // as the form names it: "AIN3 RANGE", "MeasDelay", "P4 a1", "Rule 5 T3"
+    std::string name;  // as the form names it: "AIN3 RANGE", "LogInterval", "P4 a1", "Rule 5 T3"
     int form = 0;      // 1 to 8, or PcComGroup
     int control = 0;   // the control on that form; 0 in the PC COM group (it differs per form)
     std::string row;   // the channel, rule or polynomial it belongs to ("AIN3"); "" for others
     SettingKind kind = SettingKind::Text;
-    std::string unit;     // "sec", "mV", "hr"; "" where there is none
-    std::string range;    // the values it takes, in words
+    std::string unit;   // "sec", "mV", "hr"; "" where there is none
+    std::string range;  // the values it takes, in words
     // The only values the logger takes for it, where its line encodes a closed list; any other
     // value is sent as something else or not understood. Empty where any value is taken.
     std::vector<std::string> values;
-    std::string meaning;  // one or two sentences: what it does to the logger
+    std::string meaning;    // one or two sentences: what it does to the logger
     bool readOnly = false;  // the form shows what the logger reported and does not edit it
     // The value as the form shows it ("1" and "0" for a flag); secrets come back as stored.
     std::function<std::string(const ConfigurationModel&)> value;
+    // The field the setting's control binds, where its table gives it.
+    std::optional<FieldBinding> binding;
     // Whether the row it belongs to is in use (a measured channel, an output with an input, a
     // rule with a type); true for settings that belong to no row.
     std::function<bool(const ConfigurationModel&)> rowInUse;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -115,7 +117,7 @@ TEST(ConfigLines, ValueEncodings) {
         std::string got, want;
     };
     const Case cases[] = {
-        {configlines::ModemOnTime(m.Modem), "ModemOnTime 6:5:00"},
+        {configlines::Line("ModemOnTime", m), "ModemOnTime 6:5:00"},
         {configlines::Analog(m, 10), "a 10, M=0, U=0, G=2, R=0, P=1, O=0"},
         {configlines::Analog(m, 5), "a 5, M=0, V=0, P=1, O=0"},
         {configlines::Analog(m, 11), "a 11, M=1, U=1, G=8, R=1, P=16, O=32"},
@@ -130,8 +132,8 @@ TEST(ConfigLines, ValueEncodings) {
         {configlines::Output(m, 3), "o 3, I=A3, N=0, X=0, S=0, V=0, P=1, A="},
         {configlines::Serial(m, 1), "s 1, M=0, C=2, S=115200, B=8, P=None, T=1, D=, A="},
         {configlines::Internal(m, 5), "i 5, B=O5, C=0, P=1, O=0"},
-        {configlines::DataFormat(m.System), "DataFormat 1"},
-        {configlines::Ftp(m.Modem), "Ftp 1"},
+        {configlines::Line("DataFormat", m), "DataFormat 1"},
+        {configlines::Line("Ftp", m), "Ftp 1"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -141,7 +143,7 @@ TEST(ConfigLines, FlagsOtherThanOneAreWrittenAsZero) {
     m.Analog[0].Measure = 2;
     m.System.RS485 = -1;
     EXPECT_EQ(configlines::Analog(m, 1), "a 1, M=0, V=0, P=1, O=0");
-    EXPECT_EQ(configlines::RS485(m.System), "RS485 0");
+    EXPECT_EQ(configlines::Line("RS485", m), "RS485 0");
 }
 
 TEST(ConfigLines, NumberFormats) {
@@ -236,6 +238,24 @@ TEST(ConfigLines, SecretsAreMaskedForDisplay) {
     EXPECT_EQ(configlines::MaskSecrets("PasswordApn s3cret\r"), "PasswordApn ****\r");
     EXPECT_EQ(configlines::MaskSecrets("Password \r"), "Password \r");
     EXPECT_EQ(configlines::MaskSecrets("UserName tech\r"), "UserName tech\r");
+}
+
+// Each key line has a place of its own in the reader's search and in its part of the upload, so
+// neither order depends on how the table happens to be sorted; and every key reads back what its
+// line writes, the reader finding the line by the same key.
+TEST(ConfigLines, KeyLineTableGivesEveryOrderOnePlacePerLine) {
+    std::set<int> searched;
+    std::set<std::pair<configlines::UploadPart, int>> uploaded;
+    for (const configlines::KeyLine& line : configlines::KeyLines()) {
+        EXPECT_TRUE(searched.insert(line.search).second) << line.key;
+        if (line.upload != configlines::UploadPart::Alone) {
+            EXPECT_TRUE(uploaded.insert({line.upload, line.uploadOrder}).second) << line.key;
+        }
+        EXPECT_EQ(&configlines::KeyLineOf(line.key), &line);
+    }
+    EXPECT_EQ(*searched.begin(), 1);
+    EXPECT_EQ(*searched.rbegin(), static_cast<int>(configlines::KeyLines().size()));
+    EXPECT_THROW(configlines::KeyLineOf("Nothing"), std::out_of_range);
 }
 
 }  // namespace

@@ -49,13 +49,13 @@ TEST(Vocabulary, EveryCodedValueComesBackThroughTheConfigurationText) {
     }
     for (const CodedValue& format : DataFormats) {
         m.System.DataFormat = format.text;
-        const std::string line = configlines::DataFormat(m.System);
+        const std::string line = configlines::Line("DataFormat", m);
         EXPECT_EQ(line, std::string("DataFormat ") + format.code);
         EXPECT_EQ(ReadBack(line).System.DataFormat, format.text);
     }
     for (const CodedValue& mode : ModemModes) {
         m.Modem.ModemMode = mode.text;
-        const std::string line = configlines::Ftp(m.Modem);
+        const std::string line = configlines::Line("Ftp", m);
         EXPECT_EQ(line, std::string("Ftp ") + mode.code);
         EXPECT_EQ(ReadBack(line).Modem.ModemMode, mode.text);
     }
@@ -68,8 +68,8 @@ TEST(Vocabulary, ValuesOutsideASetAreWrittenAsTheLoggerExpects) {
     m.System.DataFormat = "5";
     m.Modem.ModemMode = "ftp";
     EXPECT_EQ(configlines::Analog(m, 10), "a 10, M=0, U=0, G=1, R=0, P=1, O=0");
-    EXPECT_EQ(configlines::DataFormat(m.System), "DataFormat 5");
-    EXPECT_EQ(configlines::Ftp(m.Modem), "Ftp 1");
+    EXPECT_EQ(configlines::Line("DataFormat", m), "DataFormat 5");
+    EXPECT_EQ(configlines::Line("Ftp", m), "Ftp 1");
 }
 
 TEST(Vocabulary, SensorFileSpellingsSelectTheValuesTheFormsShow) {

@@ -313,7 +313,7 @@ TEST_F(CheckedSend, QuickSendSendsOnlyTheChangedLineInsideTheWholeFrameAndReadsI
         want.push_back("EWS 0\r\n");
         if (smsNumber) want.push_back(line);
         want.insert(want.end(), c.clock.begin(), c.clock.end());
-        want.insert(want.end(), {L::Serial2(sent.System) + "\r", "\r", "SaveConfig\r",
+        want.insert(want.end(), {L::Line("Serial2", sent) + "\r", "\r", "SaveConfig\r",
                                  L::Ews(sent.System.EWS) + "\r\n", "\r", "SaveConfig\r", "Exit\r"});
         want.insert(want.end(), {"\r", "Exit\r", "Service\r"});
         want.insert(want.end(), c.readBack.begin(), c.readBack.end());

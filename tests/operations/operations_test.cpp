@@ -202,23 +202,23 @@ TEST_F(Operations, UploadSendsTheConfigurationInTheLoggersOrderAndTheLoggerKeeps
         want.push_back(text + end);
     };
     line(L::Ews(0));
-    line(L::Name(m.System));
-    line(L::MeasInterval(m.System));
-    line(L::MeasDelay(m.System));
-    line(L::RepInterval(m.System));
-    line(L::LogInterval(m.System));
-    line(L::Serial1(m.System));
-    line(L::DataFormat(m.System));
-    line(L::RS485Address(m.System));
-    line(L::RS485(m.System));
-    line(L::ModemInterval(m.Modem));
-    line(L::ModemOnTime(m.Modem));
-    line(L::ModemOnDuration(m.Modem));
-    line(L::ModemPIN(m.Modem));
+    line(L::Line("Name", m));
+    line(L::Line("MeasInterval", m));
+    line(L::Line("MeasDelay", m));
+    line(L::Line("RepInterval", m));
+    line(L::Line("LogInterval", m));
+    line(L::Line("Serial1", m));
+    line(L::Line("DataFormat", m));
+    line(L::Line("RS485Address", m));
+    line(L::Line("RS485", m));
+    line(L::Line("ModemInterval", m));
+    line(L::Line("ModemOnTime", m));
+    line(L::Line("ModemOnDuration", m));
+    line(L::Line("ModemPIN", m));
     line("ModemNumber    ");
-    for (const auto& f : {L::APN, L::IP, L::EmailFrom, L::EmailTo, L::UserName, L::Password,
-                          L::TimeServer, L::TimeZone, L::Ftp}) {
-        line(f(m.Modem));
+    for (const char* key : {"APN", "IP", "EmailFrom", "EmailTo", "UserName", "Password",
+                            "TimeServer", "TimeZone", "Ftp"}) {
+        line(L::Line(key, m));
     }
     for (int c = 1; c <= 20; ++c) line(L::Analog(m, c));
     for (int c = 1; c <= 8; ++c) line(L::Digital(m, c));
@@ -227,15 +227,15 @@ TEST_F(Operations, UploadSendsTheConfigurationInTheLoggersOrderAndTheLoggerKeeps
     for (int c = 1; c <= 32; ++c) line(L::Output(m, c));
     for (int c = 1; c <= 16; ++c) line(L::Warning(m, c));
     for (int c = 16; c >= 1; --c) line(L::Poly(m, c));
-    for (const auto& f : {L::IPConnect, L::IPConfig, L::UserNameConfig, L::PasswordConfig,
-                          L::UserNameApn, L::PasswordApn, L::SmsCenter}) {
-        line(f(m.Modem));
+    for (const char* key : {"IPConnect", "IPConfig", "UserNameConfig", "PasswordConfig",
+                            "UserNameApn", "PasswordApn", "SmsCenter"}) {
+        line(L::Line(key, m));
     }
     line("EWS 0", "\r\n");
     for (int n = 1; n <= 16; ++n) line(L::SmsNumber(m.Modem, n));
     line("Date 24.12.2026", "\r\n");
     line("Time 18:30:05", "\r\n");
-    line(L::Serial2(m.System));
+    line(L::Line("Serial2", m));
     const std::size_t switched = want.size();
     want.insert(want.end(), {"\r", "SaveConfig\r", "EWS 1\r\n", "\r", "SaveConfig\r", "Exit\r"});
 
@@ -508,7 +508,7 @@ TEST_F(Operations, UnacknowledgedSecretsAreListedMasked) {
     Run(Upload, fe);
     ASSERT_EQ(fe.boxes.size(), 1u);
     EXPECT_EQ(fe.boxes[0].text,
-              configlines::MeasInterval(sent.System) + "\rModemPIN ****\rPassword ****\r");
+              configlines::Line("MeasInterval", sent) + "\rModemPIN ****\rPassword ****\r");
 }
 
 // The simulator's hang-up closes its pseudo-terminal, whose device then goes away, as an
@@ -722,9 +722,9 @@ TEST_F(Operations, EachOperationStopsAtEachOfItsStepsPromptlyAndSaysWhereItStopp
     cases.push_back({"upload", Upload, "\r", StoppedNothingSentMessage, asBefore});
     cases.push_back({"upload", Upload, "Service\r", StoppedNothingSentMessage});
     for (const std::string& q :
-         {configlines::Name(logged.System) + "\r", configlines::Analog(logged, 12) + "\r",
+         {configlines::Line("Name", logged) + "\r", configlines::Analog(logged, 12) + "\r",
           configlines::Poly(logged, 1) + "\r", configlines::SmsNumber(logged.Modem, 1) + "\r",
-          configlines::Serial2(logged.System) + "\r"}) {
+          configlines::Line("Serial2", logged) + "\r"}) {
         cases.push_back({"upload", Upload, q, StoppedUploadMessage, LoggerAfterStop::InService});
     }
     // The first store keeps the early warning off; the EWS 1 line and a second store follow.

@@ -21,48 +21,27 @@ namespace {
 constexpr const char* DriverHeading = "SerialDriverList";
 constexpr const char* DriverColumns = "Nr,Kind,Name";
 
+// The key lines of one answer as the logger writes them: in the file's order, each value with
+// its unit, and the logger's own modem number where a file has blanks.
+std::vector<std::string> ReplyLines(const ConfigurationModel& m, L::LineGroup group) {
+    std::vector<std::string> lines;
+    for (const L::KeyLine& line : L::KeyLines()) {
+        if (line.group != group) continue;
+        if (line.format == L::KeyFormat::Blank) {
+            lines.push_back(std::string(line.key) + " " + BoundValueText(*line.field, m));
+        } else {
+            lines.push_back(L::LineText(line, m) + std::string(line.unit));
+        }
+    }
+    return lines;
+}
+
 std::vector<std::string> SystemLines(const ConfigurationModel& m) {
-    const SystemSettings& s = m.System;
-    return {
-        L::Name(s),
-        L::MeasInterval(s) + " sec",
-        L::MeasDelay(s) + " sec",
-        L::LogInterval(s) + " sec",
-        L::RepInterval(s) + " sec",
-        L::Vref(s) + " mV",
-        L::Serial1(s) + " bps",
-        L::Serial2(s) + " bps",
-        L::DataFormat(s),
-        L::RS485Address(s),
-        L::RS485(s),
-    };
+    return ReplyLines(m, L::LineGroup::System);
 }
 
 std::vector<std::string> ModemLines(const ConfigurationModel& m) {
-    const ModemSettings& modem = m.Modem;
-    return {
-        L::ModemInterval(modem) + " hr",
-        L::ModemOnTime(modem),
-        L::ModemOnDuration(modem) + " min",
-        L::ModemPIN(modem),
-        "ModemNumber " + modem.ModemNumber,  // the logger reports its own number
-        L::APN(modem),
-        L::IP(modem),
-        L::EmailFrom(modem),
-        L::EmailTo(modem),
-        L::UserName(modem),
-        L::Password(modem),
-        L::TimeServer(modem),
-        L::TimeZone(modem),
-        L::Ftp(modem),
-        L::SmsCenter(modem),
-        L::IPConnect(modem),
-        L::IPConfig(modem),
-        L::UserNameConfig(modem),
-        L::PasswordConfig(modem),
-        L::UserNameApn(modem),
-        L::PasswordApn(modem),
-    };
+    return ReplyLines(m, L::LineGroup::Modem);
 }
 
 std::string TwoDigits(int value) {
