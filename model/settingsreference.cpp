@@ -19,16 +19,6 @@ namespace {
 using Model = ConfigurationModel;
 using InUse = std::function<bool(const Model&)>;
 
-template <typename Entry, std::size_t N>
-std::string OneOf(const std::array<Entry, N>& set) {
-    std::string text = "one of ";
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0) text += i + 1 == N ? " or " : ", ";
-        text += TextOf(set[i]);
-    }
-    return text;
-}
-
 const std::string OnOff = "on or off";
 
 // Builds the table form by form.

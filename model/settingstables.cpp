@@ -10,16 +10,6 @@ namespace brevant {
 
 namespace {
 
-template <typename Entry, std::size_t N>
-std::string OneOf(const std::array<Entry, N>& set) {
-    std::string text = "one of ";
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0) text += i + 1 == N ? " or " : ", ";
-        text += TextOf(set[i]);
-    }
-    return text;
-}
-
 // One row, its kind and range following from its binding unless it says otherwise.
 class Row {
 public:

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace brevant {
@@ -129,6 +130,17 @@ constexpr const Entry* FindValue(const std::array<Entry, N>& set, std::string_vi
 template <typename Entry, std::size_t N>
 constexpr bool Holds(const std::array<Entry, N>& set, std::string_view text) {
     return FindValue(set, text) != nullptr;
+}
+
+// The set's values in words, for a setting's range: "one of 9600, 19200 or 115200".
+template <typename Entry, std::size_t N>
+std::string OneOf(const std::array<Entry, N>& set) {
+    std::string text = "one of ";
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0) text += i + 1 == N ? " or " : ", ";
+        text += TextOf(set[i]);
+    }
+    return text;
 }
 
 // The set's own text for a value. Meant for constants: evaluated at compile time, a text that is
