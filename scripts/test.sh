@@ -31,10 +31,10 @@ build() {  # dir, sanitizer, optimisation, cmake options...
 }
 
 # The tests spend most of their time waiting on the simulated logger's line, not on the CPU:
-# each run has two tests a core going, and runs beside the next build, which yields the CPU
-# and the disk to them (nice, ionice) so that their timing holds. The ThreadSanitizer run goes
-# beside the AddressSanitizer one, which is the longest. A run's output is shown once it has
-# ended.
+# each run has two tests a core going. The plain run goes alone: its timing-sensitive tests
+# failed beside the AddressSanitizer build's heavier batches. The AddressSanitizer run goes
+# beside the ThreadSanitizer build, which yields the CPU and the disk to it (nice, ionice). A
+# run's output is shown once it has ended.
 test_jobs=$((2 * jobs))
 declare -A tests_pid tests_log tests_from
 # A failure ends the whole run, and with it a test run still going.
@@ -60,19 +60,19 @@ finish_tests() {  # name
 
 step "plain build" build build/release "" -O2
 start_tests "plain tests" build/release
+finish_tests "plain tests"
 
 step "ASan+UBSan build" build build/asan "address,undefined" -Og -DBREVANT_BUILD_BENCHMARKS=OFF
-finish_tests "plain tests"
 start_tests "ASan+UBSan tests" build/asan
 
 # Debian's Qt is not built for ThreadSanitizer (it reports false races), and the threads live
 # in the core: this run leaves the desktop out.
 step "TSan build" build build/tsan "thread" -Og -DBREVANT_BUILD_GUI=OFF \
   -DBREVANT_ONLY_THREADED_TESTS=ON
+finish_tests "ASan+UBSan tests"
 start_tests "TSan tests" build/tsan -L threads
 
 # The Debian package from the plain build, installed here and run from /usr/bin.
 step "package" bash scripts/package.sh
 finish_tests "TSan tests"
-finish_tests "ASan+UBSan tests"
 echo "All test runs passed in $((SECONDS - started)) s."
