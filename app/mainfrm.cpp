@@ -197,8 +197,7 @@ QWidget* CMainFrame::BuildForm(int formNumber) {
         form = live;
         view = live;
     } else {
-        CFormView* configuration =
-            CreateConfigurationForm(formNumber, document_, *frontEnd_, stack_);
+        CFormView* configuration = CreateConfigurationForm(formNumber, document_, stack_);
         form = configuration;
         view = configuration;
     }

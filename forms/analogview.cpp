@@ -25,8 +25,8 @@ bool IsFixedRangeRow(std::size_t index) {
 
 }  // namespace
 
-CAnalogView::CAnalogView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
-    : CSensorInputView(document, frontEnd, Number, AnalogKind, parent) {
+CAnalogView::CAnalogView(CTalmarSetupDoc& document, QWidget* parent)
+    : CSensorInputView(document, Number, AnalogKind, parent) {
     const SettingsTable& table = AnalogSettingsTable();
     FormGrid grid =
         GridOf(table, {"MEASURE", "VECT", "POLARITY", "RANGE", "RATIO", "OUTPUT", "SENSOR", "POLY"},

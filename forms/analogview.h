@@ -12,8 +12,7 @@ class CAnalogView : public CSensorInputView {
 public:
     static constexpr int Number = 1;
 
-    CAnalogView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
-                QWidget* parent = nullptr);
+    CAnalogView(brevant::CTalmarSetupDoc& document, QWidget* parent = nullptr);
     void ApplyControlStateRules() override;
 
 protected:

@@ -19,8 +19,8 @@ constexpr const char* DigitalKind = "digital";  // the catalogue's kind the SENS
 
 }  // namespace
 
-CDigitalView::CDigitalView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
-    : CSensorInputView(document, frontEnd, Number, DigitalKind, parent) {
+CDigitalView::CDigitalView(CTalmarSetupDoc& document, QWidget* parent)
+    : CSensorInputView(document, Number, DigitalKind, parent) {
     const SettingsTable& table = DigitalSettingsTable();
     AddGrid(GridOf(table, [](const SettingRow& setting, ControlDefinition control) {
         if (setting.cell == "TYPE") return control.Chars(6);

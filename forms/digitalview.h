@@ -12,8 +12,7 @@ class CDigitalView : public CSensorInputView {
 public:
     static constexpr int Number = 2;
 
-    CDigitalView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
-                 QWidget* parent = nullptr);
+    CDigitalView(brevant::CTalmarSetupDoc& document, QWidget* parent = nullptr);
     void ApplyControlStateRules() override;
 
 protected:

@@ -17,8 +17,8 @@ using namespace brevant;
 using namespace brevant::forms;
 using namespace brevant::controls;
 
-CEwsView::CEwsView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
-    : CFormView(document, frontEnd, Number, parent) {
+CEwsView::CEwsView(CTalmarSetupDoc& document, QWidget* parent)
+    : CFormView(document, Number, parent) {
     const SettingsTable& rules = RuleSettingsTable();
     // The table is wider than the window: every column is only as wide as its values need,
     // such as an interval "86400", an alarm level "-1013.25" or units "m3/s".

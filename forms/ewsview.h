@@ -11,8 +11,7 @@ class CEwsView : public CFormView {
 public:
     static constexpr int Number = 6;
 
-    CEwsView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
-             QWidget* parent = nullptr);
+    CEwsView(brevant::CTalmarSetupDoc& document, QWidget* parent = nullptr);
     // The form's update hook is the frame's repaint: it is loaded only when shown or refreshed.
 
     // The user chose type from a rule's TYPE list (typing into its field is no choice): "MORE"

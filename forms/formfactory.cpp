@@ -11,17 +11,16 @@
 
 using namespace brevant;
 
-CFormView* CreateConfigurationForm(int formNumber, CTalmarSetupDoc& document,
-                                   OperationFrontEnd& frontEnd, QWidget* parent) {
+CFormView* CreateConfigurationForm(int formNumber, CTalmarSetupDoc& document, QWidget* parent) {
     switch (formNumber) {
-        case CAnalogView::Number: return new CAnalogView(document, frontEnd, parent);
-        case CDigitalView::Number: return new CDigitalView(document, frontEnd, parent);
-        case CSerialView::Number: return new CSerialView(document, frontEnd, parent);
-        case CInternalView::Number: return new CInternalView(document, frontEnd, parent);
-        case COutputView::Number: return new COutputView(document, frontEnd, parent);
-        case CEwsView::Number: return new CEwsView(document, frontEnd, parent);
-        case CSystemView::Number: return new CSystemView(document, frontEnd, parent);
-        case CModemView::Number: return new CModemView(document, frontEnd, parent);
+        case CAnalogView::Number: return new CAnalogView(document, parent);
+        case CDigitalView::Number: return new CDigitalView(document, parent);
+        case CSerialView::Number: return new CSerialView(document, parent);
+        case CInternalView::Number: return new CInternalView(document, parent);
+        case COutputView::Number: return new COutputView(document, parent);
+        case CEwsView::Number: return new CEwsView(document, parent);
+        case CSystemView::Number: return new CSystemView(document, parent);
+        case CModemView::Number: return new CModemView(document, parent);
         default: return nullptr;
     }
 }

@@ -9,4 +9,4 @@ class QWidget;
 // Forms 1 to 8 (analog, digital, serial, internal, outputs, early warning, system, modem);
 // nullptr for any other number. The form is not registered with the document.
 CFormView* CreateConfigurationForm(int formNumber, brevant::CTalmarSetupDoc& document,
-                                   brevant::OperationFrontEnd& frontEnd, QWidget* parent);
+                                   QWidget* parent);

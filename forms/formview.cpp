@@ -50,8 +50,7 @@ const CFormView::PcComNumbers& CFormView::PcComNumbersOf(int formNumber) {
     return FrameInfo(formNumber).pcCom;
 }
 
-CFormView::CFormView(CTalmarSetupDoc& document, OperationFrontEnd&, int formNumber,
-                     QWidget* parent)
+CFormView::CFormView(CTalmarSetupDoc& document, int formNumber, QWidget* parent)
     : QWidget(parent),
       document_(document),
       formNumber_(formNumber),

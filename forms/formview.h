@@ -48,8 +48,7 @@ public:
 
     // formNumber 1 to 8 chooses the group caption and the PC COM numbers. The document must
     // outlive the form.
-    CFormView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
-              int formNumber, QWidget* parent = nullptr);
+    CFormView(brevant::CTalmarSetupDoc& document, int formNumber, QWidget* parent = nullptr);
     ~CFormView() override;  // leaves the document's views
 
     int FormNumber() const override { return formNumber_; }

@@ -45,9 +45,8 @@ constexpr int OperandChars = 4;
 
 }  // namespace
 
-CInternalView::CInternalView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd,
-                             QWidget* parent)
-    : CFormView(document, frontEnd, Number, parent) {
+CInternalView::CInternalView(CTalmarSetupDoc& document, QWidget* parent)
+    : CFormView(document, Number, parent) {
     const SettingsTable& table = InternalSettingsTable();
     FormGrid grid = GridOf(table, {"INPUT1", "INPUT2", "OUTPUT", "SENSOR", "POLY"},
                            [](const SettingRow& setting, ControlDefinition control) {

@@ -10,8 +10,7 @@ class CInternalView : public CFormView {
 public:
     static constexpr int Number = 4;
 
-    CInternalView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
-                  QWidget* parent = nullptr);
+    CInternalView(brevant::CTalmarSetupDoc& document, QWidget* parent = nullptr);
     // Load, then the document's control states, so the form follows the model while hidden.
     void OnUpdate() override;
     // Opens the operand lists each computed quantity takes and hides the others.

@@ -19,8 +19,8 @@ ControlDefinition ModemLook(const SettingRow& row, ControlDefinition control) {
 
 }  // namespace
 
-CModemView::CModemView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
-    : CFormView(document, frontEnd, Number, parent) {
+CModemView::CModemView(CTalmarSetupDoc& document, QWidget* parent)
+    : CFormView(document, Number, parent) {
     const SettingsTable& table = ModemSettingsTable();
     std::vector<FormRow> rows = RowsOf(table, ModemLook);
     InsertBefore(rows, "TimeServer", {NextColumn()});

@@ -10,7 +10,6 @@ class CModemView : public CFormView {
 public:
     static constexpr int Number = 8;
 
-    CModemView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
-               QWidget* parent = nullptr);
+    CModemView(brevant::CTalmarSetupDoc& document, QWidget* parent = nullptr);
     // The form's update hook is the frame's repaint: it is loaded only when shown or refreshed.
 };

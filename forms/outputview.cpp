@@ -54,8 +54,8 @@ QString ShownInput(const QComboBox& list, const QString& stored) {
 
 }  // namespace
 
-COutputView::COutputView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
-    : CFormView(document, frontEnd, Number, parent) {
+COutputView::COutputView(CTalmarSetupDoc& document, QWidget* parent)
+    : CFormView(document, Number, parent) {
     FormGrid outputs = GridOf(OutputSettingsTable(), OutputColumns,
                               [](const SettingRow& setting, ControlDefinition control) {
                                   if (setting.cell == "INPUT") return control.Chars(13);

@@ -20,8 +20,7 @@ class COutputView : public CFormView {
 public:
     static constexpr int Number = 5;
 
-    COutputView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
-                QWidget* parent = nullptr);
+    COutputView(brevant::CTalmarSetupDoc& document, QWidget* parent = nullptr);
 
     // Rebuilds the INPUT lists from the inputs configured now, and shows in each the output's
     // stored input as ShownReference makes it.

@@ -23,9 +23,9 @@ QStringList OfferedSensors(const ConfigurationModel& model, const char* kind, st
 
 }  // namespace
 
-CSensorInputView::CSensorInputView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd,
-                                   int formNumber, const char* sensorKind, QWidget* parent)
-    : CFormView(document, frontEnd, formNumber, parent), sensorKind_(sensorKind) {}
+CSensorInputView::CSensorInputView(CTalmarSetupDoc& document, int formNumber,
+                                   const char* sensorKind, QWidget* parent)
+    : CFormView(document, formNumber, parent), sensorKind_(sensorKind) {}
 
 void CSensorInputView::SetSensorChannels(const std::vector<SensorChannel>& channels) {
     channels_ = channels;

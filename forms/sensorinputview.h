@@ -31,8 +31,8 @@ protected:
     };
 
     // sensorKind: the catalogue's kind that the SENSOR lists offer ("analog", "digital").
-    CSensorInputView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
-                     int formNumber, const char* sensorKind, QWidget* parent);
+    CSensorInputView(brevant::CTalmarSetupDoc& document, int formNumber, const char* sensorKind,
+                     QWidget* parent);
     // After FinishForm: every channel's MEASURE box and SENSOR list, in channel order.
     void SetSensorChannels(const std::vector<SensorChannel>& channels);
     // What the sensor chosen on channel index sets beside MEASURE.

@@ -42,8 +42,8 @@ QStringList DriverItems(const ConfigurationModel& model) {
 
 }  // namespace
 
-CSerialView::CSerialView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
-    : CFormView(document, frontEnd, Number, parent) {
+CSerialView::CSerialView(CTalmarSetupDoc& document, QWidget* parent)
+    : CFormView(document, Number, parent) {
     const SettingsTable& table = SerialSettingsTable();
     AddGrid(GridOf(table, [](const SettingRow& setting, ControlDefinition control) {
         static const std::map<std::string, int> widths = {

@@ -10,8 +10,7 @@ class CSerialView : public CFormView {
 public:
     static constexpr int Number = 3;
 
-    CSerialView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
-                QWidget* parent = nullptr);
+    CSerialView(brevant::CTalmarSetupDoc& document, QWidget* parent = nullptr);
     // The DRIVER lists rebuilt from the drivers the logger last reported, then Load and the
     // document's control states, so the form follows the model while hidden.
     void OnUpdate() override;

@@ -30,8 +30,8 @@ ControlDefinition SystemLook(const SettingRow& row, ControlDefinition control) {
 
 }  // namespace
 
-CSystemView::CSystemView(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd, QWidget* parent)
-    : CFormView(document, frontEnd, Number, parent) {
+CSystemView::CSystemView(CTalmarSetupDoc& document, QWidget* parent)
+    : CFormView(document, Number, parent) {
     const SettingsTable& table = SystemSettingsTable();
     std::vector<FormRow> rows = RowsOf(table, SystemLook);
     InsertBefore(rows, "DataFormat", {NextColumn()});

@@ -10,8 +10,7 @@ class CSystemView : public CFormView {
 public:
     static constexpr int Number = 7;
 
-    CSystemView(brevant::CTalmarSetupDoc& document, brevant::OperationFrontEnd& frontEnd,
-                QWidget* parent = nullptr);
+    CSystemView(brevant::CTalmarSetupDoc& document, QWidget* parent = nullptr);
 
     // Load, then the document's control states, so the form follows the model while hidden.
     void OnUpdate() override;

@@ -62,15 +62,6 @@ std::string FormatCoefficient(double value) {
 
 namespace {
 
-template <typename... Members>
-auto SystemField(Members... members) {
-    return ModelField(&ConfigurationModel::System, members...);
-}
-template <typename... Members>
-auto ModemField(Members... members) {
-    return ModelField(&ConfigurationModel::Modem, members...);
-}
-
 // A line as the writer, the upload and the simulator know it; the reader's order aside.
 struct Sent {
     UploadPart part;

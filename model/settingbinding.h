@@ -37,6 +37,16 @@ auto ModelField(Members... members) {
     };
 }
 
+// A field of the System or the Modem settings, e.g. SystemField(&SystemSettings::MeasDelay).
+template <typename... Members>
+auto SystemField(Members... members) {
+    return ModelField(&ConfigurationModel::System, members...);
+}
+template <typename... Members>
+auto ModemField(Members... members) {
+    return ModelField(&ConfigurationModel::Modem, members...);
+}
+
 // A member of one channel's record, e.g. ChannelField(&ConfigurationModel::Analog, 0,
 // &AnalogInput::Measure) for AIN1.
 template <typename Record, std::size_t N, typename T>

@@ -93,15 +93,6 @@ private:
     SettingRow row_;
 };
 
-template <typename... Members>
-auto SystemField(Members... members) {
-    return ModelField(&ConfigurationModel::System, members...);
-}
-template <typename... Members>
-auto ModemField(Members... members) {
-    return ModelField(&ConfigurationModel::Modem, members...);
-}
-
 SettingsTable BuildSystem() {
     using S = SystemSettings;
     const std::string clock =

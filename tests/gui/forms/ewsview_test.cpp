@@ -64,7 +64,6 @@ private:
     QComboBox* TypeList(int number) { return Find<QComboBox>(*form_, number); }
 
     std::unique_ptr<CTalmarSetupDoc> document_;
-    UnusedFrontEnd frontEnd_;
     TestFrame frame_;
     std::unique_ptr<CEwsView> form_;
     std::unique_ptr<MessageBoxRecorder> boxes_;
@@ -72,7 +71,7 @@ private:
 
 void EwsViewTest::init() {
     document_ = DocumentWithDefaults(frame_);
-    form_ = AddForm<CEwsView>(*document_, frontEnd_);
+    form_ = AddForm<CEwsView>(*document_);
     frame_.active = form_.get();
     boxes_ = std::make_unique<MessageBoxRecorder>();
     form_->OnInitialUpdate();

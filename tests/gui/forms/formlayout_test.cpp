@@ -64,7 +64,6 @@ private:
     CFormView& ShowForm(int number, QSize size);
 
     std::unique_ptr<CTalmarSetupDoc> document_;
-    UnusedFrontEnd frontEnd_;
     TestFrame frame_;
     std::unique_ptr<CFormView> form_;
 };
@@ -79,7 +78,7 @@ void FormLayoutTest::cleanup() {
 }
 
 CFormView& FormLayoutTest::ShowForm(int number, QSize size) {
-    form_.reset(CreateConfigurationForm(number, *document_, frontEnd_, nullptr));
+    form_.reset(CreateConfigurationForm(number, *document_, nullptr));
     form_->resize(size);
     form_->show();
     [&] { QVERIFY(QTest::qWaitForWindowExposed(form_.get())); }();

@@ -94,8 +94,8 @@ void FormOperationsTest::init() {
     document_ = std::make_unique<CTalmarSetupDoc>(LinkTiming::Compressed());
     document_->SetFrame(&frame_);
     frontEnd_ = std::make_unique<TestFrontEnd>(*document_, frame_);
-    system_ = AddForm<CSystemView>(*document_, *frontEnd_);
-    modem_ = AddForm<CModemView>(*document_, *frontEnd_);
+    system_ = AddForm<CSystemView>(*document_);
+    modem_ = AddForm<CModemView>(*document_);
     frame_.active = system_.get();
     host_ = std::make_unique<FormsHost>(frame_);
     commands_ = std::make_unique<CLoggerCommands>(*document_, *host_, frame_, *frontEnd_, nullptr);

@@ -67,18 +67,6 @@ public:
     brevant::DocumentView* active = nullptr;
 };
 
-// For a suite that starts no operation: reaching the front end fails the test.
-class UnusedFrontEnd : public brevant::OperationFrontEnd {
-public:
-    void ShowProgress(int) override { QFAIL("no operation runs in this suite"); }
-    void ShowMessageBox(const std::string&, const std::string&) override {
-        QFAIL("no operation runs in this suite");
-    }
-    void OperationFinished(const brevant::OperationOutcome&) override {
-        QFAIL("no operation runs in this suite");
-    }
-};
-
 // The desktop's front end in small: progress and the operation's boxes are recorded, and the
 // end of a retrieval or default reset reaches the GUI thread as a queued call that lays the
 // result over the model and refreshes the forms (load the active form, then every update hook).
@@ -140,9 +128,8 @@ inline std::unique_ptr<brevant::CTalmarSetupDoc> DocumentWithDefaults(
 // A form made for the document and registered as its next view; it leaves the document's views
 // when it goes, so it goes before the document.
 template <typename Form>
-std::unique_ptr<Form> AddForm(brevant::CTalmarSetupDoc& document,
-                              brevant::OperationFrontEnd& frontEnd) {
-    auto form = std::make_unique<Form>(document, frontEnd);
+std::unique_ptr<Form> AddForm(brevant::CTalmarSetupDoc& document) {
+    auto form = std::make_unique<Form>(document);
     document.AddView(form.get());
     return form;
 }

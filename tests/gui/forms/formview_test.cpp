@@ -30,8 +30,8 @@ namespace {
 // A form with a grid of channel rows, as the input forms are built.
 class GridForm : public CFormView {
 public:
-    GridForm(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd)
-        : CFormView(document, frontEnd, 1) {
+    GridForm(CTalmarSetupDoc& document)
+        : CFormView(document, 1) {
         const auto measure = [](size_t k) {
             return Check(1070 + 4 * int(k),
                          Flag(ChannelField(&ConfigurationModel::Analog, k, &AnalogInput::Measure)));
@@ -51,8 +51,8 @@ public:
 // A form whose binding order leaves a bound control out.
 class IncompleteForm : public CFormView {
 public:
-    IncompleteForm(CTalmarSetupDoc& document, OperationFrontEnd& frontEnd)
-        : CFormView(document, frontEnd, 7) {
+    IncompleteForm(CTalmarSetupDoc& document)
+        : CFormView(document, 7) {
         AddRows({Row("Name", Edit(1526, Text(ModelField(&ConfigurationModel::System,
                                                         &SystemSettings::Name))))});
         FinishForm({PcCom().baudRate, PcCom().port, PcCom().setSystemTime, PcCom().device});
@@ -93,7 +93,6 @@ private:
     }
 
     std::unique_ptr<CTalmarSetupDoc> document_;
-    UnusedFrontEnd frontEnd_;
     TestFrame frame_;
     std::unique_ptr<CSystemView> system_;
     std::unique_ptr<CModemView> modem_;
@@ -102,8 +101,8 @@ private:
 
 void FormViewTest::init() {
     document_ = DocumentWithDefaults(frame_);
-    system_ = AddForm<CSystemView>(*document_, frontEnd_);
-    modem_ = AddForm<CModemView>(*document_, frontEnd_);
+    system_ = AddForm<CSystemView>(*document_);
+    modem_ = AddForm<CModemView>(*document_);
     frame_.active = system_.get();
     boxes_ = std::make_unique<MessageBoxRecorder>();
 }
@@ -132,7 +131,7 @@ void FormViewTest::everyFormHasItsGroupAndPcComGroup() {
     QFETCH(int, number);
     QFETCH(QString, caption);
     std::unique_ptr<CFormView> form(
-        CreateConfigurationForm(number, *document_, frontEnd_, nullptr));
+        CreateConfigurationForm(number, *document_, nullptr));
     QVERIFY(form);
     QCOMPARE(form->FormNumber(), number);
 
@@ -402,7 +401,7 @@ void FormViewTest::aRejectedFieldLeavesTheModelAsItWas() {
 
     // The model as another form of the same kind shows it: nothing of the form was stored,
     // and every field still shows what was typed.
-    std::unique_ptr<CFormView> fresh(CreateConfigurationForm(form, *document_, frontEnd_, nullptr));
+    std::unique_ptr<CFormView> fresh(CreateConfigurationForm(form, *document_, nullptr));
     fresh->Load();
     if (before != 0) QCOMPARE(ShownText(Find(*fresh, before)), beforeShown);
     QCOMPARE(ShownText(Find(*fresh, field)), fieldShown);
@@ -602,7 +601,7 @@ void FormViewTest::tabOrderFollowsTheLayout() {
 }
 
 void FormViewTest::gridCellsAreNamedByRowAndColumnAndBoundToTheirChannel() {
-    GridForm form(*document_, frontEnd_);
+    GridForm form(*document_);
     QCheckBox* measure2 = Find<QCheckBox>(form, 1074);
     QComboBox* range1 = Find<QComboBox>(form, 1072);
     QVERIFY(measure2 && range1);
@@ -627,7 +626,7 @@ void FormViewTest::gridCellsAreNamedByRowAndColumnAndBoundToTheirChannel() {
 }
 
 void FormViewTest::aBindingLeftOutOfTheOrderIsCaughtWhenTheFormIsBuilt() {
-    QVERIFY_THROWS_EXCEPTION(std::logic_error, IncompleteForm(*document_, frontEnd_));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, IncompleteForm{*document_});
 }
 
 BREVANT_QTEST(FormViewTest);

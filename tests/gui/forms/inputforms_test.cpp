@@ -106,7 +106,6 @@ private:
 
     std::unique_ptr<test::TemporaryCurrentFolder> folder_;
     std::unique_ptr<CTalmarSetupDoc> document_;
-    UnusedFrontEnd frontEnd_;
     TestFrame frame_;
     std::unique_ptr<CAnalogView> analog_;
     std::unique_ptr<CDigitalView> digital_;
@@ -120,8 +119,8 @@ void InputFormsTest::init() {
     document_ = std::make_unique<CTalmarSetupDoc>();
     document_->SetProbesPorts(false);
     document_->SetFrame(&frame_);
-    analog_ = AddForm<CAnalogView>(*document_, frontEnd_);
-    digital_ = AddForm<CDigitalView>(*document_, frontEnd_);
+    analog_ = AddForm<CAnalogView>(*document_);
+    digital_ = AddForm<CDigitalView>(*document_);
     frame_.active = analog_.get();  // the first form, as at program start
     QVERIFY(document_->OnNewDocument());
     document_->SendInitialUpdate();

@@ -112,7 +112,6 @@ private:
 
     std::unique_ptr<test::TemporaryFolder> folder_;
     std::unique_ptr<CTalmarSetupDoc> document_;
-    UnusedFrontEnd frontEnd_;
     TestFrame frame_;
     std::unique_ptr<COutputView> form_;
     std::unique_ptr<MessageBoxRecorder> boxes_;
@@ -127,7 +126,7 @@ void OutputViewTest::init() {
     LoadSensorLibrary(document_->Model(), sensorFile);
     QCOMPARE(document_->Model().SensorLibrary[2].Name, "Zero");
 
-    form_ = AddForm<COutputView>(*document_, frontEnd_);
+    form_ = AddForm<COutputView>(*document_);
     frame_.active = form_.get();
     boxes_ = std::make_unique<MessageBoxRecorder>();
 }

@@ -125,8 +125,8 @@ private:
 void SerialInternalTest::init() {
     document_ = DocumentWithDefaults(frame_, LinkTiming::Compressed());
     frontEnd_ = std::make_unique<TestFrontEnd>(*document_, frame_);
-    serial_ = AddForm<CSerialView>(*document_, *frontEnd_);
-    internal_ = AddForm<CInternalView>(*document_, *frontEnd_);
+    serial_ = AddForm<CSerialView>(*document_);
+    internal_ = AddForm<CInternalView>(*document_);
     frame_.active = serial_.get();
     boxes_ = std::make_unique<MessageBoxRecorder>();
 }

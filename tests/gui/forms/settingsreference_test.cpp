@@ -27,10 +27,9 @@ private slots:
         CTalmarSetupDoc document;
         TestFrame frame;
         document.SetFrame(&frame);
-        UnusedFrontEnd frontEnd;
         std::set<const SettingDescription*> bound;
         for (int form = AnalogForm; form <= ModemForm; ++form) {
-            std::unique_ptr<CFormView> view(CreateConfigurationForm(form, document, frontEnd, nullptr));
+            std::unique_ptr<CFormView> view(CreateConfigurationForm(form, document, nullptr));
             const CFormView::PcComNumbers& pcCom = view->PcCom();
             const std::set<int> pcComControls = {pcCom.port, pcCom.baudRate, pcCom.setSystemTime,
                                                  pcCom.device};
@@ -66,9 +65,8 @@ private slots:
         CTalmarSetupDoc document;
         TestFrame frame;
         document.SetFrame(&frame);
-        UnusedFrontEnd frontEnd;
         for (int form = AnalogForm; form <= ModemForm; ++form) {
-            std::unique_ptr<CFormView> view(CreateConfigurationForm(form, document, frontEnd, nullptr));
+            std::unique_ptr<CFormView> view(CreateConfigurationForm(form, document, nullptr));
             for (const auto& [number, name] : view->BoundControls()) {
                 const SettingDescription* setting = FindSetting(form, number);
                 if (setting == nullptr) continue;  // the PC COM group
@@ -87,10 +85,9 @@ private slots:
         CTalmarSetupDoc document;
         TestFrame frame;
         document.SetFrame(&frame);
-        UnusedFrontEnd frontEnd;
         int checked = 0;
         for (int form = AnalogForm; form <= ModemForm; ++form) {
-            std::unique_ptr<CFormView> view(CreateConfigurationForm(form, document, frontEnd, nullptr));
+            std::unique_ptr<CFormView> view(CreateConfigurationForm(form, document, nullptr));
             std::vector<std::pair<const SettingDescription*, QString>> expected;
             for (const auto& [number, name] : view->BoundControls()) {
                 const SettingDescription* setting = FindSetting(form, number);
