@@ -31,11 +31,10 @@ build() {  # dir, sanitizer, optimisation, cmake options...
 }
 
 # The plain tests spend most of their time waiting on the simulated logger's line, not on the
-# CPU: that run has four tests a core going, and the ThreadSanitizer build and tests go beside
-# it (nice and ionice yield the CPU and the disk to the tests). The AddressSanitizer tests are
-# held back by the CPU instead: they run after everything else, a few tests a process (see
-# BREVANT_TEST_BATCH), and the package is made beside their build. A run's output is shown once
-# it has ended.
+# CPU: that run has three tests a core going, alone; beside a build, the tests that compress
+# the logger's waits failed. The AddressSanitizer tests are held back by the CPU instead: they
+# take a few tests a process (see BREVANT_TEST_BATCH), beside the ThreadSanitizer build, which
+# yields the CPU and the disk to them (nice, ionice). A run's output is shown once it has ended.
 declare -A tests_pid tests_log tests_from
 # A failure ends the whole run, and with it a test run still going.
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
@@ -57,42 +56,23 @@ finish_tests() {  # name
   grep -E 'tests passed|Total Test time' "${tests_log[$1]}"
   echo "== $1: $((SECONDS - tests_from[$1])) s"
 }
-# A step in the background, its output shown once it has ended.
-declare -A step_pid step_log step_from
-start_step() {  # name, command...
-  step_log[$1]=$(mktemp)
-  step_from[$1]=$SECONDS
-  "${@:2}" >"${step_log[$1]}" 2>&1 &
-  step_pid[$1]=$!
-}
-finish_step() {  # name
-  local status=0
-  wait "${step_pid[$1]}" || status=$?
-  cat "${step_log[$1]}"
-  rm -f "${step_log[$1]}"
-  if ((status != 0)); then
-    echo "== $1: FAILED after $((SECONDS - step_from[$1])) s"
-    exit "$status"
-  fi
-  echo "== $1: $((SECONDS - step_from[$1])) s"
-}
 
 step "plain build" build build/release "" -O2
-start_tests "plain tests" build/release 4
+start_tests "plain tests" build/release 3
+finish_tests "plain tests"
+
+step "ASan+UBSan build" build build/asan "address,undefined" -Og -DBREVANT_BUILD_BENCHMARKS=OFF \
+  -DBREVANT_TEST_BATCH=4
+start_tests "ASan+UBSan tests" build/asan 3
 
 # Debian's Qt is not built for ThreadSanitizer (it reports false races), and the threads live
 # in the core: this run leaves the desktop out.
 step "TSan build" build build/tsan "thread" -Og -DBREVANT_BUILD_GUI=OFF \
   -DBREVANT_ONLY_THREADED_TESTS=ON -DBREVANT_TEST_BATCH=4
+finish_tests "ASan+UBSan tests"
 start_tests "TSan tests" build/tsan 2 -L threads
-finish_tests "TSan tests"
-finish_tests "plain tests"
 
 # The Debian package from the plain build, installed here and run from /usr/bin.
-start_step "package" bash scripts/package.sh
-step "ASan+UBSan build" build build/asan "address,undefined" -Og -DBREVANT_BUILD_BENCHMARKS=OFF \
-  -DBREVANT_TEST_BATCH=4
-finish_step "package"
-start_tests "ASan+UBSan tests" build/asan 3
-finish_tests "ASan+UBSan tests"
+step "package" bash scripts/package.sh
+finish_tests "TSan tests"
 echo "All test runs passed in $((SECONDS - started)) s."

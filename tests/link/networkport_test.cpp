@@ -141,7 +141,11 @@ protected:
     sim::LoggerSimulator logger;
     std::unique_ptr<test::DeviceServer> server;
     ConfigurationModel model;
-    OperationRunner runner{LinkTiming::Compressed()};
+    // The relay between the port and the logger has a latency of its own, which a busy machine
+    // stretches past the compressed reads' 10 ms: the reads keep the logger's timing, and only
+    // the fixed waits are compressed.
+    OperationRunner runner{
+        LinkTiming{10, LinkTiming::Real().readIntervalMs, LinkTiming::Real().readTotalMs}};
 };
 
 TEST_P(OverNetwork, RetrievalReadsTheWholeConfiguration) {

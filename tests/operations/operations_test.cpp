@@ -328,8 +328,9 @@ TEST_F(Operations, SilentLoggerLeavesTheOwnersModelAsItWasAndSaysSo) {
     EXPECT_EQ(SetupText(*fe.outcome.model), SetupText(reset));
     // No query goes out once service mode was refused; the logger may have entered it all the
     // same, so "Exit" ends the give-up.
-    EXPECT_EQ(LogTexts(logger), (std::vector<std::string>{"\r", "Exit\r", "Service\r", "Service\r",
-                                                          "Service\r", "Exit\r"}));
+    EXPECT_EQ(LogTextsOfAtLeast(logger, 6),
+              (std::vector<std::string>{"\r", "Exit\r", "Service\r", "Service\r", "Service\r",
+                                        "Exit\r"}));
 }
 
 TEST_F(Operations, RetrievalThatFailsHalfWayLeavesTheOwnersModelByteForByte) {
