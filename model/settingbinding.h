@@ -37,7 +37,7 @@ auto ModelField(Members... members) {
     };
 }
 
-// A field of the System or the Modem settings, e.g. SystemField(&SystemSettings::MeasDelay).
+// A field of the System or the Modem settings, e.g. SystemField(&SystemSettings::Name).
 template <typename... Members>
 auto SystemField(Members... members) {
     return ModelField(&ConfigurationModel::System, members...);
