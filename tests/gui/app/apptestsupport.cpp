@@ -127,12 +127,16 @@ void AnswerFileDialog(const QString& path, const std::function<void()>& action) 
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
         poll.stop();
+        if (path.isEmpty()) {
+            QMetaObject::invokeMethod(dialog, "reject");  // Cancel
+            return;
+        }
         dialog->selectFile(path);
         // What accept returns is read from the name field. Written there whole, the path no
         // longer hangs on the dialog's folder view, which is filled by a thread of its own and
         // cannot show a folder that does not exist.
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (name != nullptr && !path.isEmpty()) name->setText(path);
+        if (name != nullptr) name->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");  // what the dialog's button does
     });
     poll.start(10);

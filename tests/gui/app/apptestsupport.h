@@ -77,7 +77,8 @@ void ClickFormButton(CMainFrame& frame, int formNumber);
 // marked modified, and nothing otherwise.
 QString ShownTitle(const QWidget& window);
 
-// Runs action, which opens a modal file dialog, and answers the dialog with path.
+// Runs action, which opens a modal file dialog, and answers the dialog with path; an empty path
+// cancels it.
 void AnswerFileDialog(const QString& path, const std::function<void()>& action);
 
 // The program's names for its settings, and its settings emptied: a test starts as a new user.
