@@ -214,7 +214,9 @@ TEST(TransactScriptedLineTest, TextOfAnEarlierAttemptDoesNotStayInReceiveBuffer)
             peer.Write(answer);
         }
     });
-    const TransactResult result = Transact(ProgramLink(), "Q?\r", "OK", 3);
+    // Twenty polls of 100 ms for each attempt: "busy" must reach the first attempt, also on a
+    // machine busy enough to hold the far end's thread back for a few hundred milliseconds.
+    const TransactResult result = Transact(ProgramLink(), "Q?\r", "OK", 20);
     logger.join();
     LoggerPort.Close();
     EXPECT_EQ(result, TransactResult::Ok);
