@@ -33,7 +33,7 @@ build() {  # dir, sanitizer, optimisation, cmake options...
 # The plain tests spend most of their time waiting on the simulated logger's line, not on the
 # CPU: that run has three tests a core going, alone; beside a build, the tests that compress
 # the logger's waits failed. The AddressSanitizer tests are held back by the CPU instead: they
-# take a few tests a process (see BREVANT_TEST_BATCH), beside the ThreadSanitizer build, which
+# take a few tests a process (see BREVANT_TEST_BATCH), two a core, beside the ThreadSanitizer build, which
 # yields the CPU and the disk to them (nice, ionice). A run's output is shown once it has ended.
 declare -A tests_pid tests_log tests_from
 # A failure ends the whole run, and with it a test run still going.
@@ -63,7 +63,7 @@ finish_tests "plain tests"
 
 step "ASan+UBSan build" build build/asan "address,undefined" -Og -DBREVANT_BUILD_BENCHMARKS=OFF \
   -DBREVANT_TEST_BATCH=4
-start_tests "ASan+UBSan tests" build/asan 3
+start_tests "ASan+UBSan tests" build/asan 2
 
 # Debian's Qt is not built for ThreadSanitizer (it reports false races), and the threads live
 # in the core: this run leaves the desktop out.
