@@ -95,7 +95,18 @@ extern "C" void OnInterrupt(int signal) {
     for (std::size_t i = 0; i < count; ++i) targets[i]->RequestStop();
 }
 
+// Set once, before any line opens; read only after.
+LinkTiming ProgramLineTiming = LinkTiming::Real();
+
 }  // namespace
+
+void SetLineTiming(const LinkTiming& timing) {
+    ProgramLineTiming = timing;
+}
+
+LinkTiming LineTiming() {
+    return ProgramLineTiming;
+}
 
 std::string ConsoleBoxText(const std::string& caption, const std::string& text) {
     // The upload's list holds commands ended by CR: one per line here.

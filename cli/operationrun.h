@@ -74,10 +74,15 @@ struct OperationSeat {
     bool drawsProgress = false;
 };
 
+// The protocol's timing on every line the program opens: the logger's own. The command line's
+// tests run a build of the program that compresses it before the first line opens.
+void SetLineTiming(const LinkTiming& timing);
+LinkTiming LineTiming();
+
 // A single command's line to its logger and the runner on it: a fleet of one.
 struct OwnLine {
     OperationLine line;
-    OperationRunner runner{line};
+    OperationRunner runner{line, LineTiming()};
 };
 
 using StartOn = std::function<StartResult(OperationRunner&, OperationFrontEnd&)>;
