@@ -25,9 +25,10 @@ struct LinkTiming {
     int pollPercent = 100;
 
     static LinkTiming Real() { return {}; }
-    // For tests: waits at a tenth, reads that give up after 10 ms. Replies still arrive whole,
-    // since a read ends only after a gap in the bytes.
-    static LinkTiming Compressed() { return {10, 10, 10}; }
+    // For tests: waits at a twentieth, reads that give up after 10 ms. Replies still arrive
+    // whole, since a read ends only after a gap in the bytes; the read interval stays the
+    // logger's, so that a reply paced as at 1200 baud still arrives in reads of several bytes.
+    static LinkTiming Compressed() { return {5, 10, 10}; }
 
     std::chrono::milliseconds Scaled(int milliseconds) const {
         return std::chrono::milliseconds(milliseconds * waitPercent / 100);
