@@ -31,7 +31,7 @@ build() {  # dir, sanitizer, optimisation, cmake options...
 }
 
 # The plain tests spend most of their time waiting on the simulated logger's line, not on the
-# CPU: that run has three tests a core going, alone; beside a build, the tests that compress
+# CPU: that run has four tests a core going, alone; beside a build, the tests that compress
 # the logger's waits failed. The AddressSanitizer tests are held back by the CPU instead: they
 # take a few tests a process (see BREVANT_TEST_BATCH), two a core, beside the ThreadSanitizer build, which
 # yields the CPU and the disk to them (nice, ionice). A run's output is shown once it has ended.
@@ -58,7 +58,7 @@ finish_tests() {  # name
 }
 
 step "plain build" build build/release "" -O2
-start_tests "plain tests" build/release 3
+start_tests "plain tests" build/release 4
 finish_tests "plain tests"
 
 step "ASan+UBSan build" build build/asan "address,undefined" -Og -DBREVANT_BUILD_BENCHMARKS=OFF \
