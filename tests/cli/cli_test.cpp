@@ -700,7 +700,10 @@ TEST_F(CliLinkTest, ARetrievalFailsNamingTheBlockAnsweredWithNoConfigurationLine
               "Error Message: No Expected  Response from Datalogger\nbrevantsetup-cli: The logger "
               "answered \"Config1?\" (the analog inputs) with no configuration line.\n");
     EXPECT_FALSE(fs::exists(In("x.txt")));
-    // Given up after service mode, it left service mode all the same.
+    // Given up after service mode, it left service mode all the same. The simulator reads
+    // that last command on its own thread, after the program has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (logger.InServiceMode() && std::chrono::steady_clock::now() < deadline) ::usleep(5000);
     EXPECT_EQ(logger.CommandLog().back().text, "Exit\r");
     EXPECT_FALSE(logger.InServiceMode());
 }

@@ -89,6 +89,18 @@ std::vector<std::string> LogTextsOfAtLeast(const sim::LoggerSimulator& logger, s
     return LogTexts(logger);
 }
 
+// The log once its last command is text (at most 5 s), for an operation whose retries vary.
+std::vector<std::string> LogTextsEndingWith(const sim::LoggerSimulator& logger,
+                                            const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<std::string> texts = LogTexts(logger);
+    while ((texts.empty() || texts.back() != text) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        texts = LogTexts(logger);
+    }
+    return texts;
+}
+
 bool Contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
@@ -162,11 +174,11 @@ TEST_F(Operations, RetrievalReproducesTheLoggersConfiguration) {
     EXPECT_EQ(model.SerialDriverList[1].Kind, 1);
     EXPECT_FALSE(model.SerialDriverList[1].Name.empty());
 
-    const std::vector<std::string> sent = LogTexts(logger);
     const std::vector<std::string> queries = {
         "\r",         "Exit\r",     "Service\r",  "?\r",        "SerialDriver?\r", "Config1?\r",
         "Config2?\r", "Config3?\r", "Config4?\r", "Config5?\r", "EarlyWarning?\r", "Modem?\r",
         "System?\r",  "Exit\r"};
+    const std::vector<std::string> sent = LogTextsOfAtLeast(logger, queries.size());
     EXPECT_EQ(sent, queries);
     EXPECT_FALSE(logger.InServiceMode());
 }
@@ -354,7 +366,7 @@ TEST_F(Operations, RetrievalThatFailsHalfWayLeavesTheOwnersModelByteForByte) {
     EXPECT_TRUE(fe.outcome.replyReceived);
     EXPECT_EQ(configlines::Analog(*fe.outcome.model, 20), configlines::Analog(logged, 20));
     EXPECT_EQ(configlines::Digital(*fe.outcome.model, 8), configlines::Digital(logged, 8));
-    const std::vector<std::string> sent = LogTexts(logger);
+    const std::vector<std::string> sent = LogTextsEndingWith(logger, "Exit\r");
     EXPECT_FALSE(Contains(sent, "Config4?\r"));
     // Given up in service mode, the retrieval still leaves it, so the logger measures again.
     ASSERT_GE(sent.size(), 2u);
