@@ -22,6 +22,7 @@
 #include "link/operationrunner.h"
 #include "link/serialport.h"
 #include "model/configlines.h"
+#include "tests/operations/simulatorlog.h"
 #include "tests/support/setuptext.h"
 #include "tests/support/temporaryfolder.h"
 #include "tools/loggersim/loggersim.h"
@@ -74,26 +75,9 @@ private:
     std::condition_variable done_;
 };
 
-// Every command a retrieval sends, in its order.
-const std::vector<std::string> RetrievalCommands = {
-    "\r",         "Exit\r",     "Service\r",  "?\r",        "SerialDriver?\r", "Config1?\r",
-    "Config2?\r", "Config3?\r", "Config4?\r", "Config5?\r", "EarlyWarning?\r", "Modem?\r",
-    "System?\r",  "Exit\r"};
-
-std::vector<std::string> LogTexts(const sim::LoggerSimulator& logger) {
-    std::vector<std::string> texts;
-    for (const sim::LoggedCommand& c : logger.CommandLog()) texts.push_back(c.text);
-    return texts;
-}
-
-// The log once it holds count commands (at most 5 s): the operation has ended when the last
-// command was written, and the simulator logs it when it has read it, on its own thread.
-std::vector<std::string> LogTextsOfAtLeast(const sim::LoggerSimulator& logger, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (logger.CommandLog().size() < count && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return LogTexts(logger);
-}
+using test::LogTexts;
+using test::LogTextsOfAtLeast;
+using test::RetrievalCommands;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);

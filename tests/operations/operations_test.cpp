@@ -18,6 +18,7 @@
 #include "link/serialport.h"
 #include "model/configlines.h"
 #include "model/configtext.h"
+#include "tests/operations/simulatorlog.h"
 #include "tests/support/setuptext.h"
 #include "tools/loggersim/loggersim.h"
 
@@ -72,34 +73,11 @@ private:
     std::condition_variable done_;
 };
 
+using test::LogTexts;
+using test::LogTextsEndingWith;
+using test::LogTextsOfAtLeast;
+using test::RetrievalCommands;
 using test::SetupText;
-
-std::vector<std::string> LogTexts(const sim::LoggerSimulator& logger) {
-    std::vector<std::string> texts;
-    for (const sim::LoggedCommand& c : logger.CommandLog()) texts.push_back(c.text);
-    return texts;
-}
-
-// The log once it holds count commands (at most 5 s): the operation has ended when the last
-// command was written, and the simulator logs it when it has read it, on its own thread.
-std::vector<std::string> LogTextsOfAtLeast(const sim::LoggerSimulator& logger, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (logger.CommandLog().size() < count && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return LogTexts(logger);
-}
-
-// The log once its last command is text (at most 5 s), for an operation whose retries vary.
-std::vector<std::string> LogTextsEndingWith(const sim::LoggerSimulator& logger,
-                                            const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::vector<std::string> texts = LogTexts(logger);
-    while ((texts.empty() || texts.back() != text) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        texts = LogTexts(logger);
-    }
-    return texts;
-}
 
 bool Contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -174,12 +152,8 @@ TEST_F(Operations, RetrievalReproducesTheLoggersConfiguration) {
     EXPECT_EQ(model.SerialDriverList[1].Kind, 1);
     EXPECT_FALSE(model.SerialDriverList[1].Name.empty());
 
-    const std::vector<std::string> queries = {
-        "\r",         "Exit\r",     "Service\r",  "?\r",        "SerialDriver?\r", "Config1?\r",
-        "Config2?\r", "Config3?\r", "Config4?\r", "Config5?\r", "EarlyWarning?\r", "Modem?\r",
-        "System?\r",  "Exit\r"};
-    const std::vector<std::string> sent = LogTextsOfAtLeast(logger, queries.size());
-    EXPECT_EQ(sent, queries);
+    const std::vector<std::string> sent = LogTextsOfAtLeast(logger, RetrievalCommands.size());
+    EXPECT_EQ(sent, RetrievalCommands);
     EXPECT_FALSE(logger.InServiceMode());
 }
 
